@@ -1,0 +1,112 @@
+#include "io/line_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tessivo {
+
+LineReader::~LineReader() { close(); }
+
+bool LineReader::open(const std::string& path) {
+  close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  capacity_ = kBlockSize;
+  buffer_ = std::make_unique<char[]>(capacity_);
+  data_ = buffer_.get();
+  pos_ = end_ = 0;
+  at_eof_ = false;
+  line_number_ = 0;
+  return true;
+}
+
+void LineReader::open_text(std::string_view text) {
+  close();
+  data_ = text.data();
+  pos_ = 0;
+  end_ = text.size();
+  at_eof_ = true;  // everything there is to read is already in place
+  line_number_ = 0;
+}
+
+void LineReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  buffer_.reset();
+  capacity_ = 0;
+  data_ = nullptr;
+  pos_ = end_ = 0;
+  at_eof_ = true;
+}
+
+bool LineReader::refill() {
+  if (at_eof_) return false;
+  char* const buffer = buffer_.get();
+  const std::size_t unread = end_ - pos_;
+  if (unread == capacity_) {
+    // One line fills the whole buffer: double it, keeping the bytes read.
+    auto bigger = std::make_unique<char[]>(capacity_ * 2);
+    std::memcpy(bigger.get(), buffer + pos_, unread);
+    buffer_ = std::move(bigger);
+    capacity_ *= 2;
+  } else if (pos_ != 0) {
+    std::memmove(buffer, buffer + pos_, unread);
+  }
+  data_ = buffer_.get();
+  pos_ = 0;
+  end_ = unread;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
+    if (got > 0) {
+      end_ += static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      at_eof_ = true;
+      return false;
+    }
+    if (errno != EINTR) throw ReadError{path_};
+  }
+}
+
+bool LineReader::next(std::string_view& line) {
+  std::size_t scanned = pos_;  // bytes before this offset hold no line feed
+  for (;;) {
+    const char* const base = data_;
+    const void* feed = scanned < end_ ? std::memchr(base + scanned, '\n', end_ - scanned) : nullptr;
+    if (feed != nullptr) {
+      const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(feed) - base);
+      std::size_t length = stop - pos_;
+      if (length > 0 && base[stop - 1] == '\r') --length;
+      line = std::string_view(base + pos_, length);
+      pos_ = stop + 1;
+      ++line_number_;
+      return true;
+    }
+    const std::size_t seen = end_ - pos_;
+    if (!refill()) break;
+    scanned = pos_ + seen;
+  }
+  if (pos_ == end_) {
+    line = {};
+    return false;
+  }
+  // A last line without a line feed.
+  line = std::string_view(data_ + pos_, end_ - pos_);
+  pos_ = end_;
+  ++line_number_;
+  return true;
+}
+
+}  // namespace tessivo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessivo {
+
+// Thrown when a file that was opened cannot be read any further.
+struct ReadError {
+  std::string path;
+};
+
+// Reads a file line by line, in large blocks. A line ends at a line feed; a
+// carriage return right before the line feed is dropped, so both line-end
+// conventions read alike; a last line without a line feed is read too. Lines
+// of any length are returned whole. A returned line stays valid until the
+// next call to next().
+class LineReader {
+ public:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens `path` for reading. Returns false when it cannot be opened or is not
+  // something that can be read as a file (a directory, for instance).
+  bool open(const std::string& path);
+  // Reads from text held in memory instead of a file (tests, fuzzing).
+  void open_text(std::string_view text);
+  void close();
+
+  // Stores the next line in `line`. Returns false, leaving `line` empty, at
+  // the end of the file and on every call after it. Throws ReadError when the
+  // file cannot be read.
+  bool next(std::string_view& line);
+
+  // The next line, or an empty line at the end of the file: for readers that
+  // treat both alike.
+  std::string_view next_or_empty() {
+    std::string_view line;
+    next(line);
+    return line;
+  }
+
+  // Number of the line last returned, counting from 1.
+  std::int64_t line_number() const { return line_number_; }
+
+ private:
+  // Moves the unread bytes to the front, grows the buffer when they fill it,
+  // and reads more. Returns false when nothing more could be read.
+  bool refill();
+
+  int fd_ = -1;
+  std::string path_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  const char* data_ = nullptr;  // buffer_ or the text given to open_text()
+  std::size_t pos_ = 0;         // first unread byte
+  std::size_t end_ = 0;         // end of the bytes read
+  bool at_eof_ = true;
+  std::int64_t line_number_ = 0;
+};
+
+}  // namespace tessivo

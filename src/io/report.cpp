@@ -1,0 +1,88 @@
+#include "io/report.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tessivo {
+
+namespace {
+
+// "00" "01" ... "99": two digits per step when formatting.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
+
+Report::Report(int fd)
+    : fd_(fd),
+      buffer_(std::make_unique<char[]>(kBufferSize)),
+      cursor_(buffer_.get()),
+      limit_(buffer_.get() + kBufferSize) {}
+
+Report::Report() : Report(-1) {}
+
+void Report::flush() {
+  const char* data = buffer_.get();
+  const auto size = static_cast<std::size_t>(cursor_ - data);
+  cursor_ = buffer_.get();
+  if (fd_ < 0) {
+    kept_.append(data, size);
+    return;
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t wrote = ::write(fd_, data + done, size - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && errno == EINTR) {
+      continue;
+    } else {
+      throw WriteError{wrote < 0 ? errno : EIO};
+    }
+  }
+}
+
+void Report::write_long(std::string_view text) {
+  while (!text.empty()) {
+    if (cursor_ == limit_) flush();
+    const std::size_t room = static_cast<std::size_t>(limit_ - cursor_);
+    const std::size_t take = text.size() < room ? text.size() : room;
+    std::memcpy(cursor_, text.data(), take);
+    cursor_ += take;
+    text.remove_prefix(take);
+  }
+}
+
+char* Report::format_decimal(char* out, std::int64_t value) {
+  // Work on the magnitude as unsigned, which also covers the most negative value.
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = ~magnitude + 1;
+  }
+  char digits[20];
+  char* p = digits + sizeof digits;
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  const auto length = static_cast<std::size_t>(digits + sizeof digits - p);
+  std::memcpy(out, p, length);
+  return out + length;
+}
+
+}  // namespace tessivo

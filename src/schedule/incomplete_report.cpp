@@ -1,0 +1,23 @@
+#include "schedule/incomplete_report.h"
+
+namespace tessivo {
+
+void report_incomplete(std::int64_t lines_passed, std::int32_t last_scheduled,
+                       bool found_zero_pj, const TaskTable& table, Report& out) {
+  out << "too  few tasks in the schedule file\n" << lines_passed << " tasks were OK\n";
+  if (found_zero_pj) {
+    out << "tasks with 0 processing times to be skipped: ";
+    for (const IdEntry& entry : table.ids()) {
+      if (entry.id > last_scheduled) break;
+      if (entry.id >= 1 && table[entry.index].p == 0) out << entry.id << ", ";
+    }
+    out << "\n";
+  }
+  out << "good tasks not mentioned up to task " << lines_passed << " :";
+  for (const IdEntry& entry : table.ids()) {
+    if (entry.id > last_scheduled) break;
+    if (!table.done(entry.index) && table[entry.index].p != 0) out << entry.id << ", ";
+  }
+}
+
+}  // namespace tessivo

@@ -1,0 +1,106 @@
+#include "schedule/schedule_check.h"
+
+#include "occupancy/list_occupancy.h"
+#include "schedule/incomplete_report.h"
+#include "schedule/schedule_line.h"
+
+namespace tessivo {
+
+namespace {
+
+void report_field_problem(Report& out, std::int64_t line_number, FieldCheck check) {
+  out << "line " << line_number << " of the schedule file: field " << check.field;
+  switch (check.problem) {
+    case FieldProblem::kMissing: out << " is missing\n"; break;
+    case FieldProblem::kNotNumber: out << " is not a number\n"; break;
+    case FieldProblem::kOutOfRange: out << " is out of range\n"; break;
+    case FieldProblem::kNone: break;
+  }
+}
+
+}  // namespace
+
+bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
+  const std::int32_t n = tasks.n;
+  const std::int32_t m = tasks.m;
+  TaskTable& table = tasks.table;
+  ListOccupancy proc_occ;
+  ScheduleLine line;  // reused, so that lines cost no allocation
+  std::int32_t last_scheduled = -1;
+
+  for (std::int32_t i = 0; i < n; ++i) {  // i: lines passed so far
+    const std::string_view ohneline = infile_s.next_or_empty();
+    if (ohneline.empty()) {
+      report_incomplete(i, last_scheduled, tasks.found_zero_pj, table, out);
+      return false;
+    }
+    const FieldCheck check = parse_schedule_line(ohneline, line);
+    if (check.problem != FieldProblem::kNone) {
+      report_field_problem(out, infile_s.line_number(), check);
+      return false;
+    }
+    const std::int32_t j = line.j;
+    const std::int32_t start = line.start;
+    const std::int32_t finish = line.finish;
+
+    if (j > last_scheduled) last_scheduled = j;
+    if (j > n) {
+      out << "task " << j << " has identifier greater than the number of records/jobs, exiting\n";
+      return false;
+    }
+    const std::int32_t index = table.id2i(j);
+    if (index == TaskTable::kNoRecord) {
+      out << "task " << j << " has no record in the task file, exiting\n";
+      return false;
+    }
+    if (table.done(index)) {
+      out << "task " << j << " is scheduled more than once, exiting\n";
+      return false;
+    }
+    table.mark_done(index);
+    const TaskRecord& task = table[index];
+    if (task.r > start) {
+      out << "task " << j << " started @ " << start << "which is before its ready time " << task.r
+          << "\n";
+      return false;
+    }
+    if (std::int64_t{start} + task.p != finish) {
+      out << "task " << j << " processed for " << std::int64_t{finish} - start
+          << " which is different than required processing time " << task.p << "\n";
+      return false;
+    }
+
+    out << "id " << j << "  start " << start << "  finish " << finish << "  processors: ";
+    std::int64_t cnt_proc = 0;
+    for (const std::int32_t proc_num : line.processors) {
+      if (proc_num > m) {
+        out << "\n task " << j << " executed on processor " << proc_num
+            << " which is bigger than MaxProcs " << m << " \n";
+        return false;
+      }
+      if (proc_num < 0) {
+        out << "\n task " << j << " executed on processor " << proc_num << " which is less than 0 \n";
+        return false;
+      }
+      out << proc_num << " ";
+      // A task of processing time 0 occupies no processor.
+      if (task.p != 0) {
+        if (const auto othertask = proc_occ.proc_ins_tpi(j, proc_num, start, finish)) {
+          out << "\n task " << j << " overlaps on processor " << proc_num << " with task "
+              << *othertask << " in interval [" << start << "," << finish << "] \n";
+          return false;
+        }
+      }
+      ++cnt_proc;
+    }
+    out << "\n";
+    if (task.size != cnt_proc) {
+      out << "task " << j << " got " << cnt_proc << " processors while required " << task.size
+          << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tessivo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tessivo {
+
+// The fields of one schedule line.
+struct ScheduleLine {
+  std::int32_t j = 0;       // task id
+  std::int32_t start = 0;   // start time
+  std::int32_t finish = 0;  // finish time
+  std::vector<std::int32_t> processors;
+};
+
+// What is wrong with a schedule line, if anything.
+enum class FieldProblem : std::uint8_t {
+  kNone,
+  kMissing,     // fewer than three fields: the first missing one
+  kNotNumber,   // the field does not begin with an optionally signed digit
+  kOutOfRange,  // the number lies outside the 32-bit signed range
+};
+
+struct FieldCheck {
+  FieldProblem problem = FieldProblem::kNone;
+  std::int64_t field = 0;  // number of the field, counting from 1
+};
+
+// Splits `text` into fields at runs of spaces, tabs and commas: field 1 is the
+// task id, 2 the start, 3 the finish and every further field one processor
+// number. A field is read as an optional sign and decimal digits; the rest of
+// the field is ignored. Fields are checked from the left and the first
+// problem is returned; `line` is complete only when there is none.
+FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line);
+
+}  // namespace tessivo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tessivo {
+
+// One task record of the task file, with the fields the checks compare against.
+struct TaskRecord {
+  std::int32_t id;    // job number
+  std::int32_t r;     // ready time (submit time)
+  std::int32_t p;     // processing time (run time)
+  std::int32_t size;  // processors required (allocated processors)
+};
+
+// A task id with the record index that it designates.
+struct IdEntry {
+  std::int32_t id;
+  std::int32_t index;
+};
+
+// The accepted task records, in file order (their record index), and the index
+// `id2i` from task id to record index. Memory follows the records accepted: the
+// index covers only ids that accepted records carry, however large they are.
+class TaskTable {
+ public:
+  static constexpr std::int32_t kNoRecord = -1;
+
+  // Appends an accepted record; it takes the next record index.
+  void accept(const TaskRecord& record);
+  // Builds `id2i`. Called once, after the last record has been accepted.
+  void build_index();
+
+  std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
+  const TaskRecord& operator[](std::int32_t index) const { return records_[index]; }
+
+  // The record index of the last accepted record that carries `id`, or
+  // kNoRecord. Negative ids designate no record.
+  std::int32_t id2i(std::int64_t id) const {
+    if (id < 0) return kNoRecord;
+    if (use_dense_) return id < static_cast<std::int64_t>(dense_.size()) ? dense_[id] : kNoRecord;
+    return find_sparse(id);
+  }
+
+  // Every id that designates a record, in increasing order.
+  std::span<const IdEntry> ids() const { return ids_; }
+
+  // `done`: the task of the record was named on a schedule line.
+  bool done(std::int32_t index) const { return done_[index] != 0; }
+  void mark_done(std::int32_t index) { done_[index] = 1; }
+
+ private:
+  std::int32_t find_sparse(std::int64_t id) const;
+
+  std::vector<TaskRecord> records_;
+  std::vector<std::uint8_t> done_;
+  std::vector<IdEntry> ids_;
+  // Direct lookup by id, kept when ids are dense enough for it to stay within a
+  // small multiple of the record count; otherwise ids_ is searched.
+  std::vector<std::int32_t> dense_;
+  bool use_dense_ = true;
+};
+
+}  // namespace tessivo

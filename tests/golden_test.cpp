@@ -1,0 +1,341 @@
+// End-to-end: runs the built tessivo binary on a table of cases and compares
+// its standard output byte for byte, and its exit status.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GoldenCase {
+  const char* name;
+  std::string trace;      // written to trace.swf
+  std::string schedule;   // written to schedule.txt
+  std::string expected;   // standard output, exactly
+  int status;
+  // The command line after the command name; by default the two files.
+  std::vector<std::string> args = {"trace.swf", "schedule.txt"};
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+struct RunResult {
+  std::string out;
+  int status;
+};
+
+// Runs the binary in `dir` with `args`, standard output into a file there.
+RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
+                      const char* stdout_path = nullptr) {
+  const fs::path out_path = dir / "stdout.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int fd = open(stdout_path != nullptr ? stdout_path : out_path.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(TESSIVO_BINARY));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(TESSIVO_BINARY, argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  std::ifstream in(out_path, std::ios::binary);
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {out, WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status)};
+}
+
+class Golden : public testing::TestWithParam<GoldenCase> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tessivo_golden_" + std::to_string(getpid()) + "_" + GetParam().name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const char* name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  fs::path dir_;
+};
+
+TEST_P(Golden, OutputAndStatus) {
+  const GoldenCase& c = GetParam();
+  write("trace.swf", c.trace);
+  write("schedule.txt", c.schedule);
+  fs::create_directory(dir_ / "a_directory");
+  const RunResult result = run_tessivo(dir_, c.args);
+  EXPECT_EQ(result.out, c.expected);
+  EXPECT_EQ(result.status, c.status);
+}
+
+// Four tasks on processors 0 to 4; task 3 takes no time.
+const std::string kTrace =
+    "; Version: 2.2\n"
+    "; MaxJobs: 4\n"
+    "; MaxRecords: 4\n"
+    "; MaxNodes: 4\n"
+    "; MaxProcs: 4\n"
+    ";\n"
+    "    1      0   0   10    2  -1 -1\n"
+    "    2      5   0   20    1  -1 -1\n"
+    "    3      0   0    0    1  -1 -1\n"
+    "    4    100   0   50    2  -1 -1\n";
+const std::string kSummary =
+    "read up to task id: 4 total tasks: 4 zero processing time tasks: 1 nonzero tasks: 3 "
+    "skipped: 0\n";
+const std::string kFeasible = "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n";
+const std::string kFeasibleEcho =
+    "id 1  start 0  finish 10  processors: 1 2 \n"
+    "id 2  start 10  finish 30  processors: 1 \n"
+    "id 3  start 7  finish 7  processors: 3 \n"
+    "id 4  start 100  finish 150  processors: 3 4 \n";
+
+// A header with the given key lines and one record, id 1 = n.
+std::string header_trace(const std::string& keys) { return keys + "1 0 0 10 1\n"; }
+
+const GoldenCase kCases[] = {
+    // The command line and the files.
+    {"usage_no_argument", "", "", "usage: tessivo task-file schedule-file\nver.4 2011", 0, {}},
+    {"usage_one_argument", kTrace, "", "usage: tessivo task-file schedule-file\nver.4 2011", 0,
+     {"trace.swf"}},
+    {"extra_arguments_ignored", kTrace, kFeasible, kSummary + kFeasibleEcho + "found no problem \n",
+     0, {"trace.swf", "schedule.txt", "more", "args"}},
+    {"neither_file_exists", "", "", "file no_trace does not exist \n", 1,
+     {"no_trace", "no_schedule"}},
+    {"schedule_file_missing", kTrace, "", "file no_schedule does not exist \n", 1,
+     {"trace.swf", "no_schedule"}},
+    {"task_file_is_directory", "", "", "file a_directory does not exist \n", 1,
+     {"a_directory", "schedule.txt"}},
+    {"schedule_file_is_directory", kTrace, "", "file a_directory does not exist \n", 1,
+     {"trace.swf", "a_directory"}},
+    {"task_file_is_dev_null", "", "", "can't find  MaxProcs  MaxJobsin file /dev/nullheader \n", 1,
+     {"/dev/null", "schedule.txt"}},
+
+    // The header.
+    {"processor_warning_nodes_first",
+     header_trace("; MaxJobs: 1\n; MaxNodes: 128\n; MaxProcs: 64\n"), "1 0 10 128\n",
+     "Warning: MaxNodes=128 different than MaxProcs=64 choosing 128 as processor number\n"
+     "read up to task id: 1 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
+     "skipped: 0\n"
+     "id 1  start 0  finish 10  processors: 128 \nfound no problem \n",
+     0},
+    {"processor_warning_procs_first",
+     header_trace("; MaxJobs: 1\n; MaxProcs: 128\n; MaxNodes: 64\n"), "1 0 10 128\n",
+     "Warning: MaxNodes=64 different than MaxProcs=128 choosing 128 as processor number\n"
+     "read up to task id: 1 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
+     "skipped: 0\n"
+     "id 1  start 0  finish 10  processors: 128 \nfound no problem \n",
+     0},
+    {"task_warning_jobs_first",
+     "; MaxJobs: 3\n; MaxRecords: 2\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 0 0 10 1\n",
+     "1 0 10 1\n2 0 10 2\n",
+     "Warning: MaxRecords=2 different than MaxJobs=3 choosing 2 as task number\n"
+     "read up to task id: 2 total tasks: 2 zero processing time tasks: 0 nonzero tasks: 2 "
+     "skipped: 0\n"
+     "id 1  start 0  finish 10  processors: 1 \nid 2  start 0  finish 10  processors: 2 \n"
+     "found no problem \n",
+     0},
+    {"task_warning_records_first",
+     "; MaxRecords: 2\n; MaxJobs: 3\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 0 0 10 1\n",
+     "1 0 10 1\n2 0 10 2\n",
+     "Warning: MaxRecords=2 different than MaxJobs=3 choosing 2 as task number\n"
+     "read up to task id: 2 total tasks: 2 zero processing time tasks: 0 nonzero tasks: 2 "
+     "skipped: 0\n"
+     "id 1  start 0  finish 10  processors: 1 \nid 2  start 0  finish 10  processors: 2 \n"
+     "found no problem \n",
+     0},
+    {"missing_maxprocs", header_trace("; MaxJobs: 1\n; MaxNodes: 4\n"), "",
+     "can't find  MaxProcs in file trace.swfheader \n", 1},
+    {"missing_maxjobs_and_maxrecords", header_trace("; MaxProcs: 4\n; MaxNodes: 4\n"), "",
+     "can't find  MaxJobsin file trace.swfheader \n", 1},
+    {"missing_both", header_trace("; MaxNodes: 4\n"), "",
+     "can't find  MaxProcs  MaxJobsin file trace.swfheader \n", 1},
+    {"missing_only_maxnodes", header_trace("; MaxJobs: 1\n; MaxProcs: 4\n"), "",
+     "can't find in file trace.swfheader \n", 1},
+    {"header_value_out_of_range", "; MaxJobs: 2147483648\n; MaxNodes: 4\n; MaxProcs: 4\n", "",
+     "line 1 of the task file: field 3 is out of range\n", 1},
+
+    // The records.
+    {"record_worked_example",
+     "; MaxJobs: 4\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 5 10 2\n2 5 0 -1 4\n3 7 0 0 1\n4 9 0 20 3\n"
+     "5 0 0 10 1\n",
+     "",
+     "skipping 1 id:2 r_j:5 p_j:-1 size_j:4\n"
+     "read up to task id: 4 total tasks: 3 zero processing time tasks: 1 nonzero tasks: 2 "
+     "skipped: 1\n"
+     "too  few tasks in the schedule file\n0 tasks were OK\n"
+     "tasks with 0 processing times to be skipped: \ngood tasks not mentioned up to task 0 :",
+     1},
+    {"early_end_lowers_n",
+     "; MaxJobs: 5\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 0 0 10 1\n3 0 0 10 1\n",
+     "1 0 10 1\n2 0 10 2\n3 0 10 3\n",
+     "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number to the last id "
+     "found: 3\n"
+     "read up to task id: 3 total tasks: 3 zero processing time tasks: 0 nonzero tasks: 3 "
+     "skipped: 0\n"
+     "id 1  start 0  finish 10  processors: 1 \nid 2  start 0  finish 10  processors: 2 \n"
+     "id 3  start 0  finish 10  processors: 3 \nfound no problem \n",
+     0},
+    {"last_record_gets_skip_test",
+     "; MaxJobs: 2\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 0 0 -1 1\n", "1 0 10 1\n",
+     "skipping 1 id:2 r_j:0 p_j:-1 size_j:1\n"
+     "read up to task id: 2 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
+     "skipped: 1\n"
+     "id 1  start 0  finish 10  processors: 1 \n"
+     "too  few tasks in the schedule file\n1 tasks were OK\ngood tasks not mentioned up to task 1 :",
+     1},
+    {"huge_header_count_few_records",
+     "; MaxJobs: 2000000000\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2000000000 0 0 10 1\n",
+     "2000000000 0 10 1\n1 0 10 2\n",
+     "read up to task id: 2000000000 total tasks: 2 zero processing time tasks: 0 nonzero tasks: "
+     "2 skipped: 0\n"
+     "id 2000000000  start 0  finish 10  processors: 1 \nid 1  start 0  finish 10  processors: 2 \n"
+     "too  few tasks in the schedule file\n2 tasks were OK\n"
+     "good tasks not mentioned up to task 2 :",
+     1},
+    {"no_records_at_all", "; MaxJobs: 3\n; MaxNodes: 4\n; MaxProcs: 4\n", "",
+     "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number to the last id "
+     "found: 0\n"
+     "read up to task id: 0 total tasks: 0 zero processing time tasks: 0 nonzero tasks: 0 "
+     "skipped: 0\nfound no problem \n",
+     0},
+    {"record_number_out_of_range",
+     "; MaxJobs: 2\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 0 99999999999 10 -3000000000\n",
+     "", "line 5 of the task file: field 5 is out of range\n", 1},
+    {"crlf_line_ends", "; MaxJobs: 1\r\n; MaxNodes: 4\r\n; MaxProcs: 4\r\n1 0 0 10 1\r\n",
+     "1 0 10 1\r\n",
+     "read up to task id: 1 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
+     "skipped: 0\nid 1  start 0  finish 10  processors: 1 \nfound no problem \n",
+     0},
+
+    // The schedule.
+    {"feasible", kTrace, kFeasible, kSummary + kFeasibleEcho + "found no problem \n", 0},
+    {"lines_after_n_are_not_read", kTrace, kFeasible + "garbage\n",
+     kSummary + kFeasibleEcho + "found no problem \n", 0},
+    {"last_line_without_line_end", kTrace, kFeasible.substr(0, kFeasible.size() - 1),
+     kSummary + kFeasibleEcho + "found no problem \n", 0},
+    {"id_above_n", kTrace, "5 0 10 1 2\n",
+     kSummary + "task 5 has identifier greater than the number of records/jobs, exiting\n", 1},
+    {"id_without_record", kTrace, "0 0 10 1 2\n",
+     kSummary + "task 0 has no record in the task file, exiting\n", 1},
+    {"negative_id", kTrace, "-7 0 10 1 2\n",
+     kSummary + "task -7 has no record in the task file, exiting\n", 1},
+    {"task_named_twice", kTrace, "3 7 7 3\n3 7 7 3\n",
+     kSummary + "id 3  start 7  finish 7  processors: 3 \n"
+                "task 3 is scheduled more than once, exiting\n",
+     1},
+    {"before_ready_time", kTrace, "2 4 24 1\n",
+     kSummary + "task 2 started @ 4which is before its ready time 5\n", 1},
+    {"wrong_duration", kTrace, "1 0 9 1 2\n",
+     kSummary + "task 1 processed for 9 which is different than required processing time 10\n", 1},
+    // In 32 bits, 2147483640 + 10 would wrap to exactly this finish time.
+    {"duration_never_wraps", kTrace, "1 2147483640 -2147483646 1 2\n",
+     kSummary +
+         "task 1 processed for -4294967286 which is different than required processing time 10\n",
+     1},
+    {"processor_above_m", kTrace, "1 0 10 1 5\n",
+     kSummary + "id 1  start 0  finish 10  processors: 1 \n"
+                " task 1 executed on processor 5 which is bigger than MaxProcs 4 \n",
+     1},
+    {"processor_below_zero", kTrace, "1 0 10 -1 2\n",
+     kSummary + "id 1  start 0  finish 10  processors: \n"
+                " task 1 executed on processor -1 which is less than 0 \n",
+     1},
+    {"overlap", kTrace, "1 0 10 1 2\n2 5 25 2\n",
+     kSummary + "id 1  start 0  finish 10  processors: 1 2 \nid 2  start 5  finish 25  processors: 2 \n"
+                " task 2 overlaps on processor 2 with task 1 in interval [5,25] \n",
+     1},
+    {"same_processor_twice", kTrace, "1 0 10 2 2\n",
+     kSummary + "id 1  start 0  finish 10  processors: 2 2 \n"
+                " task 1 overlaps on processor 2 with task 1 in interval [0,10] \n",
+     1},
+    {"too_few_processors", kTrace, "1 0 10 1\n",
+     kSummary + "id 1  start 0  finish 10  processors: 1 \ntask 1 got 1 processors while required 2\n",
+     1},
+    {"field_missing", kTrace, "1 0\n",
+     kSummary + "line 1 of the schedule file: field 3 is missing\n", 1},
+    {"field_not_a_number", kTrace, "1 0 10 1 x2\n",
+     kSummary + "line 1 of the schedule file: field 5 is not a number\n", 1},
+    {"field_out_of_range", kTrace, "1 0 10 1 2147483648\n",
+     kSummary + "line 1 of the schedule file: field 5 is out of range\n", 1},
+    {"separators_tabs_commas", kTrace, "1\t0,10 ,1,,2,\n",
+     kSummary + "id 1  start 0  finish 10  processors: 1 2 \n"
+                "too  few tasks in the schedule file\n1 tasks were OK\n"
+                "tasks with 0 processing times to be skipped: \ngood tasks not mentioned up to task "
+                "1 :",
+     1},
+    {"incomplete_with_both_lists", kTrace, "4 100 150 3 4\n",
+     kSummary + "id 4  start 100  finish 150  processors: 3 4 \n"
+                "too  few tasks in the schedule file\n1 tasks were OK\n"
+                "tasks with 0 processing times to be skipped: 3, \n"
+                "good tasks not mentioned up to task 1 :1, 2, ",
+     1},
+    {"empty_line_starts_report", kTrace, "1 0 10 1 2\n\r\n2 10 30 1\n",
+     kSummary + "id 1  start 0  finish 10  processors: 1 2 \n"
+                "too  few tasks in the schedule file\n1 tasks were OK\n"
+                "tasks with 0 processing times to be skipped: \ngood tasks not mentioned up to task "
+                "1 :",
+     1},
+    {"incomplete_worked_example",
+     "; MaxJobs: 6\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 0 0 10 1\n3 0 0 0 1\n"
+     "4 0 0 10 1\n5 0 0 10 1\n6 0 0 10 1\n",
+     "1 0 10 1\n5 0 10 2\n",
+     "read up to task id: 6 total tasks: 6 zero processing time tasks: 1 nonzero tasks: 5 "
+     "skipped: 0\n"
+     "id 1  start 0  finish 10  processors: 1 \nid 5  start 0  finish 10  processors: 2 \n"
+     "too  few tasks in the schedule file\n2 tasks were OK\n"
+     "tasks with 0 processing times to be skipped: 3, \n"
+     "good tasks not mentioned up to task 2 :2, 4, ",
+     1},
+    {"task_zero_conflict_reported",
+     "; MaxJobs: 2\n; MaxNodes: 4\n; MaxProcs: 4\n0 0 0 10 1\n1 0 0 10 1\n2 0 0 10 1\n",
+     "0 0 10 1\n1 5 15 1\n",
+     "read up to task id: 2 total tasks: 3 zero processing time tasks: 0 nonzero tasks: 3 "
+     "skipped: 0\n"
+     "id 0  start 0  finish 10  processors: 1 \nid 1  start 5  finish 15  processors: 1 \n"
+     " task 1 overlaps on processor 1 with task 0 in interval [5,15] \n",
+     1},
+    {"huge_processor_numbers",
+     "; MaxJobs: 1\n; MaxNodes: 2000000000\n; MaxProcs: 2000000000\n1 0 0 10 2\n",
+     "1 0 10 1999999999 2000000000\n",
+     "read up to task id: 1 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
+     "skipped: 0\nid 1  start 0  finish 10  processors: 1999999999 2000000000 \nfound no problem \n",
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The report cannot be written: status 1, never 0.
+TEST(GoldenOutput, FullDiskGivesStatusOne) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_full_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "trace.swf") << kTrace;
+  std::ofstream(dir / "schedule.txt") << kFeasible;
+  const RunResult result = run_tessivo(dir, {"trace.swf", "schedule.txt"}, "/dev/full");
+  EXPECT_EQ(result.status, 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
