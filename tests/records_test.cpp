@@ -1,1 +1,126 @@
+#include "task_file/records.h"
+
+#include <string>
+
 #include <gtest/gtest.h>
+
+namespace tessivo {
+namespace {
+
+struct Read {
+  std::string out;  // the lines written, then "n=<final n>" or "failed"
+  TaskTable table;
+};
+
+// Reads the records of `text` (the lines after the header) with the header's
+// task count `n`.
+Read read(const std::string& text, std::int32_t n) {
+  LineReader reader;
+  reader.open_text(text);
+  const std::string_view ohneline = reader.next_or_empty();
+  Read result;
+  Report out;
+  const auto counts = read_records(reader, ohneline, n, result.table, out);
+  out.flush();
+  result.out = out.text() + (counts ? "n=" + std::to_string(n) : "failed");
+  return result;
+}
+
+// id2i of ids `from` to `to`, as "id:index" pairs.
+std::string index_of(const TaskTable& table, std::int64_t from, std::int64_t to) {
+  std::string text;
+  for (std::int64_t id = from; id <= to; ++id) {
+    text += std::to_string(id) + ":" + std::to_string(table.id2i(id)) + " ";
+  }
+  return text;
+}
+
+std::string summary(int n, int total, int zero, int skipped) {
+  return "read up to task id: " + std::to_string(n) + " total tasks: " + std::to_string(total) +
+         " zero processing time tasks: " + std::to_string(zero) +
+         " nonzero tasks: " + std::to_string(total - zero) + " skipped: " + std::to_string(skipped) +
+         "\n";
+}
+
+const std::string kEarlyEnd =
+    "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number to the last id "
+    "found: ";
+
+TEST(ReadRecords, WorkedExample) {
+  const Read r = read("1 0 5 10 2\n2 5 0 -1 4\n3 7 0 0 1\n4 9 0 20 3\nnever read\n", 4);
+  EXPECT_EQ(r.out, "skipping 1 id:2 r_j:5 p_j:-1 size_j:4\n" + summary(4, 3, 1, 1) + "n=4");
+  EXPECT_EQ(index_of(r.table, 0, 4), "0:-1 1:0 2:-1 3:1 4:2 ");
+  EXPECT_EQ(r.table[1].p, 0);
+  EXPECT_EQ(r.table[2].size, 3);
+}
+
+struct RecordsCase {
+  const char* name;
+  std::string text;
+  std::int32_t n;
+  std::string expected;
+};
+
+TEST(ReadRecords, Cases) {
+  const RecordsCase cases[] = {
+      {"ids 1 to 3 under a count of 5: early end", "1 0 0 1 1\n2 0 0 1 1\n3 0 0 1 1\n", 5,
+       kEarlyEnd + "3\n" + summary(3, 3, 0, 0) + "n=3"},
+      {"one task; the lines after it are never read", "1 0 0 5 1\n99999999999\n", 1,
+       summary(1, 1, 0, 0) + "n=1"},
+      {"reading stops at the id equal to n wherever it stands", "3 0 0 1 1\n2 0 0 1 1\n1 0 0 1 1\n",
+       2, summary(2, 2, 0, 0) + "n=2"},
+      {"the last record is skipped like any other", "1 0 0 1 1\n2 0 0 1 -1\n", 2,
+       "skipping 1 id:2 r_j:0 p_j:1 size_j:-1\n" + summary(2, 1, 0, 1) + "n=2"},
+      {"the last record before an early end too, skip line before the warning",
+       "1 0 0 1 1\n2 -1 0 1 1\n", 5,
+       "skipping 1 id:2 r_j:-1 p_j:1 size_j:1\n" + kEarlyEnd + "2\n" + summary(2, 1, 0, 1) + "n=2"},
+      {"missing fields keep the values at a fresh record index", "7 1 2\n8 1 2 3\n9 0 0 1 1\n", 9,
+       "skipping 1 id:7 r_j:1 p_j:-1 size_j:0\n" + summary(9, 2, 0, 1) + "n=9"},
+      {"a skipped record's values stay for the next line at its index", "5 1 0 -1 2\n6 3\n7 0 0 1 1\n",
+       7, "skipping 1 id:5 r_j:1 p_j:-1 size_j:2\nskipping 2 id:6 r_j:3 p_j:-1 size_j:2\n" +
+              summary(7, 1, 0, 2) + "n=7"},
+      {"fields after the fifth are not read; tabs separate", "1\t0\t0\t0\t2\tx\n2 0 0 1 1 -1.5\n", 2,
+       summary(2, 2, 1, 0) + "n=2"},
+      {"a line of blanks as the last line is a record with nothing in it", "1 0 0 1 1\n   \n", 5,
+       "skipping 1 id:0 r_j:0 p_j:-1 size_j:0\n" + kEarlyEnd + "1\n" + summary(1, 1, 0, 1) + "n=1"},
+      {"an empty line ends the reading", "1 0 0 1 1\n2 0 0 1 1\n\n3 0 0 1 1\n", 3,
+       kEarlyEnd + "2\n" + summary(2, 2, 0, 0) + "n=2"},
+      {"no records, count 0: nothing at all", "", 0, summary(0, 0, 0, 0) + "n=0"},
+      {"no records, count 3: the warning with 0", "", 3,
+       kEarlyEnd + "0\n" + summary(0, 0, 0, 0) + "n=0"},
+      {"an empty first line followed by records is a record that is skipped", "\n1 0 0 1 1\n", 1,
+       "skipping 1 id:0 r_j:0 p_j:-1 size_j:0\n" + summary(1, 1, 0, 1) + "n=1"},
+      {"out of range: ready time", "1 0 0 1 1\n2 2147483648 0 1 1\n", 2,
+       "line 2 of the task file: field 2 is out of range\nfailed"},
+      {"out of range in field 3 is read and dropped", "1 0 -99999999999 1 1\n", 1,
+       summary(1, 1, 0, 0) + "n=1"},
+      {"out of range id of the line read ahead", "1 0 0 1 1\n-2147483649 0 0 1 1\n", 5,
+       "line 2 of the task file: field 1 is out of range\nfailed"},
+  };
+  for (const RecordsCase& c : cases) EXPECT_EQ(read(c.text, c.n).out, c.expected) << c.name;
+}
+
+TEST(ReadRecords, IdIndex) {
+  // Duplicates: the last accepted record wins; a skipped one changes nothing.
+  Read r = read("1 0 0 1 1\n2 0 0 1 1\n1 0 0 2 1\n2 0 0 -1 1\n3 0 0 1 1\n", 3);
+  EXPECT_EQ(index_of(r.table, 1, 3), "1:2 2:1 3:3 ");
+
+  // An id above n and a negative id are accepted and counted; only the first
+  // gets an index entry.
+  r = read("9 0 0 1 1\n-4 0 0 1 1\n2 0 0 1 1\n", 2);
+  EXPECT_EQ(r.out, summary(2, 3, 0, 0) + "n=2");
+  EXPECT_EQ(index_of(r.table, -4, -4) + index_of(r.table, 9, 9), "-4:-1 9:0 ");
+
+  // When n rises at an early end, the ids it passes over have no record.
+  r = read("1 0 0 1 1\n6 0 0 1 1\n", 2);
+  EXPECT_EQ(index_of(r.table, 0, 7), "0:-1 1:0 2:-1 3:-1 4:-1 5:-1 6:1 7:-1 ");
+
+  // Ids far apart: memory follows the records, not the ids.
+  r = read("1 0 0 1 1\n2000000000 0 0 1 1\n2147483647 0 0 1 1\n", 2147483647);
+  EXPECT_EQ(index_of(r.table, 1, 2) + index_of(r.table, 2000000000, 2000000000) +
+                index_of(r.table, 2147483647, 2147483647),
+            "1:0 2:-1 2000000000:1 2147483647:2 ");
+}
+
+}  // namespace
+}  // namespace tessivo

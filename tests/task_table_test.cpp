@@ -1,1 +1,53 @@
+#include "task_file/task_table.h"
+
+#include <map>
+#include <random>
+
 #include <gtest/gtest.h>
+
+namespace tessivo {
+namespace {
+
+// The index answers like a map from id to the last record carrying it, for
+// dense ids (direct lookup) and for ids spread far apart (search) alike.
+TEST(TaskTable, IndexMatchesAMapOfLastRecords) {
+  for (const std::int32_t id_range : {1000, 2000000000}) {
+    std::mt19937 random(id_range);
+    std::uniform_int_distribution<std::int32_t> any_id(-50, id_range);
+    TaskTable table;
+    std::map<std::int32_t, std::int32_t> expected;
+    for (std::int32_t index = 0; index < 3000; ++index) {
+      const std::int32_t id = any_id(random);
+      table.accept({id, 0, 1, 1});
+      if (id >= 0) expected[id] = index;
+    }
+    table.build_index();
+
+    ASSERT_EQ(table.ids().size(), expected.size());
+    auto it = expected.begin();
+    for (const IdEntry& entry : table.ids()) {
+      EXPECT_EQ(entry.id, it->first);
+      EXPECT_EQ(entry.index, it->second);
+      ++it;
+    }
+    for (int probe = 0; probe < 20000; ++probe) {
+      const std::int32_t id = any_id(random);
+      const auto found = expected.find(id);
+      EXPECT_EQ(table.id2i(id), found == expected.end() ? TaskTable::kNoRecord : found->second);
+    }
+    EXPECT_EQ(table.id2i(std::int64_t{id_range} + 1), TaskTable::kNoRecord);
+  }
+}
+
+TEST(TaskTable, DoneMarks) {
+  TaskTable table;
+  table.accept({4, 0, 1, 1});
+  table.accept({5, 0, 1, 1});
+  table.build_index();
+  table.mark_done(1);
+  EXPECT_FALSE(table.done(0));
+  EXPECT_TRUE(table.done(1));
+}
+
+}  // namespace
+}  // namespace tessivo

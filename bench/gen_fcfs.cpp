@@ -1,0 +1,216 @@
+// tessivo_gen_fcfs: a feasible first-come-first-served schedule for an SWF
+// trace, read exactly as tessivo reads it.
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/line_reader.h"
+#include "io/report.h"
+#include "processor_pool.h"
+#include "schedule_output.h"
+#include "task_file/header.h"
+#include "task_file/records.h"
+#include "task_file/task_table.h"
+
+namespace {
+
+using tessivo::bench::LineOrder;
+
+constexpr const char* kUsage =
+    "usage: tessivo_gen_fcfs TRACE.swf SCHEDULE [--order time|id|random] [--seed S]\n"
+    "\n"
+    "Reads the SWF trace TRACE.swf (plain text) as tessivo reads it and writes to\n"
+    "SCHEDULE a feasible first-come-first-served schedule: every task that has an\n"
+    "accepted record and an id not above the task count n, in order of submit time\n"
+    "(ties by id), each starting no earlier than its submit time, than the task\n"
+    "before it, and than the moment its processors are free. Processors 0..m are\n"
+    "used, m being the larger of MaxProcs and MaxNodes; tasks asking for more than\n"
+    "m+1 processors cannot be placed and are left out (counted on stderr).\n"
+    "\n"
+    "  --order time    lines by start time, ties in submit order (default; written\n"
+    "                  as they are made)\n"
+    "  --order id      lines by task id\n"
+    "  --order random  lines shuffled with the seed\n"
+    "  --seed S        seed of the random order (default 1)\n"
+    "\n"
+    "Real traces lack some ids, so the schedule often has fewer than n lines and\n"
+    "tessivo then ends with its incomplete schedule report, whose '<k> tasks were\n"
+    "OK' equals the number of lines written. A summary goes to stderr.\n";
+
+struct Task {
+  std::int32_t id;
+  std::int32_t r;
+  std::int32_t p;
+  std::int32_t size;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "tessivo_gen_fcfs: %s\n", message.c_str());
+  std::exit(1);
+}
+
+bool parse_u64(std::string_view text, std::uint64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// The last line of the reading summary ("read up to task id: ...").
+std::string_view last_line(std::string_view text) {
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  const std::size_t cut = text.rfind('\n');
+  return cut == std::string_view::npos ? text : text.substr(cut + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> positional;
+  LineOrder order = LineOrder::kTime;
+  std::uint64_t seed = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--order" || arg == "--seed") {
+      if (i + 1 >= argc) fail(std::string(arg) + " needs a value");
+      const std::string_view value = argv[++i];
+      if (arg == "--order") {
+        const auto parsed = tessivo::bench::parse_line_order(value);
+        if (!parsed) fail("unknown order '" + std::string(value) + "' (time, id or random)");
+        order = *parsed;
+      } else if (!parse_u64(value, seed)) {
+        fail("bad seed '" + std::string(value) + "'");
+      }
+    } else if (arg.starts_with("--")) {
+      fail("unknown option " + std::string(arg) + "\n" + kUsage);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string trace_path(positional[0]);
+  const std::string schedule_path(positional[1]);
+  const auto clock_start = std::chrono::steady_clock::now();
+
+  // Read the trace with the checker's own readers, so that the tasks, their
+  // fields and the counts n and m are the ones it will check against.
+  tessivo::LineReader reader;
+  tessivo::Report messages;  // kept in memory: skip lines can number thousands
+  tessivo::TaskTable table;
+  std::int32_t n = 0;
+  std::int32_t m = 0;
+  try {
+    if (!reader.open(trace_path)) fail("cannot open " + trace_path);
+    const auto header = tessivo::read_header(reader, trace_path, messages);
+    bool usable = header.has_value();
+    if (usable) {
+      m = header->m;
+      n = header->n;
+      usable = tessivo::read_records(reader, header->ohneline, n, table, messages).has_value();
+    }
+    messages.flush();
+    if (!usable) {
+      std::fputs(messages.text().c_str(), stderr);
+      fail("tessivo cannot use " + trace_path + " as a task file");
+    }
+  } catch (const tessivo::ReadError&) {
+    fail("cannot read " + trace_path);
+  }
+  reader.close();
+
+  // The tasks tessivo would accept on a schedule line, and those that no
+  // machine of m+1 processors can run.
+  const std::int64_t machine = std::int64_t{m} + 1;
+  std::vector<Task> tasks;
+  tasks.reserve(table.ids().size());
+  std::int64_t left_out = 0;
+  std::int64_t assignments = 0;
+  std::int32_t widest = 0;
+  for (const tessivo::IdEntry& entry : table.ids()) {
+    if (entry.id > n) break;
+    const tessivo::TaskRecord& record = table[entry.index];
+    if (record.size > machine) {
+      ++left_out;
+      continue;
+    }
+    tasks.push_back(Task{entry.id, record.r, record.p, record.size});
+    assignments += record.size;
+    widest = std::max(widest, record.size);
+  }
+  std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
+    return a.r != b.r ? a.r < b.r : a.id < b.id;
+  });
+
+  // A machine larger than all the tasks together could use is no help, and
+  // would only cost memory.
+  const auto pool_size = static_cast<std::int32_t>(std::min(machine, std::max<std::int64_t>(assignments, 1)));
+  tessivo::bench::ProcessorPool pool(pool_size);
+  std::vector<std::int32_t> taken;
+  taken.reserve(static_cast<std::size_t>(widest));
+  tessivo::bench::ScheduleStore store;
+  if (order != LineOrder::kTime) store.reserve(tasks.size(), static_cast<std::size_t>(assignments));
+
+  std::int64_t last_finish = 0;
+  try {
+    tessivo::bench::OutputFile out(schedule_path, pool_size);
+    std::int64_t previous_start = 0;
+    for (const Task& task : tasks) {
+      const std::int64_t free = pool.take(task.size, taken);
+      const std::int64_t start = std::max({std::int64_t{task.r}, previous_start, free});
+      const std::int64_t finish = start + task.p;
+      if (finish >= tessivo::bench::kTimeLimit) {
+        fail("task " + std::to_string(task.id) + " would finish at " + std::to_string(finish) +
+             ", past the 32-bit time range; no schedule written");
+      }
+      pool.give_back(taken, finish);
+      previous_start = start;
+      last_finish = std::max(last_finish, finish);
+      // Start times never decrease, so the order made is the time order.
+      if (order == LineOrder::kTime) {
+        out.schedule_line(task.id, start, finish, taken);
+      } else {
+        store.add(task.id, static_cast<std::int32_t>(start), static_cast<std::int32_t>(finish),
+                  taken);
+      }
+    }
+    if (order != LineOrder::kTime) store.write(out, order, seed);
+    out.close();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_start).count();
+    std::fprintf(stderr, "tessivo_gen_fcfs: %.*s\n",
+                 static_cast<int>(last_line(messages.text()).size()),
+                 last_line(messages.text()).data());
+    std::fprintf(stderr,
+                 "tessivo_gen_fcfs: n=%d m=%d: wrote %zu lines, %lld processor assignments, "
+                 "%lld bytes, last finish %lld, in %.2f s\n",
+                 n, m, tasks.size(), static_cast<long long>(assignments),
+                 static_cast<long long>(out.bytes_written()), static_cast<long long>(last_finish),
+                 seconds);
+  } catch (const tessivo::bench::OutputError& error) {
+    fail("cannot write " + error.path + ": " + std::strerror(error.error_number));
+  }
+  if (left_out > 0) {
+    std::fprintf(stderr,
+                 "tessivo_gen_fcfs: left out %lld tasks that need more than m+1=%lld processors\n",
+                 static_cast<long long>(left_out), static_cast<long long>(machine));
+  }
+  if (static_cast<std::int64_t>(tasks.size()) > n) {
+    std::fprintf(stderr,
+                 "tessivo_gen_fcfs: note: %zu lines but n=%d (ids 0..n all present); tessivo "
+                 "reads only the first n\n",
+                 tasks.size(), n);
+  }
+  return 0;
+}
