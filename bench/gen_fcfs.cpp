@@ -6,10 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "io/line_reader.h"
 #include "io/report.h"
@@ -171,6 +174,7 @@ int main(int argc, char** argv) {
       const std::int64_t start = std::max({std::int64_t{task.r}, previous_start, free});
       const std::int64_t finish = start + task.p;
       if (finish >= tessivo::bench::kTimeLimit) {
+        ::unlink(schedule_path.c_str());
         fail("task " + std::to_string(task.id) + " would finish at " + std::to_string(finish) +
              ", past the 32-bit time range; no schedule written");
       }
