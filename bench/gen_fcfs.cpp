@@ -152,6 +152,15 @@ int main(int argc, char** argv) {
     assignments += record.size;
     widest = std::max(widest, record.size);
   }
+  // Ids are unique and lie in 0..n, so only a trace with every one of them
+  // gives more lines than the n that tessivo reads; then task 0 stays out, so
+  // that every line written is checked.
+  bool left_out_zero = false;
+  if (!tasks.empty() && static_cast<std::int64_t>(tasks.size()) > n) {
+    left_out_zero = true;
+    assignments -= tasks.front().size;
+    tasks.erase(tasks.begin());
+  }
   std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
     return a.r != b.r ? a.r < b.r : a.id < b.id;
   });
@@ -210,11 +219,11 @@ int main(int argc, char** argv) {
                  "tessivo_gen_fcfs: left out %lld tasks that need more than m+1=%lld processors\n",
                  static_cast<long long>(left_out), static_cast<long long>(machine));
   }
-  if (static_cast<std::int64_t>(tasks.size()) > n) {
+  if (left_out_zero) {
     std::fprintf(stderr,
-                 "tessivo_gen_fcfs: note: %zu lines but n=%d (ids 0..n all present); tessivo "
-                 "reads only the first n\n",
-                 tasks.size(), n);
+                 "tessivo_gen_fcfs: left out task 0: ids 0..n are all present and tessivo "
+                 "reads only n=%d lines\n",
+                 n);
   }
   return 0;
 }

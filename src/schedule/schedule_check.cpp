@@ -1,12 +1,19 @@
 #include "schedule/schedule_check.h"
 
 #include "occupancy/list_occupancy.h"
+#include "occupancy/occupancy.h"
 #include "schedule/incomplete_report.h"
 #include "schedule/schedule_line.h"
 
 namespace tessivo {
 
 namespace {
+
+#if TESSIVO_LIST_WALK
+using ProcessorOccupancy = ListOccupancy;
+#else
+using ProcessorOccupancy = Occupancy;
+#endif
 
 void report_field_problem(Report& out, std::int64_t line_number, FieldCheck check) {
   out << "line " << line_number << " of the schedule file: field " << check.field;
@@ -24,7 +31,7 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
   const std::int32_t n = tasks.n;
   const std::int32_t m = tasks.m;
   TaskTable& table = tasks.table;
-  ListOccupancy proc_occ;
+  ProcessorOccupancy proc_occ;
   ScheduleLine line;  // reused, so that lines cost no allocation
   std::int32_t last_scheduled = -1;
 
