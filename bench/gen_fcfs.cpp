@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,8 +167,11 @@ int main(int argc, char** argv) {
   });
 
   // A machine larger than all the tasks together could use is no help, and
-  // would only cost memory.
-  const auto pool_size = static_cast<std::int32_t>(std::min(machine, std::max<std::int64_t>(assignments, 1)));
+  // would only cost memory. (The pool counts in 32 bits: on a machine of
+  // 2^31 processors the last one goes unused.)
+  const auto pool_size = static_cast<std::int32_t>(
+      std::min({machine, std::max<std::int64_t>(assignments, 1),
+                std::int64_t{std::numeric_limits<std::int32_t>::max()}}));
   tessivo::bench::ProcessorPool pool(pool_size);
   std::vector<std::int32_t> taken;
   taken.reserve(static_cast<std::size_t>(widest));

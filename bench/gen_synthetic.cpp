@@ -229,14 +229,15 @@ int main(int argc, char** argv) {
     job.p = draw_runtime(random, options.max_runtime);
     work += static_cast<double>(job.p) * job.size;
   }
-  if (work / static_cast<double>(options.procs) >= static_cast<double>(tessivo::bench::kTimeLimit)) {
+  const auto procs = static_cast<double>(options.procs);
+  if (work / procs >= static_cast<double>(tessivo::bench::kTimeLimit)) {
     fail("the jobs' work alone takes the machine past the 32-bit time range; ask for fewer "
          "jobs, more --procs or a shorter --max-runtime");
   }
   // Submissions spread so that the work offered per second is `load`
   // machines' worth.
   const double mean_gap =
-      work / (static_cast<double>(options.procs) * options.load) / static_cast<double>(jobs.size());
+      work / (procs * options.load) / static_cast<double>(jobs.size());
   double submit = 0;
   for (Job& job : jobs) {
     if (submit >= static_cast<double>(tessivo::bench::kTimeLimit)) {

@@ -32,7 +32,7 @@ std::int64_t ProcessorPool::take(std::int32_t k, std::vector<std::int32_t>& out)
     need -= now;
     ++groups;
     if (top.begin == top.processors.size()) {
-      std::pop_heap(heap_.begin(), heap_.end(), later);
+      std::pop_heap(heap_.begin(), heap_.end(), Later{});
       heap_.pop_back();
     }
   }
@@ -45,7 +45,7 @@ void ProcessorPool::give_back(std::span<const std::int32_t> processors, std::int
   if (processors.empty()) return;
   heap_.push_back(Group{free_time, next_sequence_++, 0,
                         std::vector<std::int32_t>(processors.begin(), processors.end())});
-  std::push_heap(heap_.begin(), heap_.end(), later);
+  std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
 void ProcessorPool::sort_processors(std::vector<std::int32_t>& processors) {

@@ -41,9 +41,12 @@ class ProcessorPool {
     std::vector<std::int32_t> processors;  // increasing
   };
   // std::*_heap keep the largest in front; this order puts the earliest there.
-  static bool later(const Group& a, const Group& b) {
-    return a.free_time != b.free_time ? a.free_time > b.free_time : a.sequence > b.sequence;
-  }
+  // A function object rather than a function, so that the heap code inlines it.
+  struct Later {
+    bool operator()(const Group& a, const Group& b) const {
+      return a.free_time != b.free_time ? a.free_time > b.free_time : a.sequence > b.sequence;
+    }
+  };
   void sort_processors(std::vector<std::int32_t>& processors);
 
   std::int32_t count_;

@@ -1,6 +1,7 @@
 // End-to-end: runs the built tessivo binary on a table of cases and compares
 // its standard output byte for byte, and its exit status.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,11 @@ struct RunResult {
   int status;
 };
 
+// Address space allowed to the binary: whatever a run claims in its header, its
+// memory follows the data. Sanitizer builds reserve vast address ranges of
+// their own, so they run without the limit.
+constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
+
 // Runs the binary in `dir` with `args`, standard output into a file there.
 RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
                       const char* stdout_path = nullptr) {
@@ -43,6 +49,10 @@ RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+#ifndef TESSIVO_SANITIZE
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+#endif
     const int fd = open(stdout_path != nullptr ? stdout_path : out_path.c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
@@ -108,6 +118,12 @@ const std::string kFeasibleEcho =
     "id 2  start 10  finish 30  processors: 1 \n"
     "id 3  start 7  finish 7  processors: 3 \n"
     "id 4  start 100  finish 150  processors: 3 4 \n";
+
+// A string literal with every byte, NUL bytes included.
+template <std::size_t N>
+std::string bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
 
 // A header with the given key lines and one record, id 1 = n.
 std::string header_trace(const std::string& keys) { return keys + "1 0 0 10 1\n"; }
@@ -322,6 +338,61 @@ const GoldenCase kCases[] = {
      0},
 };
 
+// Inputs no scheduler would write; each gets its sound outcome.
+const GoldenCase kHostileCases[] = {
+    {"int32_extremes",
+     "; MaxJobs: 2147483647\n; MaxNodes: 2147483647\n; MaxProcs: -2147483648\n"
+     "-2147483648 0 0 10 1\n2147483647 2147483646 0 1 1\n",
+     "2147483647 2147483646 2147483647 2147483647\n-2147483648 0 10 0\n",
+     "Warning: MaxNodes=2147483647 different than MaxProcs=-2147483648 choosing 2147483647 as "
+     "processor number\n"
+     "read up to task id: 2147483647 total tasks: 2 zero processing time tasks: 0 nonzero tasks: "
+     "2 skipped: 0\n"
+     "id 2147483647  start 2147483646  finish 2147483647  processors: 2147483647 \n"
+     "task -2147483648 has no record in the task file, exiting\n",
+     1},
+    {"record_id_beyond_32_bits", "; MaxJobs: 1\n; MaxNodes: 4\n; MaxProcs: 4\n4294967297 0 0 10 1\n",
+     "", "line 4 of the task file: field 1 is out of range\n", 1},
+    {"schedule_id_beyond_32_bits", kTrace, "99999999999999999999 0 10 1\n",
+     kSummary + "line 1 of the schedule file: field 1 is out of range\n", 1},
+    {"billions_claimed_over_three_records",
+     "; MaxJobs: 2000000000\n; MaxRecords: 2100000000\n; MaxNodes: 2147483647\n"
+     "; MaxProcs: 2000000000\n1 0 0 10 1\n2 0 0 10 1\n3 0 0 10 1\n",
+     "3 0 10 2147483647\n1 0 10 2147483646\n2 0 10 1000000\n",
+     "Warning: MaxRecords=2100000000 different than MaxJobs=2000000000 choosing 2000000000 as task "
+     "number\n"
+     "Warning: MaxNodes=2147483647 different than MaxProcs=2000000000 choosing 2147483647 as "
+     "processor number\n"
+     "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number to the last id "
+     "found: 3\n"
+     "read up to task id: 3 total tasks: 3 zero processing time tasks: 0 nonzero tasks: 3 "
+     "skipped: 0\n"
+     "id 3  start 0  finish 10  processors: 2147483647 \nid 1  start 0  finish 10  processors: "
+     "2147483646 \nid 2  start 0  finish 10  processors: 1000000 \nfound no problem \n",
+     0},
+    {"nul_bytes", bytes("; MaxJobs: 1\0x\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 2\0junk\n"),
+     bytes("1 0 10 1\0 2\n"),
+     "read up to task id: 1 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
+     "skipped: 0\nid 1  start 0  finish 10  processors: 1 2 \nfound no problem \n",
+     0},
+    {"line_of_a_nul_byte", kTrace, bytes("\0\n"),
+     kSummary + "line 1 of the schedule file: field 1 is not a number\n", 1},
+    {"binary_garbage_trace", bytes("\x7f" "ELF\x02\x01\x01\0\0\xff\xfe;\n; MaxProcs: 1\n"), "",
+     "can't find  MaxProcs  MaxJobsin file trace.swfheader \n", 1},
+    {"binary_garbage_schedule", kTrace, bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"),
+     kSummary + "line 1 of the schedule file: field 1 is not a number\n", 1},
+    {"schedule_is_dev_null", kTrace, "",
+     kSummary + "too  few tasks in the schedule file\n0 tasks were OK\n"
+                "tasks with 0 processing times to be skipped: \ngood tasks not mentioned up to task "
+                "0 :",
+     1, {"trace.swf", "/dev/null"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, Golden, testing::ValuesIn(kHostileCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<GoldenCase>& info) {
                            return std::string(info.param.name);
@@ -335,6 +406,27 @@ TEST(GoldenOutput, FullDiskGivesStatusOne) {
   std::ofstream(dir / "schedule.txt") << kFeasible;
   const RunResult result = run_tessivo(dir, {"trace.swf", "schedule.txt"}, "/dev/full");
   EXPECT_EQ(result.status, 1);
+  fs::remove_all(dir);
+}
+
+// A schedule line of 50 MB: a task of time 0 on 25 million processors.
+TEST(GoldenHuge, FiftyMegabyteLine) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_huge_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  constexpr int kProcessors = 25000000;
+  std::ofstream(dir / "trace.swf")
+      << "; MaxJobs: 1\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 0 " << kProcessors << "\n";
+  std::string line = "1 0 0 ";
+  for (int k = 0; k < kProcessors; ++k) line += k % 2 == 0 ? "3," : "0 ";
+  std::ofstream(dir / "schedule.txt") << line << "\n";
+  std::string expected =
+      "read up to task id: 1 total tasks: 1 zero processing time tasks: 1 nonzero tasks: 0 "
+      "skipped: 0\nid 1  start 0  finish 0  processors: ";
+  for (int k = 0; k < kProcessors; ++k) expected += k % 2 == 0 ? "3 " : "0 ";
+  expected += "\nfound no problem \n";
+  const RunResult result = run_tessivo(dir, {"trace.swf", "schedule.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out == expected) << "output of " << result.out.size() << " bytes differs";
   fs::remove_all(dir);
 }
 
