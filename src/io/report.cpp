@@ -18,13 +18,15 @@ constexpr char kDigitPairs[] =
 
 }  // namespace
 
-Report::Report(int fd)
+Report::Report(int fd, std::size_t buffer_size)
     : fd_(fd),
-      buffer_(std::make_unique<char[]>(kBufferSize)),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)),
       cursor_(buffer_.get()),
-      limit_(buffer_.get() + kBufferSize) {}
+      limit_(buffer_.get() + buffer_size) {}
 
-Report::Report() : Report(-1) {}
+Report::Report(int fd) : Report(fd, kBufferSize) {}
+
+Report::Report() : Report(-1, kMemoryBufferSize) {}
 
 void Report::flush() {
   const char* data = buffer_.get();

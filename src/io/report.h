@@ -21,6 +21,9 @@ struct WriteError {
 class Report {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  // A report kept in memory is small and short-lived (tests, fuzzing): its
+  // staging buffer is smaller.
+  static constexpr std::size_t kMemoryBufferSize = std::size_t{1} << 16;
 
   // Writes to `fd`.
   explicit Report(int fd);
@@ -61,6 +64,7 @@ class Report {
   static char* format_decimal(char* out, std::int64_t value);
 
  private:
+  Report(int fd, std::size_t buffer_size);
   void write_long(std::string_view text);
 
   int fd_ = -1;

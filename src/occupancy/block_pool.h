@@ -11,7 +11,7 @@ namespace tessivo {
 // no allocation per record, and a record never moves once made, so references
 // to it stay valid as the pool grows. Memory is only touched as records are
 // used.
-template <class T, int kBlockBits = 14>
+template <class T, int kBlockBits = 10>
 class BlockPool {
  public:
   static constexpr std::uint32_t kBlockSize = std::uint32_t{1} << kBlockBits;
