@@ -1,7 +1,6 @@
 #include "occupancy/occupancy.h"
 
 #include <algorithm>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,7 +13,7 @@
 namespace tessivo {
 namespace {
 
-using Answer = std::optional<std::int32_t>;  // nothing: entered; else the owner in conflict
+using Answer = Conflict;
 
 template <class T>
 class OccupancyRows : public testing::Test {};
@@ -32,31 +31,32 @@ struct InsertCase {
 const InsertCase kThreeTaskRows[] = {
     {5, 8, 1},   {5, 25, 2},   {5, 45, 2},   {0, 25, 2},   {0, 5, 1},
     {15, 45, 2}, {20, 45, 2},  {25, 45, 3},  {-5, 45, 1},  {-5, 1, 1},
-    {-5, 0, {}}, {10, 20, {}}, {30, 40, {}}, {50, 60, {}}, {45, 46, 3},
+    {-5, 0, kNoConflict}, {10, 20, kNoConflict}, {30, 40, kNoConflict}, {50, 60, kNoConflict},
+    {45, 46, 3},
 };
 
 TYPED_TEST(OccupancyRows, ConflictOwnerOfEveryRow) {
   for (const InsertCase& row : kThreeTaskRows) {
     TypeParam occupancy;
-    ASSERT_EQ(occupancy.proc_ins_tpi(1, 7, 0, 10), std::nullopt);
-    ASSERT_EQ(occupancy.proc_ins_tpi(2, 7, 20, 30), std::nullopt);
-    ASSERT_EQ(occupancy.proc_ins_tpi(3, 7, 40, 50), std::nullopt);
+    ASSERT_EQ(occupancy.proc_ins_tpi(1, 7, 0, 10), kNoConflict);
+    ASSERT_EQ(occupancy.proc_ins_tpi(2, 7, 20, 30), kNoConflict);
+    ASSERT_EQ(occupancy.proc_ins_tpi(3, 7, 40, 50), kNoConflict);
     EXPECT_EQ(occupancy.proc_ins_tpi(9, 7, row.start, row.finish), row.conflict)
         << "[" << row.start << "," << row.finish << ")";
     // A refused interval leaves the list as it was; an entered one is there.
     EXPECT_EQ(occupancy.proc_ins_tpi(9, 7, row.start, row.finish),
-              row.conflict ? row.conflict : Answer(9));
+              row.conflict != kNoConflict ? row.conflict : Answer(9));
   }
 }
 
 TYPED_TEST(OccupancyRows, ProcessorsAreIndependentAndTaskZeroIsNamed) {
   TypeParam occupancy;
-  EXPECT_EQ(occupancy.proc_ins_tpi(0, 3, 0, 10), std::nullopt);
-  EXPECT_EQ(occupancy.proc_ins_tpi(1, 4, 0, 10), std::nullopt);
-  EXPECT_EQ(occupancy.proc_ins_tpi(2, 2000000000, 0, 10), std::nullopt);
+  EXPECT_EQ(occupancy.proc_ins_tpi(0, 3, 0, 10), kNoConflict);
+  EXPECT_EQ(occupancy.proc_ins_tpi(1, 4, 0, 10), kNoConflict);
+  EXPECT_EQ(occupancy.proc_ins_tpi(2, 2000000000, 0, 10), kNoConflict);
   EXPECT_EQ(occupancy.proc_ins_tpi(5, 3, 5, 6), Answer(0));
   EXPECT_EQ(occupancy.proc_ins_tpi(5, 2000000000, 9, 12), Answer(2));
-  EXPECT_EQ(occupancy.proc_ins_tpi(5, 1999999999, 9, 12), std::nullopt);
+  EXPECT_EQ(occupancy.proc_ins_tpi(5, 1999999999, 9, 12), kNoConflict);
 }
 
 // Feeds the same insertions to the list walk and to the fast structure and
@@ -72,10 +72,10 @@ class SameAnswers : public testing::Test {
                     << "," << finish << "): list walk " << describe(expected) << ", fast "
                     << describe(actual);
     }
-    if (!expected) ++entered_;
+    if (expected == kNoConflict) ++entered_;
   }
   static std::string describe(Answer answer) {
-    return answer ? "conflict with " + std::to_string(*answer) : std::string("entered");
+    return answer != kNoConflict ? "conflict with " + std::to_string(answer) : std::string("entered");
   }
 
   ListOccupancy oracle_;

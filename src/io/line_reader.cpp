@@ -23,7 +23,7 @@ bool LineReader::open(const std::string& path) {
   fd_ = fd;
   path_ = path;
   capacity_ = kBlockSize;
-  buffer_ = std::make_unique<char[]>(capacity_);
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   data_ = buffer_.get();
   pos_ = end_ = 0;
   at_eof_ = false;
@@ -56,7 +56,7 @@ bool LineReader::refill() {
   const std::size_t unread = end_ - pos_;
   if (unread == capacity_) {
     // One line fills the whole buffer: double it, keeping the bytes read.
-    auto bigger = std::make_unique<char[]>(capacity_ * 2);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
     std::memcpy(bigger.get(), buffer + pos_, unread);
     buffer_ = std::move(bigger);
     capacity_ *= 2;

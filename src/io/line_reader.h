@@ -20,7 +20,7 @@ struct ReadError {
 // next call to next().
 class LineReader {
  public:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
 
   LineReader() = default;
   ~LineReader();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 
 namespace tessivo {
@@ -15,6 +16,29 @@ constexpr char kDigitPairs[] =
     "4041424344454647484950515253545556575859"
     "6061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
 
 }  // namespace
 
@@ -67,8 +91,12 @@ char* Report::format_decimal(char* out, std::int64_t value) {
     *out++ = '-';
     magnitude = ~magnitude + 1;
   }
-  char digits[20];
-  char* p = digits + sizeof digits;
+  // Count the digits (from the bit length, 1233 / 4096 being about log10 2),
+  // then write them from the last, two at a time.
+  const int estimate = (std::bit_width(magnitude | 1) * 1233) >> 12;
+  const int length = estimate + 1 - ((magnitude | 1) < kPowersOfTen[estimate] ? 1 : 0);
+  char* const end = out + length;
+  char* p = end;
   while (magnitude >= 100) {
     const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
     magnitude /= 100;
@@ -82,9 +110,7 @@ char* Report::format_decimal(char* out, std::int64_t value) {
   } else {
     *--p = static_cast<char>('0' + magnitude);
   }
-  const auto length = static_cast<std::size_t>(digits + sizeof digits - p);
-  std::memcpy(out, p, length);
-  return out + length;
+  return end;
 }
 
 }  // namespace tessivo

@@ -20,7 +20,7 @@ struct WriteError {
 // file descriptor keeps everything in memory instead (tests, fuzzing).
 class Report {
  public:
-  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
   // A report kept in memory is small and short-lived (tests, fuzzing): its
   // staging buffer is smaller.
   static constexpr std::size_t kMemoryBufferSize = std::size_t{1} << 16;
@@ -43,6 +43,11 @@ class Report {
     return *this;
   }
   Report& operator<<(const char* text) { return *this << std::string_view(text); }
+  Report& operator<<(char c) {
+    if (cursor_ == limit_) flush();
+    *cursor_++ = c;
+    return *this;
+  }
 
   template <std::integral Int>
     requires(!std::same_as<Int, char> && !std::same_as<Int, bool>)

@@ -1,38 +1,75 @@
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace tessivo {
 
 // Fixed-size records handed out by 32-bit index and stored in large blocks:
-// no allocation per record, and a record never moves once made, so references
-// to it stay valid as the pool grows. Memory is only touched as records are
-// used.
-template <class T, int kBlockBits = 10>
+// no allocation per record, and a record never moves once made, so pointers
+// to it stay valid as the pool grows. The first block is small, so that a
+// small run stays small; every later block is 2 MiB, aligned so that the
+// system can back it with one huge page instead of 512 small ones, each of
+// which would cost a page fault on first touch.
+template <class T>
 class BlockPool {
  public:
-  static constexpr std::uint32_t kBlockSize = std::uint32_t{1} << kBlockBits;
+  static constexpr std::size_t kBigBlockBytes = std::size_t{2} << 20;
+  static constexpr std::uint32_t kSmallCount = 64;
+  static constexpr std::uint32_t kBigCount = static_cast<std::uint32_t>(kBigBlockBytes / sizeof(T));
+  static_assert((kBigCount & (kBigCount - 1)) == 0, "records must divide a block in a power of two");
+  static constexpr int kBigShift = __builtin_ctz(kBigCount);
+  static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                "records live in raw memory");
+
+  BlockPool() = default;
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
 
   std::uint32_t allocate() {
-    if (size_ == blocks_.size() * kBlockSize) {
-      blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+    if (size_ == UINT32_MAX) throw std::bad_alloc();  // no index left
+    if (size_ == 0) {
+      small_ = std::make_unique_for_overwrite<T[]>(kSmallCount);
+    } else if (size_ >= kSmallCount && ((size_ - kSmallCount) & (kBigCount - 1)) == 0) {
+      big_.push_back(make_big_block());
     }
     return size_++;
   }
 
-  T& operator[](std::uint32_t index) { return blocks_[index >> kBlockBits][index & (kBlockSize - 1)]; }
-  const T& operator[](std::uint32_t index) const {
-    return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
+  T& operator[](std::uint32_t index) {
+    if (index < kSmallCount) return small_[index];
+    index -= kSmallCount;
+    return big_[index >> kBigShift][index & (kBigCount - 1)];
   }
+  const T& operator[](std::uint32_t index) const { return const_cast<BlockPool&>(*this)[index]; }
 
   std::size_t size() const { return size_; }
 
  private:
-  std::vector<std::unique_ptr<T[]>> blocks_;
-  std::size_t size_ = 0;
+  struct FreeBlock {
+    void operator()(T* block) const { std::free(block); }
+  };
+  using BigBlock = std::unique_ptr<T[], FreeBlock>;
+
+  static BigBlock make_big_block() {
+    void* memory = std::aligned_alloc(kBigBlockBytes, kBigBlockBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, kBigBlockBytes, MADV_HUGEPAGE);  // a hint; failure is harmless
+#endif
+    return BigBlock(static_cast<T*>(memory));
+  }
+
+  std::unique_ptr<T[]> small_;
+  std::vector<BigBlock> big_;
+  std::uint32_t size_ = 0;
 };
 
 }  // namespace tessivo

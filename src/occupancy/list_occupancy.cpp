@@ -8,7 +8,7 @@ std::uint32_t ListOccupancy::make(std::int32_t task_id, std::int32_t start, std:
   return static_cast<std::uint32_t>(intervals_.size() - 1);
 }
 
-std::optional<std::int32_t> ListOccupancy::proc_ins_tpi(std::int32_t task_id,
+Conflict ListOccupancy::proc_ins_tpi(std::int32_t task_id,
                                                         std::int32_t proc_num,
                                                         std::int32_t start,
                                                         std::int32_t finish) {
@@ -17,7 +17,7 @@ std::optional<std::int32_t> ListOccupancy::proc_ins_tpi(std::int32_t task_id,
   // An empty list takes the interval as its only record.
   if (first == kNone) {
     proc_occ_[proc_num].first = make(task_id, start, finish, kNone, kNone);
-    return std::nullopt;
+    return kNoConflict;
   }
 
   // The new interval begins before the first record: it conflicts with that
@@ -27,7 +27,7 @@ std::optional<std::int32_t> ListOccupancy::proc_ins_tpi(std::int32_t task_id,
     const std::uint32_t added = make(task_id, start, finish, kNone, first);
     intervals_[first].prev_inv = added;
     proc_occ_[proc_num].first = added;
-    return std::nullopt;
+    return kNoConflict;
   }
 
   // Walk to the last record that begins before `start` (or stay at the first).
@@ -42,7 +42,7 @@ std::optional<std::int32_t> ListOccupancy::proc_ins_tpi(std::int32_t task_id,
   if (following == kNone) {
     if (intervals_[current].end > start) return intervals_[current].owner;
     intervals_[current].next_inv = make(task_id, start, finish, current, kNone);
-    return std::nullopt;
+    return kNoConflict;
   }
 
   // The following record is tested first, then the current one.
@@ -51,7 +51,7 @@ std::optional<std::int32_t> ListOccupancy::proc_ins_tpi(std::int32_t task_id,
   const std::uint32_t added = make(task_id, start, finish, current, following);
   intervals_[current].next_inv = added;
   intervals_[following].prev_inv = added;
-  return std::nullopt;
+  return kNoConflict;
 }
 
 }  // namespace tessivo

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
+#include "occupancy/conflict.h"
 #include "occupancy/processor_table.h"
 
 namespace tessivo {
@@ -14,10 +14,10 @@ namespace tessivo {
 class ListOccupancy {
  public:
   // Enters the interval [start, finish) of task `task_id` into the list of
-  // processor `proc_num` (not negative) and returns nothing, or returns the
+  // processor `proc_num` (not negative) and returns kNoConflict, or returns the
   // owner of a recorded interval that conflicts with it, leaving the list as
   // it was.
-  std::optional<std::int32_t> proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
+  Conflict proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
                                            std::int32_t start, std::int32_t finish);
 
  private:

@@ -1,9 +1,21 @@
 #include "occupancy/occupancy.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tessivo {
+
+namespace {
+
+// Beginnings are sorted, so counting those below `start` finds its place; a
+// count over a node of fixed size needs no branch per entry.
+template <class Begin>
+std::uint32_t count_below(std::uint32_t count, std::int32_t start, Begin begin_at) {
+  std::uint32_t below = 0;
+  for (std::uint32_t i = 0; i < count; ++i) below += begin_at(i) < start ? 1 : 0;
+  return below;
+}
+
+}  // namespace
 
 Occupancy::Ref Occupancy::make_ref(std::int32_t task_id, std::int32_t start, std::int32_t finish) {
   if (!intervals_.empty()) {
@@ -16,51 +28,55 @@ Occupancy::Ref Occupancy::make_ref(std::int32_t task_id, std::int32_t start, std
   return static_cast<Ref>(intervals_.size() - 1);
 }
 
-std::optional<std::int32_t> Occupancy::proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
+std::uint32_t Occupancy::new_leaf() {
+  const std::uint32_t index = leaves_.allocate();
+  Leaf& leaf = leaves_[index];
+  leaf.count = 0;
+  leaf.next = kNone;
+  return index;
+}
+
+Conflict Occupancy::proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
                                                     std::int32_t start, std::int32_t finish) {
   Tree& tree = trees_[proc_num];
   if (tree.root == kNone) {
-    const Ref ref = make_ref(task_id, start, finish);
-    const std::uint32_t leaf_index = leaves_.allocate();
-    Leaf& leaf = leaves_[leaf_index];
-    leaf.count = 1;
-    leaf.next = kNone;
-    leaf.refs[0] = ref;
-    tree.root = tree.rightmost = leaf_index;
-    tree.last = ref;
+    tree.root = tree.rightmost = new_leaf();
+    tree.rightmost_leaf = &leaves_[tree.root];
+    tree.last = make_ref(task_id, start, finish);
+    tree.rightmost_leaf->entries[0] = {start, tree.last};
+    tree.rightmost_leaf->count = 1;
     tree.last_begin = start;
     tree.last_end = finish;
-    return std::nullopt;
+    return kNoConflict;
   }
   if (start >= tree.last_begin) {
     // The new interval begins at or after the latest one: it overlaps that one
     // (whether it begins inside it or exactly with it) or comes after it.
     if (start < tree.last_end) return intervals_[tree.last].owner;
-    const Ref ref = make_ref(task_id, start, finish);
-    append(tree, ref);
-    tree.last = ref;
+    tree.last = make_ref(task_id, start, finish);
     tree.last_begin = start;
     tree.last_end = finish;
-    return std::nullopt;
+    append(tree, {start, tree.last});
+    return kNoConflict;
   }
   return insert_inside(tree, task_id, start, finish);
 }
 
-void Occupancy::append(Tree& tree, Ref ref) {
-  Leaf& leaf = leaves_[tree.rightmost];
+void Occupancy::append(Tree& tree, Entry entry) {
+  Leaf& leaf = *tree.rightmost_leaf;
   if (leaf.count < kLeafCapacity) {
-    leaf.refs[leaf.count++] = ref;
+    leaf.entries[leaf.count++] = entry;
     return;
   }
   // The rightmost leaf is full: a new leaf to its right takes the interval,
   // so leaves filled in time order stay full.
-  const std::uint32_t fresh_index = leaves_.allocate();
+  const std::uint32_t fresh_index = new_leaf();
   Leaf& fresh = leaves_[fresh_index];
+  fresh.entries[0] = entry;
   fresh.count = 1;
-  fresh.next = kNone;
-  fresh.refs[0] = ref;
   leaf.next = fresh_index;
   tree.rightmost = fresh_index;
+  tree.rightmost_leaf = &fresh;
 
   Step path[kMaxHeight];
   std::uint32_t node = tree.root;
@@ -69,10 +85,10 @@ void Occupancy::append(Tree& tree, Ref ref) {
     path[depth] = {node, inner.count - 1};
     node = inner.children[inner.count - 1];
   }
-  insert_in_parent(tree, path, tree.height, begin_of(ref), fresh_index, true);
+  insert_in_parent(tree, path, tree.height, entry.begin, fresh_index, true);
 }
 
-std::optional<std::int32_t> Occupancy::insert_inside(Tree& tree, std::int32_t task_id,
+Conflict Occupancy::insert_inside(Tree& tree, std::int32_t task_id,
                                                      std::int32_t start, std::int32_t finish) {
   // Descend to the leaf holding the last interval that begins before `start`:
   // at each level, the last child whose smallest beginning is below `start`,
@@ -81,84 +97,79 @@ std::optional<std::int32_t> Occupancy::insert_inside(Tree& tree, std::int32_t ta
   std::uint32_t node = tree.root;
   for (std::uint32_t depth = 0; depth < tree.height; ++depth) {
     const Inner& inner = inners_[node];
-    const std::int32_t* const keys_end = inner.keys + inner.count;
-    const auto child = static_cast<std::uint32_t>(
-        std::lower_bound(inner.keys + 1, keys_end, start) - inner.keys - 1);
+    const std::uint32_t child =
+        count_below(inner.count - 1, start, [&](std::uint32_t i) { return inner.keys[i + 1]; });
     path[depth] = {node, child};
     node = inner.children[child];
   }
   const std::uint32_t leaf_index = node;
   const Leaf& leaf = leaves_[leaf_index];
-  const auto before = static_cast<std::uint32_t>(
-      std::partition_point(leaf.refs, leaf.refs + leaf.count,
-                           [&](Ref ref) { return begin_of(ref) < start; }) -
-      leaf.refs);
-
-  // The interval after position `i` of this leaf, or kNone.
-  auto following_of = [&](std::uint32_t i) -> Ref {
-    if (i + 1 < leaf.count) return leaf.refs[i + 1];
-    return leaf.next == kNone ? kNone : leaves_[leaf.next].refs[0];
-  };
+  const std::uint32_t before =
+      count_below(leaf.count, start, [&](std::uint32_t i) { return leaf.entries[i].begin; });
 
   // `current` is the last interval that begins before `start`; when none
-  // does, the first interval, if it begins exactly at `start`.
-  Ref current;
-  std::uint32_t at;  // where the new interval goes in this leaf
+  // does, the first interval, if it begins exactly at `start`. `at` is where
+  // the new interval would go in this leaf.
+  std::uint32_t at = before;
   if (before == 0) {
     // Only the leftmost leaf can hold no interval beginning before `start`.
-    const Interval& first = intervals_[leaf.refs[0]];
+    const Entry first = leaf.entries[0];
     if (first.begin > start) {
-      if (first.begin < finish) return first.owner;
-      insert_in_leaf(tree, path, leaf_index, 0, make_ref(task_id, start, finish));
-      return std::nullopt;
+      if (first.begin < finish) return intervals_[first.ref].owner;
+      insert_in_leaf(tree, path, leaf_index, 0, {start, make_ref(task_id, start, finish)});
+      return kNoConflict;
     }
-    current = leaf.refs[0];
     at = 1;
-  } else {
-    current = leaf.refs[before - 1];
-    at = before;
   }
-  const Ref following = following_of(at - 1);
+  const Ref current = leaf.entries[at - 1].ref;
+  // The interval after `current`: in this leaf, or first in the next one.
+  const Entry* following = nullptr;
+  if (at < leaf.count) {
+    following = &leaf.entries[at];
+  } else if (leaf.next != kNone) {
+    following = &leaves_[leaf.next].entries[0];
+  }
 
   // The interval after `current` is tested first, then `current` itself.
-  if (following != kNone && intervals_[following].begin < finish) {
-    return intervals_[following].owner;
-  }
+  if (following != nullptr && following->begin < finish) return intervals_[following->ref].owner;
   if (intervals_[current].end > start) return intervals_[current].owner;
-  insert_in_leaf(tree, path, leaf_index, at, make_ref(task_id, start, finish));
-  return std::nullopt;
+  insert_in_leaf(tree, path, leaf_index, at, {start, make_ref(task_id, start, finish)});
+  return kNoConflict;
 }
 
 void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at,
-                               Ref ref) {
+                               Entry entry) {
   Leaf& leaf = leaves_[leaf_index];
   if (leaf.count < kLeafCapacity) {
-    std::memmove(leaf.refs + at + 1, leaf.refs + at, (leaf.count - at) * sizeof(Ref));
-    leaf.refs[at] = ref;
+    std::memmove(leaf.entries + at + 1, leaf.entries + at, (leaf.count - at) * sizeof(Entry));
+    leaf.entries[at] = entry;
     ++leaf.count;
     return;
   }
   // Split: the right half moves to a new leaf, then the interval goes into
   // its half (the left one when it falls on the boundary, so that the right
   // leaf's smallest beginning is an old one).
-  constexpr std::uint32_t kKeep = kLeafCapacity / 2;
-  const std::uint32_t right_index = leaves_.allocate();
+  constexpr std::uint32_t kKeep = (kLeafCapacity + 1) / 2;
+  const std::uint32_t right_index = new_leaf();
   Leaf& right = leaves_[right_index];
   right.count = kLeafCapacity - kKeep;
-  std::memcpy(right.refs, leaf.refs + kKeep, right.count * sizeof(Ref));
+  std::memcpy(right.entries, leaf.entries + kKeep, right.count * sizeof(Entry));
   right.next = leaf.next;
   leaf.next = right_index;
   leaf.count = kKeep;
-  if (tree.rightmost == leaf_index) tree.rightmost = right_index;
+  if (tree.rightmost == leaf_index) {
+    tree.rightmost = right_index;
+    tree.rightmost_leaf = &right;
+  }
 
   Leaf& target = at <= kKeep ? leaf : right;
   const std::uint32_t target_at = at <= kKeep ? at : at - kKeep;
-  std::memmove(target.refs + target_at + 1, target.refs + target_at,
-               (target.count - target_at) * sizeof(Ref));
-  target.refs[target_at] = ref;
+  std::memmove(target.entries + target_at + 1, target.entries + target_at,
+               (target.count - target_at) * sizeof(Entry));
+  target.entries[target_at] = entry;
   ++target.count;
 
-  insert_in_parent(tree, path, tree.height, begin_of(right.refs[0]), right_index, false);
+  insert_in_parent(tree, path, tree.height, right.entries[0].begin, right_index, false);
 }
 
 void Occupancy::insert_in_parent(Tree& tree, Step* path, std::uint32_t depth, std::int32_t key,

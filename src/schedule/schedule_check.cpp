@@ -89,12 +89,13 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
         out << "\n task " << j << " executed on processor " << proc_num << " which is less than 0 \n";
         return false;
       }
-      out << proc_num << " ";
+      out << proc_num << ' ';
       // A task of processing time 0 occupies no processor.
       if (task.p != 0) {
-        if (const auto othertask = proc_occ.proc_ins_tpi(j, proc_num, start, finish)) {
+        const Conflict othertask = proc_occ.proc_ins_tpi(j, proc_num, start, finish);
+        if (othertask != kNoConflict) {
           out << "\n task " << j << " overlaps on processor " << proc_num << " with task "
-              << *othertask << " in interval [" << start << "," << finish << "] \n";
+              << othertask << " in interval [" << start << "," << finish << "] \n";
           return false;
         }
       }
