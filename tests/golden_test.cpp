@@ -381,6 +381,14 @@ const GoldenCase kHostileCases[] = {
      "can't find  MaxProcs  MaxJobsin file trace.swfheader \n", 1},
     {"binary_garbage_schedule", kTrace, bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"),
      kSummary + "line 1 of the schedule file: field 1 is not a number\n", 1},
+    // Found by fuzzing: a field of only zeros, longer than ten digits, at the
+    // very end of the line.
+    {"field_of_many_zeros", kTrace, "1 0 10 000000000000 2\n2 10 30 +0000000000001",
+     kSummary + "id 1  start 0  finish 10  processors: 0 2 \nid 2  start 10  finish 30  "
+                "processors: 1 \ntoo  few tasks in the schedule file\n2 tasks were OK\n"
+                "tasks with 0 processing times to be skipped: \ngood tasks not mentioned up to "
+                "task 2 :",
+     1},
     {"schedule_is_dev_null", kTrace, "",
      kSummary + "too  few tasks in the schedule file\n0 tasks were OK\n"
                 "tasks with 0 processing times to be skipped: \ngood tasks not mentioned up to task "

@@ -73,6 +73,23 @@ TEST(CheckSchedule, OrderOfTheTests) {
             "bigger than MaxProcs -2 \n=> failed");
 }
 
+// The echo is the same whether the line's numbers are copied or formatted.
+TEST(CheckSchedule, EchoDoesNotDependOnHowNumbersAreWritten) {
+  const std::vector<TaskRecord> tasks = {{1, 0, 10, 3}, {2, 0, 10, 2}};
+  const std::string expected =
+      "id 1  start 0  finish 10  processors: 0 4 2 \nid 2  start 0  finish 10  processors: 1 3 \n"
+      "=> passed";
+  EXPECT_EQ(check("1 0 10 0 4 2\n2 0 10 1 3\n", 2, 4, tasks), expected);
+  EXPECT_EQ(check("1 0 10 00,+4\t2x\n2 0 10 1  3 ,\n", 2, 4, tasks), expected);
+  // A failure in the middle echoes what came before it, either way.
+  EXPECT_EQ(check("1 0 10 0 4 9\n", 2, 4, tasks),
+            "id 1  start 0  finish 10  processors: 0 4 \n task 1 executed on processor 9 which is "
+            "bigger than MaxProcs 4 \n=> failed");
+  EXPECT_EQ(check("1 0 10 0 4 0\n", 2, 4, tasks),
+            "id 1  start 0  finish 10  processors: 0 4 0 \n task 1 overlaps on processor 0 with "
+            "task 1 in interval [0,10] \n=> failed");
+}
+
 TEST(CheckSchedule, ReportCoversIdsUpToTheLargestNamed) {
   // Lines for 9 then 7 pass, then the file ends: ids up to 9 are listed.
   EXPECT_EQ(check("9 0 10 1\n7 100 150 1 2\n", 10, 4,

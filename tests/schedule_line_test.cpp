@@ -1,6 +1,7 @@
 #include "schedule/schedule_line.h"
 
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ TEST(ParseScheduleLine, Fields) {
       {"7 120 170", "7 120 170 |"},
       {"+7 -5 0 12abc 4;", "7 -5 0 | 12 4"},
       {"-2147483648 2147483647 0 0", "-2147483648 2147483647 0 | 0"},
+      {"1 -00000000000000000002 0 000000000000", "1 -2 0 | 0"},
+      {"1 0 00000000002147483648", "out of range field 3"},
       {std::string_view("1 0 10\0x 2", 10), "1 0 10 | 2"},
       {"1 0", "missing field 3"},
       {"1", "missing field 2"},
@@ -46,6 +49,31 @@ TEST(ParseScheduleLine, Fields) {
       {"1 0 10 1 -2147483649", "out of range field 5"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parse(text), expected) << text;
+}
+
+// A line whose processor list is written exactly as the report writes it can
+// be echoed by copying its text.
+TEST(ParseScheduleLine, CanonicalProcessorText) {
+  const std::tuple<std::string_view, bool, std::string_view> cases[] = {
+      {"1 0 10 1 2 3", true, "1 2 3"},
+      {"1\t0,,10   0 -5 2147483647 , ", true, "0 -5 2147483647"},
+      {"1 0 10", true, ""},
+      {"1 0 10 1  2", false, ""},
+      {"1 0 10 1,2", false, ""},
+      {"1 0 10 1\t2", false, ""},
+      {"1 0 10 01 2", false, ""},
+      {"1 0 10 +1", false, ""},
+      {"1 0 10 -0", false, ""},
+      {"1 0 10 1x 2", false, ""},
+  };
+  for (const auto& [text, canonical, processors] : cases) {
+    ScheduleLine line;
+    ASSERT_EQ(parse_schedule_line(text, line).problem, FieldProblem::kNone) << text;
+    EXPECT_EQ(line.canonical, canonical) << text;
+    if (canonical) {
+      EXPECT_EQ(line.processors_text, processors) << text;
+    }
+  }
 }
 
 TEST(ParseScheduleLine, ReusesTheProcessorList) {

@@ -32,19 +32,17 @@ inline Decimal parse_decimal(const char* p, const char* end) {
   if (p == end || static_cast<unsigned char>(*p - '0') > 9) {
     return {DecimalStatus::kNone, 0, begin};
   }
-  // 2^31 fits in 32 bits unsigned, and once the value passes it no more
-  // accumulation is needed, so a 64-bit accumulator never overflows.
-  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+  // Leading zeros add nothing; past them, more than ten digits cannot fit,
+  // and ten or fewer cannot overflow 64 bits, so no digit needs a check.
+  while (p != end && *p == '0') ++p;
+  const char* const significant = p;
   std::uint64_t value = 0;
-  bool too_large = false;
-  do {
-    if (!too_large) {
-      value = value * 10 + static_cast<unsigned>(*p - '0');
-      too_large = value > kLimit;
-    }
+  while (p != end && static_cast<unsigned char>(*p - '0') <= 9) {
+    value = value * 10 + static_cast<unsigned>(*p - '0');
     ++p;
-  } while (p != end && static_cast<unsigned char>(*p - '0') <= 9);
-  if (too_large || (!negative && value == kLimit)) {
+  }
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+  if (p - significant > 10 || value > kLimit || (!negative && value == kLimit)) {
     return {DecimalStatus::kOutOfRange, 0, p};
   }
   const auto magnitude = static_cast<std::int64_t>(value);

@@ -17,13 +17,8 @@ std::uint32_t count_below(std::uint32_t count, std::int32_t start, Begin begin_a
 
 }  // namespace
 
-Occupancy::Ref Occupancy::make_ref(std::int32_t task_id, std::int32_t start, std::int32_t finish) {
-  if (!intervals_.empty()) {
-    const Interval& latest = intervals_.back();
-    if (latest.begin == start && latest.end == finish && latest.owner == task_id) {
-      return static_cast<Ref>(intervals_.size() - 1);
-    }
-  }
+Occupancy::Ref Occupancy::add_interval(std::int32_t task_id, std::int32_t start,
+                                       std::int32_t finish) {
   intervals_.push_back({start, finish, task_id});
   return static_cast<Ref>(intervals_.size() - 1);
 }

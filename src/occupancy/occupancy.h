@@ -72,7 +72,18 @@ class Occupancy {
     std::uint32_t child;
   };
 
-  Ref make_ref(std::int32_t task_id, std::int32_t start, std::int32_t finish);
+  // The interval of a task: the latest one again when the same task's interval
+  // is entered on one processor after another, else a new one.
+  Ref make_ref(std::int32_t task_id, std::int32_t start, std::int32_t finish) {
+    if (!intervals_.empty()) {
+      const Interval& latest = intervals_.back();
+      if (latest.begin == start && latest.end == finish && latest.owner == task_id) {
+        return static_cast<Ref>(intervals_.size() - 1);
+      }
+    }
+    return add_interval(task_id, start, finish);
+  }
+  Ref add_interval(std::int32_t task_id, std::int32_t start, std::int32_t finish);
   std::uint32_t new_leaf();
 
   void append(Tree& tree, Entry entry);

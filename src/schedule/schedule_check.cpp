@@ -1,5 +1,7 @@
 #include "schedule/schedule_check.h"
 
+#include <vector>
+
 #include "occupancy/list_occupancy.h"
 #include "occupancy/occupancy.h"
 #include "schedule/incomplete_report.h"
@@ -78,29 +80,43 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
     }
 
     out << "id " << j << "  start " << start << "  finish " << finish << "  processors: ";
-    std::int64_t cnt_proc = 0;
-    for (const std::int32_t proc_num : line.processors) {
+    // Every processor is tested before any is echoed; the output is the same
+    // as testing and echoing them in turn, since a failure echoes the
+    // processors before it and then its message.
+    const std::vector<std::int32_t>& processors = line.processors;
+    auto echo_first = [&](std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) out << processors[k] << ' ';
+    };
+    for (std::size_t k = 0; k < processors.size(); ++k) {
+      const std::int32_t proc_num = processors[k];
       if (proc_num > m) {
+        echo_first(k);
         out << "\n task " << j << " executed on processor " << proc_num
             << " which is bigger than MaxProcs " << m << " \n";
         return false;
       }
       if (proc_num < 0) {
+        echo_first(k);
         out << "\n task " << j << " executed on processor " << proc_num << " which is less than 0 \n";
         return false;
       }
-      out << proc_num << ' ';
       // A task of processing time 0 occupies no processor.
       if (task.p != 0) {
         const Conflict othertask = proc_occ.proc_ins_tpi(j, proc_num, start, finish);
         if (othertask != kNoConflict) {
+          echo_first(k + 1);
           out << "\n task " << j << " overlaps on processor " << proc_num << " with task "
               << othertask << " in interval [" << start << "," << finish << "] \n";
           return false;
         }
       }
-      ++cnt_proc;
     }
+    if (line.canonical && !processors.empty()) {
+      out << line.processors_text << ' ';  // the numbers as the line wrote them
+    } else {
+      echo_first(processors.size());
+    }
+    const auto cnt_proc = static_cast<std::int64_t>(processors.size());
     out << "\n";
     if (task.size != cnt_proc) {
       out << "task " << j << " got " << cnt_proc << " processors while required " << task.size

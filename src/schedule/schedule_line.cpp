@@ -2,44 +2,106 @@
 
 #include <array>
 
-#include "io/decimal.h"
-
 namespace tessivo {
 
 namespace {
 
-constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> table{};
-  table[' '] = table['\t'] = table[','] = true;
+enum CharClass : std::uint8_t { kOther, kSeparator, kDigit };
+
+constexpr std::array<CharClass, 256> kClass = [] {
+  std::array<CharClass, 256> table{};
+  table[' '] = table['\t'] = table[','] = kSeparator;
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = kDigit;
   return table;
 }();
 
-inline bool is_separator(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
+inline CharClass class_of(char c) { return kClass[static_cast<unsigned char>(c)]; }
+
+// The number that begins a field.
+struct Field {
+  FieldProblem problem;
+  std::int32_t value;
+  const char* end;  // the first character after the field
+  bool canonical;   // written as the report writes the value, and nothing else
+};
+
+// Reads the field that begins at `p` (not a separator, not the end): an
+// optional sign directly followed by decimal digits; the rest of the field is
+// passed over.
+inline Field read_field(const char* p, const char* const end) {
+  const char sign = *p;
+  const bool negative = sign == '-';
+  if (sign == '-' || sign == '+') ++p;
+  if (p == end || class_of(*p) != kDigit) return {FieldProblem::kNotNumber, 0, p, false};
+  const char* const digits = p;
+  std::uint64_t value = 0;
+  do {
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+    ++p;
+  } while (p != end && class_of(*p) == kDigit);
+  const auto length = p - digits;
+  bool in_range = true;
+  if (length > 10) {
+    // Past its leading zeros, a number of more than ten digits cannot fit
+    // (and may have wrapped the accumulator).
+    const char* significant = digits;
+    while (significant != p && *significant == '0') ++significant;
+    in_range = p - significant <= 10;
+  }
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+  in_range = in_range && (value < kLimit || (negative && value == kLimit));
+  const bool canonical = sign != '+' && (*digits != '0' || (length == 1 && !negative)) &&
+                         (p == end || class_of(*p) == kSeparator);
+  while (p != end && class_of(*p) != kSeparator) ++p;
+  if (!in_range) return {FieldProblem::kOutOfRange, 0, p, false};
+  const auto magnitude = static_cast<std::int64_t>(value);
+  return {FieldProblem::kNone, static_cast<std::int32_t>(negative ? -magnitude : magnitude), p,
+          canonical};
+}
+
+inline const char* skip_separators(const char* p, const char* const end) {
+  while (p != end && class_of(*p) == kSeparator) ++p;
+  return p;
+}
 
 }  // namespace
 
 FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
-  line.processors.clear();
   const char* p = text.data();
   const char* const end = p + text.size();
+
+  // The head: id, start and finish.
+  std::int32_t* const head[] = {&line.j, &line.start, &line.finish};
   std::int64_t field = 0;
-  for (;;) {
-    while (p != end && is_separator(*p)) ++p;
-    if (p == end) break;
+  for (std::int32_t* target : head) {
+    p = skip_separators(p, end);
+    if (p == end) return {FieldProblem::kMissing, field + 1};
     ++field;
-    const Decimal number = parse_decimal(p, end);
-    if (number.status == DecimalStatus::kNone) return {FieldProblem::kNotNumber, field};
-    if (number.status == DecimalStatus::kOutOfRange) return {FieldProblem::kOutOfRange, field};
-    switch (field) {
-      case 1: line.j = number.value; break;
-      case 2: line.start = number.value; break;
-      case 3: line.finish = number.value; break;
-      default: line.processors.push_back(number.value); break;
-    }
+    const Field number = read_field(p, end);
+    if (number.problem != FieldProblem::kNone) return {number.problem, field};
+    *target = number.value;
     p = number.end;
-    while (p != end && !is_separator(*p)) ++p;  // the rest of the field is ignored
   }
-  if (field < 3) return {FieldProblem::kMissing, field + 1};
+
+  // The processors. Their text can stand for them in the report when every
+  // number is written as the report writes it, one space apart.
+  line.processors.clear();
+  line.canonical = true;
+  p = skip_separators(p, end);
+  const char* const processors_begin = p;
+  const char* processors_end = p;
+  while (p != end) {
+    ++field;
+    const Field number = read_field(p, end);
+    if (number.problem != FieldProblem::kNone) return {number.problem, field};
+    line.processors.push_back(number.value);
+    line.canonical = line.canonical && number.canonical;
+    processors_end = number.end;
+    p = skip_separators(number.end, end);
+    if (p != end && (p - number.end != 1 || *number.end != ' ')) line.canonical = false;
+  }
+  line.processors_text =
+      std::string_view(processors_begin, static_cast<std::size_t>(processors_end - processors_begin));
   return {};
 }
 

@@ -12,6 +12,12 @@ struct ScheduleLine {
   std::int32_t start = 0;   // start time
   std::int32_t finish = 0;  // finish time
   std::vector<std::int32_t> processors;
+  // The text from the first processor number to the end of the last one.
+  std::string_view processors_text;
+  // processors_text is exactly the processor numbers in decimal, each written
+  // as the report writes numbers, separated by single spaces, so the text can
+  // stand for them in the report.
+  bool canonical = true;
 };
 
 // What is wrong with a schedule line, if anything.
