@@ -28,7 +28,7 @@ struct Field {
 // Reads the field that begins at `p` (not a separator, not the end): an
 // optional sign directly followed by decimal digits; the rest of the field is
 // passed over.
-inline Field read_field(const char* p, const char* const end) {
+[[gnu::always_inline]] inline Field read_field(const char* p, const char* const end) {
   const char sign = *p;
   const bool negative = sign == '-';
   if (sign == '-' || sign == '+') ++p;
