@@ -19,8 +19,10 @@ std::uint32_t count_below(std::uint32_t count, std::int32_t start, Begin begin_a
 
 Occupancy::Ref Occupancy::add_interval(std::int32_t task_id, std::int32_t start,
                                        std::int32_t finish) {
-  intervals_.push_back({start, finish, task_id});
-  return static_cast<Ref>(intervals_.size() - 1);
+  latest_ = {start, finish, task_id};
+  latest_ref_ = static_cast<Ref>(intervals_.size());
+  intervals_.push_back(latest_);
+  return latest_ref_;
 }
 
 std::uint32_t Occupancy::new_leaf() {
@@ -31,40 +33,10 @@ std::uint32_t Occupancy::new_leaf() {
   return index;
 }
 
-Conflict Occupancy::proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
-                                                    std::int32_t start, std::int32_t finish) {
-  Tree& tree = trees_[proc_num];
-  if (tree.root == kNone) {
-    tree.root = tree.rightmost = new_leaf();
-    tree.rightmost_leaf = &leaves_[tree.root];
-    tree.last = make_ref(task_id, start, finish);
-    tree.rightmost_leaf->entries[0] = {start, tree.last};
-    tree.rightmost_leaf->count = 1;
-    tree.last_begin = start;
-    tree.last_end = finish;
-    return kNoConflict;
-  }
-  if (start >= tree.last_begin) {
-    // The new interval begins at or after the latest one: it overlaps that one
-    // (whether it begins inside it or exactly with it) or comes after it.
-    if (start < tree.last_end) return intervals_[tree.last].owner;
-    tree.last = make_ref(task_id, start, finish);
-    tree.last_begin = start;
-    tree.last_end = finish;
-    append(tree, {start, tree.last});
-    return kNoConflict;
-  }
-  return insert_inside(tree, task_id, start, finish);
-}
-
-void Occupancy::append(Tree& tree, Entry entry) {
+void Occupancy::append_leaf(Tree& tree, Entry entry) {
+  // A new leaf to the right of the full one takes the interval, so leaves
+  // filled in time order stay full.
   Leaf& leaf = *tree.rightmost_leaf;
-  if (leaf.count < kLeafCapacity) {
-    leaf.entries[leaf.count++] = entry;
-    return;
-  }
-  // The rightmost leaf is full: a new leaf to its right takes the interval,
-  // so leaves filled in time order stay full.
   const std::uint32_t fresh_index = new_leaf();
   Leaf& fresh = leaves_[fresh_index];
   fresh.entries[0] = entry;
@@ -83,8 +55,19 @@ void Occupancy::append(Tree& tree, Entry entry) {
   insert_in_parent(tree, path, tree.height, entry.begin, fresh_index, true);
 }
 
-Conflict Occupancy::insert_inside(Tree& tree, std::int32_t task_id,
-                                                     std::int32_t start, std::int32_t finish) {
+Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int32_t start,
+                                     std::int32_t finish) {
+  if (tree.root == kNone) {
+    tree.root = tree.rightmost = new_leaf();
+    tree.rightmost_leaf = &leaves_[tree.root];
+    tree.last = make_ref(task_id, start, finish);
+    tree.rightmost_leaf->entries[0] = {start, tree.last};
+    tree.rightmost_leaf->count = 1;
+    tree.last_begin = start;
+    tree.last_end = finish;
+    return kNoConflict;
+  }
+
   // Descend to the leaf holding the last interval that begins before `start`:
   // at each level, the last child whose smallest beginning is below `start`,
   // or the first child when there is none.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "memory/huge_page_allocator.h"
 #include "occupancy/block_pool.h"
 #include "occupancy/conflict.h"
 #include "occupancy/processor_table.h"
@@ -25,8 +26,26 @@ class Occupancy {
   // `proc_num` (not negative) and returns kNoConflict, or returns the owner of a
   // recorded interval that conflicts with it, entering nothing. Requires
   // start < finish.
-  Conflict proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
-                                           std::int32_t start, std::int32_t finish);
+  [[gnu::always_inline]] Conflict proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
+                                               std::int32_t start, std::int32_t finish) {
+    Tree& tree = trees_[proc_num];
+    if (tree.root != kNone && start >= tree.last_begin) {
+      // The new interval begins at or after the latest one: it overlaps that
+      // one (whether it begins inside it or exactly with it) or comes after it.
+      if (start < tree.last_end) return intervals_[tree.last].owner;
+      tree.last = make_ref(task_id, start, finish);
+      tree.last_begin = start;
+      tree.last_end = finish;
+      Leaf& leaf = *tree.rightmost_leaf;
+      if (leaf.count < kLeafCapacity) {
+        leaf.entries[leaf.count++] = {start, tree.last};
+      } else {
+        append_leaf(tree, {start, tree.last});
+      }
+      return kNoConflict;
+    }
+    return insert_elsewhere(tree, task_id, start, finish);
+  }
 
  private:
   using Ref = std::uint32_t;  // index into intervals_
@@ -75,20 +94,21 @@ class Occupancy {
   // The interval of a task: the latest one again when the same task's interval
   // is entered on one processor after another, else a new one.
   Ref make_ref(std::int32_t task_id, std::int32_t start, std::int32_t finish) {
-    if (!intervals_.empty()) {
-      const Interval& latest = intervals_.back();
-      if (latest.begin == start && latest.end == finish && latest.owner == task_id) {
-        return static_cast<Ref>(intervals_.size() - 1);
-      }
+    if (latest_.begin == start && latest_.end == finish && latest_.owner == task_id &&
+        latest_ref_ != kNone) {
+      return latest_ref_;
     }
     return add_interval(task_id, start, finish);
   }
-  Ref add_interval(std::int32_t task_id, std::int32_t start, std::int32_t finish);
+  [[gnu::noinline]] Ref add_interval(std::int32_t task_id, std::int32_t start, std::int32_t finish);
   std::uint32_t new_leaf();
 
-  void append(Tree& tree, Entry entry);
-  Conflict insert_inside(Tree& tree, std::int32_t task_id, std::int32_t start,
-                                            std::int32_t finish);
+  // Appends `entry` to a processor whose rightmost leaf is full.
+  [[gnu::noinline]] void append_leaf(Tree& tree, Entry entry);
+  // Enters an interval on a processor with no interval yet, or one that
+  // begins before the latest interval there.
+  [[gnu::noinline]] Conflict insert_elsewhere(Tree& tree, std::int32_t task_id,
+                                              std::int32_t start, std::int32_t finish);
   // Puts `entry` at position `at` of the leaf reached by `path`, splitting it
   // when full.
   void insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at,
@@ -100,7 +120,9 @@ class Occupancy {
                         std::uint32_t child, bool append);
 
   ProcessorTable<Tree> trees_;
-  std::vector<Interval> intervals_;
+  LargeVector<Interval> intervals_;
+  Interval latest_{};          // the interval added last, at index latest_ref_
+  Ref latest_ref_ = kNone;
   BlockPool<Leaf> leaves_;
   BlockPool<Inner> inners_;
 };

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "memory/huge_page_allocator.h"
+
 namespace tessivo {
 
 // One `T` per processor number, made on first use. Numbers below kDenseLimit
@@ -35,7 +37,7 @@ class ProcessorTable {
     dense_.resize(size);
   }
 
-  std::vector<T> dense_;
+  LargeVector<T> dense_;
   std::unordered_map<std::int32_t, T> sparse_;
 };
 

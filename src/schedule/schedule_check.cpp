@@ -87,7 +87,8 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
     auto echo_first = [&](std::size_t count) {
       for (std::size_t k = 0; k < count; ++k) out << processors[k] << ' ';
     };
-    for (std::size_t k = 0; k < processors.size(); ++k) {
+    const std::size_t count = processors.size();
+    for (std::size_t k = 0; k < count; ++k) {
       const std::int32_t proc_num = processors[k];
       if (proc_num > m) {
         echo_first(k);
@@ -114,9 +115,9 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
     if (line.canonical && !processors.empty()) {
       out << line.processors_text << ' ';  // the numbers as the line wrote them
     } else {
-      echo_first(processors.size());
+      echo_first(count);
     }
-    const auto cnt_proc = static_cast<std::int64_t>(processors.size());
+    const auto cnt_proc = static_cast<std::int64_t>(count);
     out << "\n";
     if (task.size != cnt_proc) {
       out << "task " << j << " got " << cnt_proc << " processors while required " << task.size

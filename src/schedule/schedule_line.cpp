@@ -84,7 +84,9 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   }
 
   // The processors. Their text can stand for them in the report when every
-  // number is written as the report writes it, one space apart.
+  // number is written as the report writes it, one space apart. This loop
+  // reads the same fields as read_field(), with the common case (digits, then
+  // a single space) first.
   line.processors.clear();
   line.canonical = true;
   p = skip_separators(p, end);
@@ -92,13 +94,48 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   const char* processors_end = p;
   while (p != end) {
     ++field;
-    const Field number = read_field(p, end);
-    if (number.problem != FieldProblem::kNone) return {number.problem, field};
-    line.processors.push_back(number.value);
-    line.canonical = line.canonical && number.canonical;
-    processors_end = number.end;
-    p = skip_separators(number.end, end);
-    if (p != end && (p - number.end != 1 || *number.end != ' ')) line.canonical = false;
+    bool negative = false;
+    bool plain = true;  // written as the report writes it
+    if (class_of(*p) != kDigit) {
+      negative = *p == '-';
+      plain = negative;
+      if (*p == '-' || *p == '+') ++p;
+      if (p == end || class_of(*p) != kDigit) return {FieldProblem::kNotNumber, field};
+    }
+    const char* const digits = p;
+    std::uint64_t value = static_cast<unsigned>(*p - '0');
+    ++p;
+    while (p != end && class_of(*p) == kDigit) {
+      value = value * 10 + static_cast<unsigned>(*p - '0');
+      ++p;
+    }
+    if (p - digits > 9) {
+      // Nine digits always fit; more may not (and may have wrapped the
+      // accumulator when there are more than nineteen).
+      const char* significant = digits;
+      while (significant != p && *significant == '0') ++significant;
+      constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+      if (p - significant > 10 || value > kLimit || (!negative && value == kLimit)) {
+        return {FieldProblem::kOutOfRange, field};
+      }
+    }
+    if (*digits == '0' && (p - digits > 1 || negative)) plain = false;
+    const auto magnitude = static_cast<std::int64_t>(value);
+    line.processors.push_back(static_cast<std::int32_t>(negative ? -magnitude : magnitude));
+    processors_end = p;
+    if (p != end && class_of(*p) != kSeparator) {
+      plain = false;  // something follows the digits in the field
+      while (p != end && class_of(*p) != kSeparator) ++p;
+    }
+    line.canonical = line.canonical && plain;
+    if (p == end) break;
+    // The usual gap: one space before the next number.
+    if (*p == ' ' && p + 1 != end && class_of(p[1]) != kSeparator) {
+      ++p;
+      continue;
+    }
+    p = skip_separators(p, end);
+    if (p != end) line.canonical = false;
   }
   line.processors_text =
       std::string_view(processors_begin, static_cast<std::size_t>(processors_end - processors_begin));

@@ -18,9 +18,13 @@ void TaskTable::build_index() {
   }
   // Sorted by id, and for one id by record index, so that the last entry of a
   // run of equal ids is the last accepted record carrying it.
-  std::sort(ids_.begin(), ids_.end(), [](const IdEntry& a, const IdEntry& b) {
+  // Traces mostly list their records in id order already.
+  const auto by_id_then_index = [](const IdEntry& a, const IdEntry& b) {
     return a.id != b.id ? a.id < b.id : a.index < b.index;
-  });
+  };
+  if (!std::is_sorted(ids_.begin(), ids_.end(), by_id_then_index)) {
+    std::sort(ids_.begin(), ids_.end(), by_id_then_index);
+  }
   auto last_of_each = std::unique(ids_.rbegin(), ids_.rend(),
                                   [](const IdEntry& a, const IdEntry& b) { return a.id == b.id; });
   ids_.erase(ids_.begin(), last_of_each.base());

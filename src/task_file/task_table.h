@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "memory/huge_page_allocator.h"
+
 namespace tessivo {
 
 // One task record of the task file, with the fields the checks compare against.
@@ -53,12 +55,12 @@ class TaskTable {
  private:
   std::int32_t find_sparse(std::int64_t id) const;
 
-  std::vector<TaskRecord> records_;
-  std::vector<std::uint8_t> done_;
-  std::vector<IdEntry> ids_;
+  LargeVector<TaskRecord> records_;
+  LargeVector<std::uint8_t> done_;
+  LargeVector<IdEntry> ids_;
   // Direct lookup by id, kept when ids are dense enough for it to stay within a
   // small multiple of the record count; otherwise ids_ is searched.
-  std::vector<std::int32_t> dense_;
+  LargeVector<std::int32_t> dense_;
   bool use_dense_ = true;
 };
 
