@@ -1,5 +1,6 @@
 #include "occupancy/occupancy.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessivo {
@@ -33,13 +34,13 @@ std::uint32_t Occupancy::new_leaf() {
   return index;
 }
 
-void Occupancy::append_leaf(Tree& tree, Entry entry) {
+void Occupancy::append_leaf(Tree& tree, Ref ref) {
   // A new leaf to the right of the full one takes the interval, so leaves
   // filled in time order stay full.
   Leaf& leaf = *tree.rightmost_leaf;
   const std::uint32_t fresh_index = new_leaf();
   Leaf& fresh = leaves_[fresh_index];
-  fresh.entries[0] = entry;
+  fresh.refs[0] = ref;
   fresh.count = 1;
   leaf.next = fresh_index;
   tree.rightmost = fresh_index;
@@ -52,7 +53,7 @@ void Occupancy::append_leaf(Tree& tree, Entry entry) {
     path[depth] = {node, inner.count - 1};
     node = inner.children[inner.count - 1];
   }
-  insert_in_parent(tree, path, tree.height, entry.begin, fresh_index, true);
+  insert_in_parent(tree, path, tree.height, begin_of(ref), fresh_index, true);
 }
 
 Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int32_t start,
@@ -61,7 +62,7 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
     tree.root = tree.rightmost = new_leaf();
     tree.rightmost_leaf = &leaves_[tree.root];
     tree.last = make_ref(task_id, start, finish);
-    tree.rightmost_leaf->entries[0] = {start, tree.last};
+    tree.rightmost_leaf->refs[0] = tree.last;
     tree.rightmost_leaf->count = 1;
     tree.last_begin = start;
     tree.last_end = finish;
@@ -82,8 +83,10 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
   }
   const std::uint32_t leaf_index = node;
   const Leaf& leaf = leaves_[leaf_index];
-  const std::uint32_t before =
-      count_below(leaf.count, start, [&](std::uint32_t i) { return leaf.entries[i].begin; });
+  const auto before = static_cast<std::uint32_t>(
+      std::partition_point(leaf.refs, leaf.refs + leaf.count,
+                           [&](Ref ref) { return begin_of(ref) < start; }) -
+      leaf.refs);
 
   // `current` is the last interval that begins before `start`; when none
   // does, the first interval, if it begins exactly at `start`. `at` is where
@@ -91,36 +94,36 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
   std::uint32_t at = before;
   if (before == 0) {
     // Only the leftmost leaf can hold no interval beginning before `start`.
-    const Entry first = leaf.entries[0];
+    const Interval& first = intervals_[leaf.refs[0]];
     if (first.begin > start) {
-      if (first.begin < finish) return intervals_[first.ref].owner;
-      insert_in_leaf(tree, path, leaf_index, 0, {start, make_ref(task_id, start, finish)});
+      if (first.begin < finish) return first.owner;
+      insert_in_leaf(tree, path, leaf_index, 0, make_ref(task_id, start, finish));
       return kNoConflict;
     }
     at = 1;
   }
-  const Ref current = leaf.entries[at - 1].ref;
+  const Ref current = leaf.refs[at - 1];
   // The interval after `current`: in this leaf, or first in the next one.
-  const Entry* following = nullptr;
+  Ref following = kNone;
   if (at < leaf.count) {
-    following = &leaf.entries[at];
+    following = leaf.refs[at];
   } else if (leaf.next != kNone) {
-    following = &leaves_[leaf.next].entries[0];
+    following = leaves_[leaf.next].refs[0];
   }
 
   // The interval after `current` is tested first, then `current` itself.
-  if (following != nullptr && following->begin < finish) return intervals_[following->ref].owner;
+  if (following != kNone && begin_of(following) < finish) return intervals_[following].owner;
   if (intervals_[current].end > start) return intervals_[current].owner;
-  insert_in_leaf(tree, path, leaf_index, at, {start, make_ref(task_id, start, finish)});
+  insert_in_leaf(tree, path, leaf_index, at, make_ref(task_id, start, finish));
   return kNoConflict;
 }
 
 void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at,
-                               Entry entry) {
+                               Ref ref) {
   Leaf& leaf = leaves_[leaf_index];
   if (leaf.count < kLeafCapacity) {
-    std::memmove(leaf.entries + at + 1, leaf.entries + at, (leaf.count - at) * sizeof(Entry));
-    leaf.entries[at] = entry;
+    std::memmove(leaf.refs + at + 1, leaf.refs + at, (leaf.count - at) * sizeof(Ref));
+    leaf.refs[at] = ref;
     ++leaf.count;
     return;
   }
@@ -131,7 +134,7 @@ void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index,
   const std::uint32_t right_index = new_leaf();
   Leaf& right = leaves_[right_index];
   right.count = kLeafCapacity - kKeep;
-  std::memcpy(right.entries, leaf.entries + kKeep, right.count * sizeof(Entry));
+  std::memcpy(right.refs, leaf.refs + kKeep, right.count * sizeof(Ref));
   right.next = leaf.next;
   leaf.next = right_index;
   leaf.count = kKeep;
@@ -142,12 +145,12 @@ void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index,
 
   Leaf& target = at <= kKeep ? leaf : right;
   const std::uint32_t target_at = at <= kKeep ? at : at - kKeep;
-  std::memmove(target.entries + target_at + 1, target.entries + target_at,
-               (target.count - target_at) * sizeof(Entry));
-  target.entries[target_at] = entry;
+  std::memmove(target.refs + target_at + 1, target.refs + target_at,
+               (target.count - target_at) * sizeof(Ref));
+  target.refs[target_at] = ref;
   ++target.count;
 
-  insert_in_parent(tree, path, tree.height, right.entries[0].begin, right_index, false);
+  insert_in_parent(tree, path, tree.height, begin_of(right.refs[0]), right_index, false);
 }
 
 void Occupancy::insert_in_parent(Tree& tree, Step* path, std::uint32_t depth, std::int32_t key,

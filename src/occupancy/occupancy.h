@@ -16,10 +16,12 @@ namespace tessivo {
 // on the processor and in O(1) for an interval that begins at or after the
 // beginning of the processor's latest one.
 //
-// Each processor keeps a B+tree of its intervals ordered by their beginnings.
-// A leaf entry holds an interval's beginning and a reference to the interval,
-// which is stored once, in a table shared by all processors: consecutive
-// insertions of one task's interval on several processors share one entry.
+// Each processor keeps a B+tree of references to its intervals, ordered by
+// their beginnings. An interval is stored once, in a table shared by all
+// processors: consecutive insertions of one task's interval on several
+// processors share one entry, so a processor assignment costs a 4-byte
+// reference, and memory, which must be zeroed by the system before first use,
+// stays small.
 class Occupancy {
  public:
   // Enters the interval [start, finish) of task `task_id` on processor
@@ -38,9 +40,9 @@ class Occupancy {
       tree.last_end = finish;
       Leaf& leaf = *tree.rightmost_leaf;
       if (leaf.count < kLeafCapacity) {
-        leaf.entries[leaf.count++] = {start, tree.last};
+        leaf.refs[leaf.count++] = tree.last;
       } else {
-        append_leaf(tree, {start, tree.last});
+        append_leaf(tree, tree.last);
       }
       return kNoConflict;
     }
@@ -50,7 +52,7 @@ class Occupancy {
  private:
   using Ref = std::uint32_t;  // index into intervals_
   static constexpr std::uint32_t kNone = UINT32_MAX;
-  static constexpr std::uint32_t kLeafCapacity = 31;   // a leaf fills 256 bytes
+  static constexpr std::uint32_t kLeafCapacity = 62;   // a leaf fills 256 bytes
   static constexpr std::uint32_t kInnerCapacity = 31;  // an inner node fills 256 bytes
   static constexpr std::uint32_t kMaxHeight = 24;
 
@@ -59,14 +61,10 @@ class Occupancy {
     std::int32_t end;
     std::int32_t owner;
   };
-  struct Entry {
-    std::int32_t begin;
-    Ref ref;
-  };
   struct Leaf {
     std::uint32_t count;
     std::uint32_t next;  // the leaf to the right, or kNone
-    Entry entries[kLeafCapacity];
+    Ref refs[kLeafCapacity];
   };
   // keys[c] is the smallest beginning in the subtree of children[c], for c >= 1.
   struct Inner {
@@ -101,18 +99,18 @@ class Occupancy {
     return add_interval(task_id, start, finish);
   }
   [[gnu::noinline]] Ref add_interval(std::int32_t task_id, std::int32_t start, std::int32_t finish);
+  std::int32_t begin_of(Ref ref) const { return intervals_[ref].begin; }
   std::uint32_t new_leaf();
 
-  // Appends `entry` to a processor whose rightmost leaf is full.
-  [[gnu::noinline]] void append_leaf(Tree& tree, Entry entry);
+  // Appends `ref` to a processor whose rightmost leaf is full.
+  [[gnu::noinline]] void append_leaf(Tree& tree, Ref ref);
   // Enters an interval on a processor with no interval yet, or one that
   // begins before the latest interval there.
   [[gnu::noinline]] Conflict insert_elsewhere(Tree& tree, std::int32_t task_id,
                                               std::int32_t start, std::int32_t finish);
-  // Puts `entry` at position `at` of the leaf reached by `path`, splitting it
+  // Puts `ref` at position `at` of the leaf reached by `path`, splitting it
   // when full.
-  void insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at,
-                      Entry entry);
+  void insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at, Ref ref);
   // Enters `child`, whose smallest beginning is `key`, into the parent of the
   // node at depth `depth`, right after that node. `append` splits a full node
   // by moving only the new child out, for nodes that only grow at the right.
