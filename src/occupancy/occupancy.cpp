@@ -43,8 +43,8 @@ void Occupancy::append_leaf(Tree& tree, Ref ref) {
   fresh.refs[0] = ref;
   fresh.count = 1;
   leaf.next = fresh_index;
-  tree.rightmost = fresh_index;
   tree.rightmost_leaf = &fresh;
+  tree.rightmost_count = 1;
 
   Step path[kMaxHeight];
   std::uint32_t node = tree.root;
@@ -59,11 +59,12 @@ void Occupancy::append_leaf(Tree& tree, Ref ref) {
 Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int32_t start,
                                      std::int32_t finish) {
   if (tree.root == kNone) {
-    tree.root = tree.rightmost = new_leaf();
+    tree.root = new_leaf();
     tree.rightmost_leaf = &leaves_[tree.root];
     tree.last = make_ref(task_id, start, finish);
     tree.rightmost_leaf->refs[0] = tree.last;
     tree.rightmost_leaf->count = 1;
+    tree.rightmost_count = 1;
     tree.last_begin = start;
     tree.last_end = finish;
     return kNoConflict;
@@ -125,6 +126,7 @@ void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index,
     std::memmove(leaf.refs + at + 1, leaf.refs + at, (leaf.count - at) * sizeof(Ref));
     leaf.refs[at] = ref;
     ++leaf.count;
+    tree.rightmost_count = tree.rightmost_leaf->count;
     return;
   }
   // Split: the right half moves to a new leaf, then the interval goes into
@@ -138,10 +140,7 @@ void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index,
   right.next = leaf.next;
   leaf.next = right_index;
   leaf.count = kKeep;
-  if (tree.rightmost == leaf_index) {
-    tree.rightmost = right_index;
-    tree.rightmost_leaf = &right;
-  }
+  if (tree.rightmost_leaf == &leaf) tree.rightmost_leaf = &right;
 
   Leaf& target = at <= kKeep ? leaf : right;
   const std::uint32_t target_at = at <= kKeep ? at : at - kKeep;
@@ -149,6 +148,7 @@ void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index,
                (target.count - target_at) * sizeof(Ref));
   target.refs[target_at] = ref;
   ++target.count;
+  tree.rightmost_count = tree.rightmost_leaf->count;
 
   insert_in_parent(tree, path, tree.height, begin_of(right.refs[0]), right_index, false);
 }

@@ -38,9 +38,14 @@ class Occupancy {
       tree.last = make_ref(task_id, start, finish);
       tree.last_begin = start;
       tree.last_end = finish;
-      Leaf& leaf = *tree.rightmost_leaf;
-      if (leaf.count < kLeafCapacity) {
-        leaf.refs[leaf.count++] = tree.last;
+      // The count of the rightmost leaf is kept in the tree too, so that an
+      // append only stores into the leaf and never waits to read it.
+      const std::uint32_t count = tree.rightmost_count;
+      if (count < kLeafCapacity) {
+        Leaf& leaf = *tree.rightmost_leaf;
+        leaf.refs[count] = tree.last;
+        leaf.count = count + 1;
+        tree.rightmost_count = count + 1;
       } else {
         append_leaf(tree, tree.last);
       }
@@ -75,8 +80,8 @@ class Occupancy {
   };
   // One processor's tree, with its latest interval at hand for the O(1) path.
   struct Tree {
-    Leaf* rightmost_leaf = nullptr;   // the leaf holding the latest interval
-    std::uint32_t rightmost = kNone;  // its index
+    Leaf* rightmost_leaf = nullptr;    // the leaf holding the latest interval
+    std::uint32_t rightmost_count = 0;  // its count
     std::uint32_t root = kNone;       // a leaf when height is 0
     std::uint32_t height = 0;         // number of inner levels
     Ref last = kNone;                 // the interval that begins latest
