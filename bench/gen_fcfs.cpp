@@ -138,21 +138,19 @@ int main(int argc, char** argv) {
   // machine of m+1 processors can run.
   const std::int64_t machine = std::int64_t{m} + 1;
   std::vector<Task> tasks;
-  tasks.reserve(table.ids().size());
   std::int64_t left_out = 0;
   std::int64_t assignments = 0;
   std::int32_t widest = 0;
-  for (const tessivo::IdEntry& entry : table.ids()) {
-    if (entry.id > n) break;
+  table.for_each_id(n, [&](tessivo::IdEntry entry) {
     const tessivo::TaskRecord& record = table[entry.index];
     if (record.size > machine) {
       ++left_out;
-      continue;
+      return;
     }
     tasks.push_back(Task{entry.id, record.r, record.p, record.size});
     assignments += record.size;
     widest = std::max(widest, record.size);
-  }
+  });
   // Ids are unique and lie in 0..n, so only a trace with every one of them
   // gives more lines than the n that tessivo reads; then task 0 stays out, so
   // that every line written is checked.

@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The counts agree with the table, and the index points at records that
   // carry the id looked up.
   if (counts->goodtasks != table.size() || counts->zerotasks > counts->goodtasks) __builtin_trap();
-  for (const tessivo::IdEntry& entry : table.ids()) {
+  table.for_each_id(INT32_MAX, [&](tessivo::IdEntry entry) {
     if (table.id2i(entry.id) != entry.index || table[entry.index].id != entry.id) __builtin_trap();
     if (table[entry.index].r < 0 || table[entry.index].p < 0 || table[entry.index].size < 0) {
       __builtin_trap();  // a record with a negative field is never accepted
     }
-  }
+  });
   return 0;
 }

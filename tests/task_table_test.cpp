@@ -23,13 +23,14 @@ TEST(TaskTable, IndexMatchesAMapOfLastRecords) {
     }
     table.build_index();
 
-    ASSERT_EQ(table.ids().size(), expected.size());
-    auto it = expected.begin();
-    for (const IdEntry& entry : table.ids()) {
-      EXPECT_EQ(entry.id, it->first);
-      EXPECT_EQ(entry.index, it->second);
-      ++it;
-    }
+    std::map<std::int32_t, std::int32_t> visited;
+    std::int32_t previous = -1;
+    table.for_each_id(id_range, [&](IdEntry entry) {
+      EXPECT_GT(entry.id, previous);  // in increasing order
+      previous = entry.id;
+      visited[entry.id] = entry.index;
+    });
+    EXPECT_EQ(visited, expected);
     for (int probe = 0; probe < 20000; ++probe) {
       const std::int32_t id = any_id(random);
       const auto found = expected.find(id);

@@ -7,17 +7,15 @@ void report_incomplete(std::int64_t lines_passed, std::int32_t last_scheduled,
   out << "too  few tasks in the schedule file\n" << lines_passed << " tasks were OK\n";
   if (found_zero_pj) {
     out << "tasks with 0 processing times to be skipped: ";
-    for (const IdEntry& entry : table.ids()) {
-      if (entry.id > last_scheduled) break;
+    table.for_each_id(last_scheduled, [&](IdEntry entry) {
       if (entry.id >= 1 && table[entry.index].p == 0) out << entry.id << ", ";
-    }
+    });
     out << "\n";
   }
   out << "good tasks not mentioned up to task " << lines_passed << " :";
-  for (const IdEntry& entry : table.ids()) {
-    if (entry.id > last_scheduled) break;
+  table.for_each_id(last_scheduled, [&](IdEntry entry) {
     if (!table.done(entry.index) && table[entry.index].p != 0) out << entry.id << ", ";
-  }
+  });
 }
 
 }  // namespace tessivo

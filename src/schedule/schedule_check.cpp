@@ -90,15 +90,17 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
     const std::size_t count = processors.size();
     for (std::size_t k = 0; k < count; ++k) {
       const std::int32_t proc_num = processors[k];
-      if (proc_num > m) {
+      // One unsigned comparison tells whether 0 <= proc_num <= m; which test
+      // failed is sorted out only then. (With m below 0 every number fails.)
+      if (m < 0 || static_cast<std::uint32_t>(proc_num) > static_cast<std::uint32_t>(m)) {
         echo_first(k);
-        out << "\n task " << j << " executed on processor " << proc_num
-            << " which is bigger than MaxProcs " << m << " \n";
-        return false;
-      }
-      if (proc_num < 0) {
-        echo_first(k);
-        out << "\n task " << j << " executed on processor " << proc_num << " which is less than 0 \n";
+        if (proc_num > m) {
+          out << "\n task " << j << " executed on processor " << proc_num
+              << " which is bigger than MaxProcs " << m << " \n";
+        } else {
+          out << "\n task " << j << " executed on processor " << proc_num
+              << " which is less than 0 \n";
+        }
         return false;
       }
       // A task of processing time 0 occupies no processor.

@@ -8,18 +8,27 @@ namespace tessivo {
 
 namespace {
 
+// The first number of a line, after any white space: the id that the line
+// begins with, when it begins with a number.
+Decimal first_number(std::string_view line) {
+  const char* const end = line.data() + line.size();
+  return parse_decimal(skip_space(line.data(), end), end);
+}
+
 // Reads a record line, field by field: fields 1, 2, 4 and 5 into `id`, `r`,
 // `p` and `size`; field 3 is read and dropped, later fields are not read. Each
 // number follows any run of white space and ends at the first character that
 // is not a digit, where the next one is sought. Reading stops at the first
 // field that is not a number, so that field and the later ones keep the values
-// `record` held. Returns the number of a field whose value is out of range, or
-// 0.
-int convert(std::string_view line, TaskRecord& record) {
-  std::int32_t* const targets[] = {&record.id, &record.r, nullptr, &record.p, &record.size};
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  int field = 0;
+// `record` held. `first` is the line's first number, already read (and in
+// range). Returns the number of a field whose value is out of range, or 0.
+int convert(std::string_view line, Decimal first, TaskRecord& record) {
+  if (first.status != DecimalStatus::kOk) return 0;
+  record.id = first.value;
+  std::int32_t* const targets[] = {&record.r, nullptr, &record.p, &record.size};
+  const char* p = first.end;
+  const char* const end = line.data() + line.size();
+  int field = 1;
   for (std::int32_t* target : targets) {
     ++field;
     const Decimal number = parse_decimal(skip_space(p, end), end);
@@ -49,14 +58,18 @@ std::optional<RecordCounts> read_records(LineReader& infile_t, std::string_view 
   TaskRecord record = fresh(0);
   std::int32_t j = 0;  // the id that begins the line read last
 
-  auto convert_line = [&](std::string_view line, std::int64_t line_number) {
-    const int field = convert(line, record);
+  // The line in hand, its number, and its first number, read ahead.
+  std::string_view line = ohneline;
+  std::int64_t line_number = infile_t.line_number();
+  Decimal first{};
+
+  auto convert_line = [&] {
+    const int field = convert(line, first, record);
     if (field != 0) report_out_of_range(out, line_number, field);
     return field == 0;
   };
-  auto read_ahead = [&](std::string_view line, std::int64_t line_number) {
-    const Decimal first = parse_decimal(skip_space(line.data(), line.data() + line.size()),
-                                        line.data() + line.size());
+  auto read_ahead = [&] {
+    first = first_number(line);
     if (first.status == DecimalStatus::kOutOfRange) {
       report_out_of_range(out, line_number, 1);
       return false;
@@ -78,19 +91,17 @@ std::optional<RecordCounts> read_records(LineReader& infile_t, std::string_view 
     record = fresh(table.size());
   };
 
-  std::string_view line = ohneline;
-  std::int64_t line_number = infile_t.line_number();
-  if (!read_ahead(line, line_number)) return std::nullopt;
+  if (!read_ahead()) return std::nullopt;
   if (j == n) {
     // An empty line is never the record with which reading ends: then the
     // trace has no records at all.
     if (!line.empty()) {
-      if (!convert_line(line, line_number)) return std::nullopt;
+      if (!convert_line()) return std::nullopt;
       settle();
     }
   } else {
     for (;;) {
-      if (!convert_line(line, line_number)) return std::nullopt;
+      if (!convert_line()) return std::nullopt;
       const bool line_was_empty = line.empty();
       line = infile_t.next_or_empty();  // `record` holds all that is needed of the old line
       if (line.empty()) {
@@ -104,10 +115,10 @@ std::optional<RecordCounts> read_records(LineReader& infile_t, std::string_view 
         break;
       }
       line_number = infile_t.line_number();
-      if (!read_ahead(line, line_number)) return std::nullopt;
+      if (!read_ahead()) return std::nullopt;
       settle();
       if (j == n) {
-        if (!convert_line(line, line_number)) return std::nullopt;
+        if (!convert_line()) return std::nullopt;
         settle();
         break;
       }

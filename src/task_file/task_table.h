@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <algorithm>
 #include <vector>
 
 #include "memory/huge_page_allocator.h"
@@ -45,8 +45,22 @@ class TaskTable {
     return find_sparse(id);
   }
 
-  // Every id that designates a record, in increasing order.
-  std::span<const IdEntry> ids() const { return ids_; }
+  // Calls `visit` with every id up to `last_id` that designates a record, and
+  // that record's index, in increasing order of id.
+  template <class Visit>
+  void for_each_id(std::int64_t last_id, Visit visit) const {
+    if (use_dense_) {
+      const std::int64_t stop = std::min<std::int64_t>(last_id + 1, static_cast<std::int64_t>(dense_.size()));
+      for (std::int64_t id = 0; id < stop; ++id) {
+        if (dense_[id] != kNoRecord) visit(IdEntry{static_cast<std::int32_t>(id), dense_[id]});
+      }
+      return;
+    }
+    for (const IdEntry& entry : ids_) {
+      if (entry.id > last_id) break;
+      visit(entry);
+    }
+  }
 
   // `done`: the task of the record was named on a schedule line.
   bool done(std::int32_t index) const { return done_[index] != 0; }
@@ -57,9 +71,9 @@ class TaskTable {
 
   LargeVector<TaskRecord> records_;
   LargeVector<std::uint8_t> done_;
-  LargeVector<IdEntry> ids_;
-  // Direct lookup by id, kept when ids are dense enough for it to stay within a
-  // small multiple of the record count; otherwise ids_ is searched.
+  LargeVector<IdEntry> ids_;  // the ids in order, when they are too sparse for dense_
+  // Direct lookup by id, when ids are dense enough for it to stay within a
+  // small multiple of the record count.
   LargeVector<std::int32_t> dense_;
   bool use_dense_ = true;
 };
