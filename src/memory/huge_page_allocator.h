@@ -9,7 +9,7 @@
 
 namespace tessivo {
 
-// An allocator for tables that may grow large. An allocation of 1 MiB or more
+// An allocator for tables that may grow large. An allocation of 512 KiB or more
 // is rounded up to whole 2 MiB pages, aligned to them and offered to the system
 // as huge pages: a table of many megabytes then costs a page fault per 2 MiB on
 // first touch instead of one per 4 KiB, which on some machines is most of the
@@ -18,7 +18,7 @@ template <class T>
 struct HugePageAllocator {
   using value_type = T;
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  static constexpr std::size_t kThreshold = std::size_t{1} << 20;
+  static constexpr std::size_t kThreshold = std::size_t{1} << 19;
 
   HugePageAllocator() = default;
   template <class U>
