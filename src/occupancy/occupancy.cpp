@@ -20,9 +20,9 @@ std::uint32_t count_below(std::uint32_t count, std::int32_t start, Begin begin_a
 
 Occupancy::Ref Occupancy::add_interval(std::int32_t task_id, std::int32_t start,
                                        std::int32_t finish) {
-  // Room for many intervals at once, so that a large schedule fills huge pages
-  // from the start instead of growing through small ones.
-  if (intervals_.empty()) intervals_.reserve(std::size_t{1} << 16);
+  // Once a schedule proves large, room for many intervals at once, so that it
+  // fills huge pages instead of growing through small ones.
+  if (intervals_.size() == 1024) intervals_.reserve(std::size_t{1} << 16);
   latest_ = {start, finish, task_id};
   latest_ref_ = static_cast<Ref>(intervals_.size());
   intervals_.push_back(latest_);

@@ -5,9 +5,9 @@
 namespace tessivo {
 
 void TaskTable::accept(const TaskRecord& record) {
-  // Room for many records at once, so that a large trace fills huge pages from
-  // the start instead of growing through small ones.
-  if (records_.empty()) records_.reserve(std::size_t{1} << 16);
+  // Once a trace proves large, room for many records at once, so that it fills
+  // huge pages instead of growing through small ones.
+  if (records_.size() == 1024) records_.reserve(std::size_t{1} << 16);
   records_.push_back(record);
   done_.push_back(0);
 }
