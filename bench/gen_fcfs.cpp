@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
 
   std::int64_t last_finish = 0;
   try {
-    tessivo::bench::OutputFile out(schedule_path, pool_size);
+    tessivo::bench::OutputFile out(schedule_path);
     std::int64_t previous_start = 0;
     for (const Task& task : tasks) {
       const std::int64_t free = pool.take(task.size, taken);

@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
 
   try {
     write_trace(options, jobs, starts);
-    tessivo::bench::OutputFile out(options.schedule, static_cast<std::int32_t>(options.procs));
+    tessivo::bench::OutputFile out(options.schedule);
     store.write(out, options.order, options.seed);
     out.close();
     const double seconds =

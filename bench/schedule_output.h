@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/report.h"
+
 namespace tessivo::bench {
 
 // Thrown when an output file cannot be created or written.
@@ -17,47 +19,36 @@ struct OutputError {
   int error_number;
 };
 
-// A file written through one large buffer, with numbers formatted straight
-// into it. Processor numbers below a limit given at opening come from a table
-// of ready-made " <number>" strings, since a schedule is mostly those.
+// A file written through the checker's own report stream: one large buffer,
+// numbers formatted straight into it.
 class OutputFile {
  public:
-  static constexpr std::size_t kBufferSize = std::size_t{16} << 20;
-
   // Creates (or truncates) `path`. Throws OutputError.
-  OutputFile(std::string path, std::int32_t processor_names = 0);
+  explicit OutputFile(std::string path);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
+  // Each throws OutputError when the file cannot be written.
   void text(std::string_view text);
   void number(std::int64_t value);
-  // Each processor preceded by a blank.
-  void processors(std::span<const std::int32_t> processors);
   // A schedule line: "id start finish p p p\n".
   void schedule_line(std::int32_t id, std::int64_t start, std::int64_t finish,
                      std::span<const std::int32_t> processors);
 
   // Writes out what is buffered and closes the file. Throws OutputError.
   void close();
-  std::int64_t bytes_written() const { return written_ + (cursor_ - buffer_.get()); }
+  // Bytes in the file, once it is closed.
+  std::int64_t bytes_written() const { return written_; }
 
  private:
-  static constexpr std::size_t kSlack = 64;  // room for a number or a name
-  void ensure(std::size_t room) {
-    if (static_cast<std::size_t>(limit_ - cursor_) < room) flush();
-  }
-  void flush();
+  template <class Write>
+  void guarded(Write write);
 
   std::string path_;
   int fd_ = -1;
-  std::unique_ptr<char[]> buffer_;
-  char* cursor_;
-  char* limit_;
+  std::unique_ptr<Report> out_;
   std::int64_t written_ = 0;
-  std::int32_t named_ = 0;              // processors 0 .. named_-1 have names
-  std::unique_ptr<char[]> names_;       // 8 bytes per processor: " <digits>"
-  std::unique_ptr<std::uint8_t[]> name_length_;
 };
 
 // The order in which schedule lines are written.
