@@ -2,42 +2,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "memory/huge_page_allocator.h"
-
 namespace tessivo {
 
-// One `T` per processor number, made on first use. Numbers below kDenseLimit
-// live in an array grown to the largest of them used so far; larger numbers
-// in a hash map. So memory follows the processors actually used, even on a
-// machine of billions of processors.
+// One `T` per processor number, made on first use, so that memory follows the
+// processors actually used, even on a machine of billions of processors.
+// Numbers below kPagedLimit live in pages of kPageSize entries, a page made
+// when a number in it is first used; larger numbers live in a hash map.
 template <class T>
 class ProcessorTable {
  public:
-  static constexpr std::int32_t kDenseLimit = std::int32_t{1} << 20;
+  static constexpr int kPageBits = 10;
+  static constexpr std::int32_t kPageSize = std::int32_t{1} << kPageBits;
+  static constexpr std::int32_t kPagedLimit = std::int32_t{1} << 20;
 
   // The entry of processor `proc_num` (not negative). A reference stays valid
-  // only until the next call.
+  // as long as the table.
   T& operator[](std::int32_t proc_num) {
-    if (proc_num < kDenseLimit) {
-      const auto index = static_cast<std::size_t>(proc_num);
-      if (index >= dense_.size()) grow(index);
-      return dense_[index];
+    if (proc_num < kPagedLimit) {
+      const auto page = static_cast<std::size_t>(proc_num >> kPageBits);
+      if (page >= pages_.size() || pages_[page] == nullptr) make_page(page);
+      return pages_[page][proc_num & (kPageSize - 1)];
     }
     return sparse_[proc_num];
   }
 
  private:
-  void grow(std::size_t index) {
-    std::size_t size = dense_.size() < 1024 ? 1024 : dense_.size() * 2;
-    while (size <= index) size *= 2;
-    if (size > static_cast<std::size_t>(kDenseLimit)) size = kDenseLimit;
-    dense_.resize(size);
+  void make_page(std::size_t page) {
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    pages_[page] = std::make_unique<T[]>(kPageSize);
   }
 
-  LargeVector<T> dense_;
+  std::vector<std::unique_ptr<T[]>> pages_;
   std::unordered_map<std::int32_t, T> sparse_;
 };
 
