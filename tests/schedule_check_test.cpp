@@ -81,6 +81,7 @@ TEST(CheckSchedule, EchoDoesNotDependOnHowNumbersAreWritten) {
       "=> passed";
   EXPECT_EQ(check("1 0 10 0 4 2\n2 0 10 1 3\n", 2, 4, tasks), expected);
   EXPECT_EQ(check("1 0 10 00,+4\t2x\n2 0 10 1  3 ,\n", 2, 4, tasks), expected);
+  EXPECT_EQ(check("+1 -0 0010 0 4 2\n2\t0,10x 1 3\n", 2, 4, tasks), expected);
   // A failure in the middle echoes what came before it, either way.
   EXPECT_EQ(check("1 0 10 0 4 9\n", 2, 4, tasks),
             "id 1  start 0  finish 10  processors: 0 4 \n task 1 executed on processor 9 which is "

@@ -79,7 +79,12 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
       return false;
     }
 
-    out << "id " << j << "  start " << start << "  finish " << finish << "  processors: ";
+    if (line.head_canonical) {  // the numbers as the line wrote them
+      out << "id " << line.head_text[0] << "  start " << line.head_text[1] << "  finish "
+          << line.head_text[2] << "  processors: ";
+    } else {
+      out << "id " << j << "  start " << start << "  finish " << finish << "  processors: ";
+    }
     // Every processor is tested before any is echoed; the output is the same
     // as testing and echoing them in turn, since a failure echoes the
     // processors before it and then its message.

@@ -73,13 +73,16 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   // The head: id, start and finish.
   std::int32_t* const head[] = {&line.j, &line.start, &line.finish};
   std::int64_t field = 0;
+  line.head_canonical = true;
   for (std::int32_t* target : head) {
     p = skip_separators(p, end);
     if (p == end) return {FieldProblem::kMissing, field + 1};
-    ++field;
     const Field number = read_field(p, end);
-    if (number.problem != FieldProblem::kNone) return {number.problem, field};
+    if (number.problem != FieldProblem::kNone) return {number.problem, field + 1};
     *target = number.value;
+    line.head_text[field] = std::string_view(p, static_cast<std::size_t>(number.end - p));
+    line.head_canonical = line.head_canonical && number.canonical;
+    ++field;
     p = number.end;
   }
 

@@ -12,6 +12,10 @@ struct ScheduleLine {
   std::int32_t start = 0;   // start time
   std::int32_t finish = 0;  // finish time
   std::vector<std::int32_t> processors;
+  // The text of the id, start and finish, and whether each is written exactly
+  // as the report writes numbers, so that the text can stand for the values.
+  std::string_view head_text[3];
+  bool head_canonical = true;
   // The text from the first processor number to the end of the last one.
   std::string_view processors_text;
   // processors_text is exactly the processor numbers in decimal, each written
