@@ -18,45 +18,52 @@ constexpr std::array<CharClass, 256> kClass = [] {
 inline CharClass class_of(char c) { return kClass[static_cast<unsigned char>(c)]; }
 
 // The number that begins a field.
-struct Field {
+struct Number {
   FieldProblem problem;
   std::int32_t value;
-  const char* end;  // the first character after the field
-  bool canonical;   // written as the report writes the value, and nothing else
+  const char* end;  // the first character after the digits
+  bool plain;       // no plus sign, no leading zero, no minus zero: as the report writes it
 };
 
-// Reads the field that begins at `p` (not a separator, not the end): an
-// optional sign directly followed by decimal digits; the rest of the field is
-// passed over.
-[[gnu::always_inline]] inline Field read_field(const char* p, const char* const end) {
-  const char sign = *p;
-  const bool negative = sign == '-';
-  if (sign == '-' || sign == '+') ++p;
-  if (p == end || class_of(*p) != kDigit) return {FieldProblem::kNotNumber, 0, p, false};
+// Reads the number at `p` (not the end): an optional sign directly followed
+// by decimal digits, up to the first character that is not a digit.
+[[gnu::always_inline]] inline Number read_number(const char* p, const char* const end) {
+  bool negative = false;
+  bool plain = true;
+  if (class_of(*p) != kDigit) {  // a sign, or no number at all
+    negative = *p == '-';
+    plain = negative;
+    if (*p == '-' || *p == '+') ++p;
+    if (p == end || class_of(*p) != kDigit) return {FieldProblem::kNotNumber, 0, p, false};
+  }
   const char* const digits = p;
-  std::uint64_t value = 0;
-  do {
+  std::uint64_t value = static_cast<unsigned>(*p - '0');
+  ++p;
+  while (p != end && class_of(*p) == kDigit) {
     value = value * 10 + static_cast<unsigned>(*p - '0');
     ++p;
-  } while (p != end && class_of(*p) == kDigit);
-  const auto length = p - digits;
-  bool in_range = true;
-  if (length > 10) {
-    // Past its leading zeros, a number of more than ten digits cannot fit
-    // (and may have wrapped the accumulator).
+  }
+  if (p - digits > 9) {
+    // Nine digits always fit; past its leading zeros a number of more than
+    // ten digits never does (and may have wrapped the accumulator).
     const char* significant = digits;
     while (significant != p && *significant == '0') ++significant;
-    in_range = p - significant <= 10;
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+    if (p - significant > 10 || value > kLimit || (!negative && value == kLimit)) {
+      return {FieldProblem::kOutOfRange, 0, p, false};
+    }
   }
-  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-  in_range = in_range && (value < kLimit || (negative && value == kLimit));
-  const bool canonical = sign != '+' && (*digits != '0' || (length == 1 && !negative)) &&
-                         (p == end || class_of(*p) == kSeparator);
-  while (p != end && class_of(*p) != kSeparator) ++p;
-  if (!in_range) return {FieldProblem::kOutOfRange, 0, p, false};
+  if (*digits == '0' && (p - digits > 1 || negative)) plain = false;
   const auto magnitude = static_cast<std::int64_t>(value);
   return {FieldProblem::kNone, static_cast<std::int32_t>(negative ? -magnitude : magnitude), p,
-          canonical};
+          plain};
+}
+
+// The end of the field in which `p` stands: the rest of a field after its
+// number is ignored.
+inline const char* skip_field(const char* p, const char* const end) {
+  while (p != end && class_of(*p) != kSeparator) ++p;
+  return p;
 }
 
 inline const char* skip_separators(const char* p, const char* const end) {
@@ -77,19 +84,18 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   for (std::int32_t* target : head) {
     p = skip_separators(p, end);
     if (p == end) return {FieldProblem::kMissing, field + 1};
-    const Field number = read_field(p, end);
+    const Number number = read_number(p, end);
     if (number.problem != FieldProblem::kNone) return {number.problem, field + 1};
     *target = number.value;
+    const char* const field_end = skip_field(number.end, end);
     line.head_text[field] = std::string_view(p, static_cast<std::size_t>(number.end - p));
-    line.head_canonical = line.head_canonical && number.canonical;
+    line.head_canonical = line.head_canonical && number.plain && field_end == number.end;
     ++field;
-    p = number.end;
+    p = field_end;
   }
 
   // The processors. Their text can stand for them in the report when every
-  // number is written as the report writes it, one space apart. This loop
-  // reads the same fields as read_field(), with the common case (digits, then
-  // a single space) first.
+  // number is written as the report writes it, one space apart.
   line.processors.clear();
   line.canonical = true;
   p = skip_separators(p, end);
@@ -97,38 +103,14 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   const char* processors_end = p;
   while (p != end) {
     ++field;
-    bool negative = false;
-    bool plain = true;  // written as the report writes it
-    if (class_of(*p) != kDigit) {
-      negative = *p == '-';
-      plain = negative;
-      if (*p == '-' || *p == '+') ++p;
-      if (p == end || class_of(*p) != kDigit) return {FieldProblem::kNotNumber, field};
-    }
-    const char* const digits = p;
-    std::uint64_t value = static_cast<unsigned>(*p - '0');
-    ++p;
-    while (p != end && class_of(*p) == kDigit) {
-      value = value * 10 + static_cast<unsigned>(*p - '0');
-      ++p;
-    }
-    if (p - digits > 9) {
-      // Nine digits always fit; more may not (and may have wrapped the
-      // accumulator when there are more than nineteen).
-      const char* significant = digits;
-      while (significant != p && *significant == '0') ++significant;
-      constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-      if (p - significant > 10 || value > kLimit || (!negative && value == kLimit)) {
-        return {FieldProblem::kOutOfRange, field};
-      }
-    }
-    if (*digits == '0' && (p - digits > 1 || negative)) plain = false;
-    const auto magnitude = static_cast<std::int64_t>(value);
-    line.processors.push_back(static_cast<std::int32_t>(negative ? -magnitude : magnitude));
-    processors_end = p;
+    const Number number = read_number(p, end);
+    if (number.problem != FieldProblem::kNone) return {number.problem, field};
+    line.processors.push_back(number.value);
+    processors_end = p = number.end;
+    bool plain = number.plain;
     if (p != end && class_of(*p) != kSeparator) {
       plain = false;  // something follows the digits in the field
-      while (p != end && class_of(*p) != kSeparator) ++p;
+      p = skip_field(p, end);
     }
     line.canonical = line.canonical && plain;
     if (p == end) break;
