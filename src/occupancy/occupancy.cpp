@@ -1,6 +1,5 @@
 #include "occupancy/occupancy.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tessivo {
@@ -22,10 +21,16 @@ Occupancy::Ref Occupancy::add_interval(std::int32_t task_id, std::int32_t start,
                                        std::int32_t finish) {
   // Once a schedule proves large, room for many intervals at once, so that it
   // fills huge pages instead of growing through small ones.
-  if (intervals_.size() == 1024) intervals_.reserve(std::size_t{1} << 16);
+  if (begins_.size() == 1024) {
+    begins_.reserve(std::size_t{1} << 16);
+    ends_.reserve(std::size_t{1} << 16);
+    owners_.reserve(std::size_t{1} << 16);
+  }
   latest_ = {start, finish, task_id};
-  latest_ref_ = static_cast<Ref>(intervals_.size());
-  intervals_.push_back(latest_);
+  latest_ref_ = static_cast<Ref>(begins_.size());
+  begins_.push_back(start);
+  ends_.push_back(finish);
+  owners_.push_back(task_id);
   return latest_ref_;
 }
 
@@ -87,10 +92,16 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
   }
   const std::uint32_t leaf_index = node;
   const Leaf& leaf = leaves_[leaf_index];
-  const auto before = static_cast<std::uint32_t>(
-      std::partition_point(leaf.refs, leaf.refs + leaf.count,
-                           [&](Ref ref) { return begin_of(ref) < start; }) -
-      leaf.refs);
+  // How many intervals of the leaf begin before `start`: a binary search
+  // whose steps pick a half without a branch, so that none is mispredicted.
+  const Ref* base = leaf.refs;
+  for (std::uint32_t rest = leaf.count; rest > 1;) {
+    const std::uint32_t half = rest / 2;
+    base = begin_of(base[half - 1]) < start ? base + half : base;
+    rest -= half;
+  }
+  const auto before =
+      static_cast<std::uint32_t>(base - leaf.refs) + (begin_of(*base) < start ? 1 : 0);
 
   // `current` is the last interval that begins before `start`; when none
   // does, the first interval, if it begins exactly at `start`. `at` is where
@@ -98,9 +109,9 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
   std::uint32_t at = before;
   if (before == 0) {
     // Only the leftmost leaf can hold no interval beginning before `start`.
-    const Interval& first = intervals_[leaf.refs[0]];
-    if (first.begin > start) {
-      if (first.begin < finish) return first.owner;
+    const Ref first = leaf.refs[0];
+    if (begins_[first] > start) {
+      if (begins_[first] < finish) return owners_[first];
       insert_in_leaf(tree, path, leaf_index, 0, make_ref(task_id, start, finish));
       return kNoConflict;
     }
@@ -116,8 +127,8 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
   }
 
   // The interval after `current` is tested first, then `current` itself.
-  if (following != kNone && begin_of(following) < finish) return intervals_[following].owner;
-  if (intervals_[current].end > start) return intervals_[current].owner;
+  if (following != kNone && begins_[following] < finish) return owners_[following];
+  if (ends_[current] > start) return owners_[current];
   insert_in_leaf(tree, path, leaf_index, at, make_ref(task_id, start, finish));
   return kNoConflict;
 }

@@ -34,7 +34,7 @@ class Occupancy {
     if (tree.root != kNone && start >= tree.last_begin) {
       // The new interval begins at or after the latest one: it overlaps that
       // one (whether it begins inside it or exactly with it) or comes after it.
-      if (start < tree.last_end) return intervals_[tree.last].owner;
+      if (start < tree.last_end) return owners_[tree.last];
       tree.last = make_ref(task_id, start, finish);
       tree.last_begin = start;
       tree.last_end = finish;
@@ -55,7 +55,7 @@ class Occupancy {
   }
 
  private:
-  using Ref = std::uint32_t;  // index into intervals_
+  using Ref = std::uint32_t;  // index into the interval columns
   static constexpr std::uint32_t kNone = UINT32_MAX;
   static constexpr std::uint32_t kLeafCapacity = 62;   // a leaf fills 256 bytes
   static constexpr std::uint32_t kInnerCapacity = 31;  // an inner node fills 256 bytes
@@ -104,7 +104,7 @@ class Occupancy {
     return add_interval(task_id, start, finish);
   }
   [[gnu::noinline]] Ref add_interval(std::int32_t task_id, std::int32_t start, std::int32_t finish);
-  std::int32_t begin_of(Ref ref) const { return intervals_[ref].begin; }
+  std::int32_t begin_of(Ref ref) const { return begins_[ref]; }
   std::uint32_t new_leaf();
 
   // Appends `ref` to a processor whose rightmost leaf is full.
@@ -123,7 +123,11 @@ class Occupancy {
                         std::uint32_t child, bool append);
 
   ProcessorTable<Tree> trees_;
-  LargeVector<Interval> intervals_;
+  // The intervals, one column each, so that searches by beginning touch only
+  // the beginnings.
+  LargeVector<std::int32_t> begins_;
+  LargeVector<std::int32_t> ends_;
+  LargeVector<std::int32_t> owners_;
   Interval latest_{};          // the interval added last, at index latest_ref_
   Ref latest_ref_ = kNone;
   BlockPool<Leaf> leaves_;
