@@ -97,7 +97,7 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
   const Ref* base = leaf.refs;
   for (std::uint32_t rest = leaf.count; rest > 1;) {
     const std::uint32_t half = rest / 2;
-    base = begin_of(base[half - 1]) < start ? base + half : base;
+    base += half * static_cast<std::uint32_t>(begin_of(base[half - 1]) < start);
     rest -= half;
   }
   const auto before =
