@@ -50,7 +50,6 @@ class BlockPool {
   }
   const T& operator[](std::uint32_t index) const { return const_cast<BlockPool&>(*this)[index]; }
 
-  std::size_t size() const { return size_; }
 
  private:
   struct FreeBlock {
