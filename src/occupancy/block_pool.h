@@ -50,7 +50,6 @@ class BlockPool {
   }
   const T& operator[](std::uint32_t index) const { return const_cast<BlockPool&>(*this)[index]; }
 
-
  private:
   struct FreeBlock {
     void operator()(T* block) const { std::free(block); }
