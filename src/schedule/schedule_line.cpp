@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "io/decimal.h"
+
 namespace tessivo {
 
 namespace {
@@ -25,38 +27,19 @@ struct Number {
   bool plain;       // no plus sign, no leading zero, no minus zero: as the report writes it
 };
 
-// Reads the number at `p` (not the end): an optional sign directly followed
-// by decimal digits, up to the first character that is not a digit.
+// Reads the number at `p` (not the end), and tells whether it is written as
+// the report writes it.
 [[gnu::always_inline]] inline Number read_number(const char* p, const char* const end) {
-  bool negative = false;
-  bool plain = true;
-  if (class_of(*p) != kDigit) {  // a sign, or no number at all
-    negative = *p == '-';
-    plain = negative;
-    if (*p == '-' || *p == '+') ++p;
-    if (p == end || class_of(*p) != kDigit) return {FieldProblem::kNotNumber, 0, p, false};
+  const Decimal number = parse_decimal(p, end);
+  if (number.status == DecimalStatus::kNone) return {FieldProblem::kNotNumber, 0, p, false};
+  if (number.status == DecimalStatus::kOutOfRange) {
+    return {FieldProblem::kOutOfRange, 0, number.end, false};
   }
-  const char* const digits = p;
-  std::uint64_t value = static_cast<unsigned>(*p - '0');
-  ++p;
-  while (p != end && class_of(*p) == kDigit) {
-    value = value * 10 + static_cast<unsigned>(*p - '0');
-    ++p;
-  }
-  if (p - digits > 9) {
-    // Nine digits always fit; past its leading zeros a number of more than
-    // ten digits never does (and may have wrapped the accumulator).
-    const char* significant = digits;
-    while (significant != p && *significant == '0') ++significant;
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-    if (p - significant > 10 || value > kLimit || (!negative && value == kLimit)) {
-      return {FieldProblem::kOutOfRange, 0, p, false};
-    }
-  }
-  if (*digits == '0' && (p - digits > 1 || negative)) plain = false;
-  const auto magnitude = static_cast<std::int64_t>(value);
-  return {FieldProblem::kNone, static_cast<std::int32_t>(negative ? -magnitude : magnitude), p,
-          plain};
+  const char sign = *p;
+  const char* const digits = (sign == '-' || sign == '+') ? p + 1 : p;
+  const bool plain =
+      sign != '+' && (*digits != '0' || (number.end - digits == 1 && sign != '-'));
+  return {FieldProblem::kNone, number.value, number.end, plain};
 }
 
 // The end of the field in which `p` stands: the rest of a field after its
