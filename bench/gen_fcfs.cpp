@@ -30,7 +30,7 @@ using tessivo::bench::LineOrder;
 constexpr const char* kUsage =
     "usage: tessivo_gen_fcfs TRACE.swf SCHEDULE [--order time|id|random] [--seed S]\n"
     "\n"
-    "Reads the SWF trace TRACE.swf (plain text) as tessivo reads it and writes to\n"
+    "Reads the SWF trace TRACE.swf (plain, gzip or zstd) as tessivo reads it and writes to\n"
     "SCHEDULE a feasible first-come-first-served schedule: every task that has an\n"
     "accepted record and an id not above the task count n, in order of submit time\n"
     "(ties by id), each starting no earlier than its submit time, than the task\n"
@@ -44,9 +44,12 @@ constexpr const char* kUsage =
     "  --order random  lines shuffled with the seed\n"
     "  --seed S        seed of the random order (default 1)\n"
     "\n"
-    "Real traces lack some ids, so the schedule often has fewer than n lines and\n"
-    "tessivo then ends with its incomplete schedule report, whose '<k> tasks were\n"
-    "OK' equals the number of lines written. A summary goes to stderr.\n";
+    "Real traces lack some ids, so the schedule often has fewer than n lines; it\n"
+    "still names every task that needs a line, and passes. A summary goes to\n"
+    "stderr. Exit status 3: tessivo refuses the trace (its header lacks keys).\n";
+
+// Exit status when tessivo itself would refuse the trace.
+constexpr int kRefusedTrace = 3;
 
 struct Task {
   std::int32_t id;
@@ -127,7 +130,9 @@ int main(int argc, char** argv) {
     messages.flush();
     if (!usable) {
       std::fputs(messages.text().c_str(), stderr);
-      fail("tessivo cannot use " + trace_path + " as a task file");
+      std::fprintf(stderr, "tessivo_gen_fcfs: tessivo cannot use %s as a task file\n",
+                   trace_path.c_str());
+      return kRefusedTrace;
     }
   } catch (const tessivo::ReadError&) {
     fail("cannot read " + trace_path);

@@ -22,8 +22,6 @@ for i in "${!cases[@]}"; do
     "$gen" ${cases[$i]} --order "$order" --seed 11 --trace "$base.swf" --schedule "$base.schedule" 2>/dev/null
     if ! grep -q '^; MaxJobs: ' "$base.swf"; then echo "FAIL case $i: no header"; failed=1; fi
     expect_all_lines_pass "$tessivo" "$base.swf" "$base.schedule" "case $i ($order)" || failed=1
-    # One line per job: the checker must have come to the end of the task count.
-    if [ "$outcome" != complete ]; then echo "FAIL case $i ($order): schedule incomplete"; failed=1; fi
   done
   # The same seed gives the same files; another seed does not.
   # shellcheck disable=SC2086

@@ -19,7 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   infile_t.open_text(trace);
   infile_s.open_text(schedule);
   tessivo::Report out;
-  const int status = tessivo::check_files(infile_t, infile_s, "trace", out);
+  int status = 1;
+  try {
+    status = tessivo::check_files(infile_t, infile_s, "trace", out);
+  } catch (const tessivo::ReadError& error) {
+    // Only compressed data held in memory can fail to read: it is broken.
+    if (error.kind != tessivo::ReadError::Kind::kCorrupt) __builtin_trap();
+    out << "broken\n";
+  }
   out.flush();
   if (status != 0 && status != 1) __builtin_trap();
   // Every run ends with a report: a success line, a message or the

@@ -17,6 +17,22 @@ void report_unreadable(Report& out, std::string_view name) {
   out << "file " << name << " does not exist \n";
 }
 
+// A file that was opened but could not be read to its end.
+void report_read_error(Report& out, const ReadError& error) {
+  switch (error.kind) {
+    case ReadError::Kind::kUnreadable:
+      report_unreadable(out, error.path);
+      break;
+    case ReadError::Kind::kCorrupt:
+      out << "file " << error.path << ": compressed data is corrupt or truncated\n";
+      break;
+    case ReadError::Kind::kNoSupport:
+      out << "file " << error.path << " is compressed with " << error.format
+          << ", which this build of tessivo cannot read\n";
+      break;
+  }
+}
+
 }  // namespace
 
 int check_files(LineReader& infile_t, LineReader& infile_s, std::string_view task_file_name,
@@ -60,7 +76,7 @@ int run_checker(std::span<const char* const> args, Report& out) {
   try {
     return check_files(infile_t, infile_s, task_file_name, out);
   } catch (const ReadError& error) {
-    report_unreadable(out, error.path);
+    report_read_error(out, error);
     return kFailure;
   }
 }

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,7 +28,11 @@ int main(int argc, char** argv) {
     out.flush();
     return status;
   } catch (const tessivo::WriteError& error) {
-    std::fprintf(stderr, "tessivo: cannot write the report: %s\n", std::strerror(error.error_number));
+    // A reader that stopped reading (`tessivo ... | head`) needs no message;
+    // the report is still incomplete, hence the status.
+    if (error.error_number != EPIPE) {
+      std::fprintf(stderr, "tessivo: cannot write the report: %s\n", std::strerror(error.error_number));
+    }
     return 1;
   }
 }

@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "compress.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+namespace support = tessivo::testing_support;
 
 struct GoldenCase {
   const char* name;
@@ -35,6 +38,7 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 struct RunResult {
   std::string out;
   int status;
+  std::string err;  // standard error
 };
 
 // Address space allowed to the binary: whatever a run claims in its header, its
@@ -42,10 +46,17 @@ struct RunResult {
 // their own, so they run without the limit.
 constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
 
-// Runs the binary in `dir` with `args`, standard output into a file there.
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs the binary in `dir` with `args`, standard output and standard error
+// into files there. `stdout_fd`, when given, is standard output instead.
 RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
-                      const char* stdout_path = nullptr) {
+                      int stdout_fd = -1) {
   const fs::path out_path = dir / "stdout.txt";
+  const fs::path err_path = dir / "stderr.txt";
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -53,9 +64,11 @@ RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
     const rlimit limit{kAddressSpace, kAddressSpace};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
 #endif
-    const int fd = open(stdout_path != nullptr ? stdout_path : out_path.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd =
+        stdout_fd >= 0 ? stdout_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err_fd < 0 || dup2(err_fd, STDERR_FILENO) < 0) _exit(127);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TESSIVO_BINARY));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -65,9 +78,9 @@ RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
-  std::ifstream in(out_path, std::ios::binary);
-  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return {out, WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status)};
+  return {read_file(out_path),
+          WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status),
+          read_file(err_path)};
 }
 
 class Golden : public testing::TestWithParam<GoldenCase> {
@@ -91,6 +104,29 @@ TEST_P(Golden, OutputAndStatus) {
   const GoldenCase& c = GetParam();
   write("trace.swf", c.trace);
   write("schedule.txt", c.schedule);
+  fs::create_directory(dir_ / "a_directory");
+  const RunResult result = run_tessivo(dir_, c.args);
+  EXPECT_EQ(result.out, c.expected);
+  EXPECT_EQ(result.status, c.status);
+}
+
+// The same case with both files compressed, under the same names: the report
+// is the same to the byte.
+TEST_P(Golden, SameReportFromGzip) {
+  const GoldenCase& c = GetParam();
+  write("trace.swf", support::gzip(c.trace));
+  write("schedule.txt", support::gzip(c.schedule));
+  fs::create_directory(dir_ / "a_directory");
+  const RunResult result = run_tessivo(dir_, c.args);
+  EXPECT_EQ(result.out, c.expected);
+  EXPECT_EQ(result.status, c.status);
+}
+
+TEST_P(Golden, SameReportFromZstd) {
+  if (!support::kHaveZstd) GTEST_SKIP() << "built without libzstd";
+  const GoldenCase& c = GetParam();
+  write("trace.swf", support::zstd(c.trace));
+  write("schedule.txt", support::zstd(c.schedule));
   fs::create_directory(dir_ / "a_directory");
   const RunResult result = run_tessivo(dir_, c.args);
   EXPECT_EQ(result.out, c.expected);
@@ -185,8 +221,30 @@ const GoldenCase kCases[] = {
      "can't find  MaxJobsin file trace.swfheader \n", 1},
     {"missing_both", header_trace("; MaxNodes: 4\n"), "",
      "can't find  MaxProcs  MaxJobsin file trace.swfheader \n", 1},
-    {"missing_only_maxnodes", header_trace("; MaxJobs: 1\n; MaxProcs: 4\n"), "",
-     "can't find in file trace.swfheader \n", 1},
+    // MaxNodes is optional: the comment lines end the header, every one of
+    // them read for keys, and MaxProcs alone gives the processor count.
+    {"no_maxnodes",
+     "; MaxJobs: 3\n; MaxProcs: 4\n; MaxRecords: 2\n; MaxJobs: 5\n1 0 0 10 1\n2 0 0 10 4\n",
+     "1 0 10 4\n2 0 10 0 1 2 3\n",
+     "Warning: MaxRecords=2 different than MaxJobs=3 choosing 2 as task number\n"
+     "Warning: MaxRecords=2 different than MaxJobs=5 choosing 2 as task number\n"
+     "read up to task id: 2 total tasks: 2 zero processing time tasks: 0 nonzero tasks: 2 "
+     "skipped: 0\n"
+     "id 1  start 0  finish 10  processors: 4 \nid 2  start 0  finish 10  processors: 0 1 2 3 \n"
+     "found no problem \n",
+     0},
+    // The empty line that ends the comments goes to the records, as after a
+    // header with MaxNodes.
+    {"no_maxnodes_empty_line_ends_header", "; MaxJobs: 1\n; MaxProcs: 4\n\n1 0 0 10 1\n",
+     "1 0 10 4\n",
+     "skipping 1 id:0 r_j:0 p_j:-1 size_j:0\n"
+     "read up to task id: 1 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
+     "skipped: 1\nid 1  start 0  finish 10  processors: 4 \nfound no problem \n",
+     0},
+    {"no_maxnodes_no_maxprocs", header_trace("; MaxJobs: 1\n; MaxRecords: 1\n"), "",
+     "can't find  MaxProcs in file trace.swfheader \n", 1},
+    {"no_maxnodes_no_maxjobs", header_trace("; MaxProcs: 4\n; Note: no counts\n"), "",
+     "can't find  MaxJobsin file trace.swfheader \n", 1},
     {"header_value_out_of_range", "; MaxJobs: 2147483648\n; MaxNodes: 4\n; MaxProcs: 4\n", "",
      "line 1 of the task file: field 3 is out of range\n", 1},
 
@@ -216,18 +274,16 @@ const GoldenCase kCases[] = {
      "skipping 1 id:2 r_j:0 p_j:-1 size_j:1\n"
      "read up to task id: 2 total tasks: 1 zero processing time tasks: 0 nonzero tasks: 1 "
      "skipped: 1\n"
-     "id 1  start 0  finish 10  processors: 1 \n"
-     "too  few tasks in the schedule file\n1 tasks were OK\ngood tasks not mentioned up to task 1 :",
-     1},
+     "id 1  start 0  finish 10  processors: 1 \nfound no problem \n",
+     0},
     {"huge_header_count_few_records",
      "; MaxJobs: 2000000000\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2000000000 0 0 10 1\n",
      "2000000000 0 10 1\n1 0 10 2\n",
      "read up to task id: 2000000000 total tasks: 2 zero processing time tasks: 0 nonzero tasks: "
      "2 skipped: 0\n"
      "id 2000000000  start 0  finish 10  processors: 1 \nid 1  start 0  finish 10  processors: 2 \n"
-     "too  few tasks in the schedule file\n2 tasks were OK\n"
-     "good tasks not mentioned up to task 2 :",
-     1},
+     "found no problem \n",
+     0},
     {"no_records_at_all", "; MaxJobs: 3\n; MaxNodes: 4\n; MaxProcs: 4\n", "",
      "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number to the last id "
      "found: 0\n"
@@ -322,6 +378,48 @@ const GoldenCase kCases[] = {
      "tasks with 0 processing times to be skipped: 3, \n"
      "good tasks not mentioned up to task 2 :2, 4, ",
      1},
+    // A schedule that ends before n lines passes when every task that needs
+    // a line has had one.
+    {"complete_with_id_gap",
+     "; MaxJobs: 4\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 0 0 10 1\n4 0 0 10 1\n",
+     "4 0 10 4\n1 0 10 1\n2 0 10 2\n",
+     "read up to task id: 4 total tasks: 3 zero processing time tasks: 0 nonzero tasks: 3 "
+     "skipped: 0\n"
+     "id 4  start 0  finish 10  processors: 4 \nid 1  start 0  finish 10  processors: 1 \n"
+     "id 2  start 0  finish 10  processors: 2 \nfound no problem \n",
+     0},
+    {"complete_with_skipped_record",
+     "; MaxJobs: 3\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n2 -1 0 10 1\n3 0 0 10 1\n",
+     "1 0 10 1\n3 0 10 3\n\n9 9 9\n",
+     "skipping 1 id:2 r_j:-1 p_j:10 size_j:1\n"
+     "read up to task id: 3 total tasks: 2 zero processing time tasks: 0 nonzero tasks: 2 "
+     "skipped: 1\n"
+     "id 1  start 0  finish 10  processors: 1 \nid 3  start 0  finish 10  processors: 3 \n"
+     "found no problem \n",
+     0},
+    // Task 7 is read before the record with id n, and can never be scheduled.
+    {"complete_with_id_above_n",
+     "; MaxJobs: 3\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 1\n7 0 0 10 1\n3 0 0 10 1\n",
+     "3 0 10 3\n1 0 10 1\n",
+     "read up to task id: 3 total tasks: 3 zero processing time tasks: 0 nonzero tasks: 3 "
+     "skipped: 0\n"
+     "id 3  start 0  finish 10  processors: 3 \nid 1  start 0  finish 10  processors: 1 \n"
+     "found no problem \n",
+     0},
+    {"complete_without_zero_time_task", kTrace, "1 0 10 1 2\n2 10 30 1\n4 100 150 3 4\n",
+     kSummary + "id 1  start 0  finish 10  processors: 1 2 \nid 2  start 10  finish 30  "
+                "processors: 1 \nid 4  start 100  finish 150  processors: 3 4 \n"
+                "found no problem \n",
+     0},
+    // Task 2 is truly missing: the report, with its lists bounded by the
+    // largest id named.
+    {"incomplete_task_missing", kTrace, "1 0 10 1 2\n4 100 150 3 4\n3 7 7 3\n",
+     kSummary + "id 1  start 0  finish 10  processors: 1 2 \nid 4  start 100  finish 150  "
+                "processors: 3 4 \nid 3  start 7  finish 7  processors: 3 \n"
+                "too  few tasks in the schedule file\n3 tasks were OK\n"
+                "tasks with 0 processing times to be skipped: 3, \n"
+                "good tasks not mentioned up to task 3 :2, ",
+     1},
     {"task_zero_conflict_reported",
      "; MaxJobs: 2\n; MaxNodes: 4\n; MaxProcs: 4\n0 0 0 10 1\n1 0 0 10 1\n2 0 0 10 1\n",
      "0 0 10 1\n1 5 15 1\n",
@@ -406,14 +504,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
-// The report cannot be written: status 1, never 0.
-TEST(GoldenOutput, FullDiskGivesStatusOne) {
+// Compressed files that are broken: every line before the break is read and
+// checked, then one message names the file.
+TEST(GoldenCompressed, BrokenData) {
+  const std::string kBroken = ": compressed data is corrupt or truncated\n";
+  const std::string two_lines = "1 0 10 1 2\n2 10 30 1\n";
+  const std::string two_echoes =
+      "id 1  start 0  finish 10  processors: 1 2 \nid 2  start 10  finish 30  processors: 1 \n";
+  std::string bad_method = support::gzip(kTrace);
+  bad_method[2] = 7;  // not deflate
+  std::string bad_checksum = support::gzip(two_lines);
+  bad_checksum[bad_checksum.size() - 8] ^= 1;
+  const std::string gz = support::gzip(two_lines);
+  struct Case {
+    const char* name;
+    std::string trace;
+    std::string schedule;
+    std::string expected;
+    int status;
+  };
+  std::vector<Case> cases = {
+      {"gzip trace with an unknown method", bad_method, kFeasible, "file trace.swf" + kBroken, 1},
+      {"gzip schedule without its trailer", kTrace, gz.substr(0, gz.size() - 8),
+       kSummary + two_echoes + "file schedule.txt" + kBroken, 1},
+      {"gzip schedule with a wrong checksum", kTrace, bad_checksum,
+       kSummary + two_echoes + "file schedule.txt" + kBroken, 1},
+      {"gzip schedule with bytes after its member", kTrace, gz + "more\n",
+       kSummary + two_echoes + "file schedule.txt" + kBroken, 1},
+      // Not broken: lines after the n-th are never read, so neither is a
+      // broken end there.
+      {"gzip schedule broken after n lines", kTrace,
+       support::gzip(kFeasible).substr(0, support::gzip(kFeasible).size() - 8),
+       kSummary + kFeasibleEcho + "found no problem \n", 0},
+      // Several gzip members, or zstd frames, read as one content.
+      {"gzip members one after another", kTrace,
+       support::gzip(kFeasible.substr(0, 14)) + support::gzip(kFeasible.substr(14)),
+       kSummary + kFeasibleEcho + "found no problem \n", 0},
+  };
+  if (support::kHaveZstd) {
+    cases.push_back({"zstd magic and then no frame",
+                     std::string("\x28\xb5\x2f\xfd") + "; MaxJobs: 1\n", kFeasible,
+                     "file trace.swf" + kBroken, 1});
+    cases.push_back({"zstd schedule cut after its frame header", kTrace,
+                     support::zstd(two_lines).substr(0, 6), kSummary + "file schedule.txt" + kBroken,
+                     1});
+    cases.push_back({"zstd frames one after another", kTrace,
+                     support::zstd(kFeasible.substr(0, 14)) + support::zstd(kFeasible.substr(14)),
+                     kSummary + kFeasibleEcho + "found no problem \n", 0});
+  }
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_broken_" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "trace.swf", std::ios::binary) << c.trace;
+    std::ofstream(dir / "schedule.txt", std::ios::binary) << c.schedule;
+    const RunResult result = run_tessivo(dir, {"trace.swf", "schedule.txt"});
+    EXPECT_EQ(result.out, c.expected) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+    fs::remove_all(dir);
+  }
+}
+
+// The report cannot be written: status 1, never 0, and a message, except for
+// a reader that closed the pipe: it stopped reading on purpose.
+TEST(GoldenOutput, UnwritableReport) {
   const fs::path dir = fs::temp_directory_path() / ("tessivo_full_" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "trace.swf") << kTrace;
   std::ofstream(dir / "schedule.txt") << kFeasible;
-  const RunResult result = run_tessivo(dir, {"trace.swf", "schedule.txt"}, "/dev/full");
-  EXPECT_EQ(result.status, 1);
+
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const RunResult on_full_disk = run_tessivo(dir, {"trace.swf", "schedule.txt"}, full);
+  close(full);
+  EXPECT_EQ(on_full_disk.status, 1);
+  EXPECT_EQ(on_full_disk.err, "tessivo: cannot write the report: No space left on device\n");
+
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);  // the reader has gone
+  const RunResult on_closed_pipe = run_tessivo(dir, {"trace.swf", "schedule.txt"}, pipe_ends[1]);
+  close(pipe_ends[1]);
+  EXPECT_EQ(on_closed_pipe.status, 1);
+  EXPECT_EQ(on_closed_pipe.err, "");
   fs::remove_all(dir);
 }
 

@@ -65,6 +65,10 @@ TEST(ReadHeader, Cases) {
       {"empty file", "", "can't find  MaxProcs  MaxJobsin file t.swfheader \nfailed"},
       {"empty line after the comments hides the records", keys + "; MaxProcs: 4\n;\n\n1 0 0 1 1\n",
        "m=4 n=10 next=[]"},
+      {"without MaxNodes every comment line is read for keys, up to the first record",
+       "; MaxProcs: 8\n; MaxJobs: 10\n; x\n; MaxRecords: 9\n3 4\n",
+       "Warning: MaxRecords=9 different than MaxJobs=10 choosing 9 as task number\n"
+       "m=8 n=9 next=[3 4]"},
       {"out of range value", "; MaxProcs: -2147483649\n",
        "line 1 of the task file: field 3 is out of range\nfailed"},
       {"out of range value on a line without a key is never read",

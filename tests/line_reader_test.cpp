@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compress.h"
+
 namespace tessivo {
 namespace {
 
@@ -53,7 +55,8 @@ TEST(LineReaderText, FinalLineFeedAddsNoLineAndLoneCarriageReturnStays) {
 }
 
 TEST_F(LineReaderFile, LinesAcrossBlocksAndLongerThanTheBuffer) {
-  // Lines that straddle block boundaries, and one of several blocks.
+  // Lines that straddle block boundaries, and one of several blocks; the same
+  // lines from the file plain, gzipped and zstd-compressed, and from memory.
   const std::string long_line(3 * LineReader::kBlockSize + 7, 'x');
   std::string text;
   std::vector<std::string> expected;
@@ -65,11 +68,17 @@ TEST_F(LineReaderFile, LinesAcrossBlocksAndLongerThanTheBuffer) {
   text += long_line + "\r\n";
   expected.push_back("tail");
   text += "tail";
-  write(text);
-  LineReader reader;
-  ASSERT_TRUE(reader.open(path_.string()));
-  EXPECT_EQ(all_lines(reader), expected);
-  EXPECT_EQ(reader.line_number(), static_cast<std::int64_t>(expected.size()));
+  std::vector<std::string> stored = {text, testing_support::gzip(text)};
+  if (testing_support::kHaveZstd) stored.push_back(testing_support::zstd(text));
+  for (const std::string& bytes : stored) {
+    write(bytes);
+    LineReader reader;
+    ASSERT_TRUE(reader.open(path_.string()));
+    EXPECT_EQ(all_lines(reader), expected);
+    EXPECT_EQ(reader.line_number(), static_cast<std::int64_t>(expected.size()));
+    reader.open_text(bytes);
+    EXPECT_EQ(all_lines(reader), expected);
+  }
 }
 
 TEST_F(LineReaderFile, ThatCannotBeRead) {

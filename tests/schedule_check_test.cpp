@@ -91,6 +91,24 @@ TEST(CheckSchedule, EchoDoesNotDependOnHowNumbersAreWritten) {
             "task 1 in interval [0,10] \n=> failed");
 }
 
+// A schedule that ends before n lines passes when it named every id from 0 to
+// n that has a record of non-zero processing time.
+TEST(CheckSchedule, EndsEarlyWithEveryTaskNamed) {
+  // Ids 1, 2 (time 0), 4, and 12 above n; no record for 0 and 3.
+  const std::vector<TaskRecord> tasks = {{1, 0, 10, 1}, {2, 0, 0, 1}, {12, 0, 10, 1}, {4, 0, 10, 1}};
+  EXPECT_EQ(check("4 0 10 1\n1 0 10 2\n", 10, 4, tasks),
+            "id 4  start 0  finish 10  processors: 1 \nid 1  start 0  finish 10  processors: 2 \n"
+            "=> passed");
+  // Task 0 counts like any other.
+  std::vector<TaskRecord> with_zero = tasks;
+  with_zero.push_back({0, 0, 10, 1});
+  EXPECT_EQ(check("4 0 10 1\n1 0 10 2\n", 10, 4, with_zero),
+            "id 4  start 0  finish 10  processors: 1 \nid 1  start 0  finish 10  processors: 2 \n"
+            "too  few tasks in the schedule file\n2 tasks were OK\n"
+            "tasks with 0 processing times to be skipped: 2, \n"
+            "good tasks not mentioned up to task 2 :0, => failed");
+}
+
 TEST(CheckSchedule, ReportCoversIdsUpToTheLargestNamed) {
   // Lines for 9 then 7 pass, then the file ends: ids up to 9 are listed.
   EXPECT_EQ(check("9 0 10 1\n7 100 150 1 2\n", 10, 4,

@@ -1,10 +1,5 @@
 #include "io/line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace tessivo {
@@ -13,26 +8,18 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::string& path) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
-  path_ = path;
-  capacity_ = kBlockSize;
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
-  data_ = buffer_.get();
-  pos_ = end_ = 0;
-  at_eof_ = false;
-  line_number_ = 0;
+  if (!source_.open(path)) return false;
+  start_buffered();
   return true;
 }
 
 void LineReader::open_text(std::string_view text) {
   close();
+  if (compression_of(text.substr(0, 4)) != Compression::kNone) {
+    source_.open_memory(text, "text");
+    start_buffered();
+    return;
+  }
   data_ = text.data();
   pos_ = 0;
   end_ = text.size();
@@ -40,9 +27,17 @@ void LineReader::open_text(std::string_view text) {
   line_number_ = 0;
 }
 
+void LineReader::start_buffered() {
+  capacity_ = kBlockSize;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  data_ = buffer_.get();
+  pos_ = end_ = 0;
+  at_eof_ = false;
+  line_number_ = 0;
+}
+
 void LineReader::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  source_.close();
   buffer_.reset();
   capacity_ = 0;
   data_ = nullptr;
@@ -66,18 +61,13 @@ bool LineReader::refill() {
   data_ = buffer_.get();
   pos_ = 0;
   end_ = unread;
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-    if (got > 0) {
-      end_ += static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got == 0) {
-      at_eof_ = true;
-      return false;
-    }
-    if (errno != EINTR) throw ReadError{path_};
+  const std::size_t got = source_.read(buffer_.get() + end_, capacity_ - end_);
+  if (got == 0) {
+    at_eof_ = true;
+    return false;
   }
+  end_ += got;
+  return true;
 }
 
 bool LineReader::next(std::string_view& line) {

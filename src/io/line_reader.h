@@ -6,18 +6,16 @@
 #include <string>
 #include <string_view>
 
-namespace tessivo {
+#include "io/byte_source.h"
 
-// Thrown when a file that was opened cannot be read any further.
-struct ReadError {
-  std::string path;
-};
+namespace tessivo {
 
 // Reads a file line by line, in large blocks. A line ends at a line feed; a
 // carriage return right before the line feed is dropped, so both line-end
 // conventions read alike; a last line without a line feed is read too. Lines
 // of any length are returned whole. A returned line stays valid until the
-// next call to next().
+// next call to next(). A file compressed with gzip or zstd reads as its
+// content.
 class LineReader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
@@ -30,13 +28,14 @@ class LineReader {
   // Opens `path` for reading. Returns false when it cannot be opened or is not
   // something that can be read as a file (a directory, for instance).
   bool open(const std::string& path);
-  // Reads from text held in memory instead of a file (tests, fuzzing).
+  // Reads from text held in memory instead of a file (tests, fuzzing); the
+  // text may be compressed too.
   void open_text(std::string_view text);
   void close();
 
   // Stores the next line in `line`. Returns false, leaving `line` empty, at
   // the end of the file and on every call after it. Throws ReadError when the
-  // file cannot be read.
+  // file cannot be read, or its compressed data is broken.
   bool next(std::string_view& line);
 
   // The next line, or an empty line at the end of the file: for readers that
@@ -54,9 +53,10 @@ class LineReader {
   // Moves the unread bytes to the front, grows the buffer when they fill it,
   // and reads more. Returns false when nothing more could be read.
   bool refill();
+  // Starts reading through source_ into a buffer of our own.
+  void start_buffered();
 
-  int fd_ = -1;
-  std::string path_;
+  ByteSource source_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   const char* data_ = nullptr;  // buffer_ or the text given to open_text()

@@ -27,6 +27,17 @@ void report_field_problem(Report& out, std::int64_t line_number, FieldCheck chec
   }
 }
 
+// Whether every task that needs a schedule line has had one: each id from 0
+// to `n` with a record whose processing time is not 0. Ids above `n` can
+// never be scheduled, and a task of processing time 0 needs no processor.
+bool every_task_named(const TaskTable& table, std::int32_t n) {
+  bool all = true;
+  table.for_each_id(n, [&](IdEntry entry) {
+    if (table[entry.index].p != 0 && !table.done(entry.index)) all = false;
+  });
+  return all;
+}
+
 }  // namespace
 
 bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
@@ -40,6 +51,8 @@ bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out) {
   for (std::int32_t i = 0; i < n; ++i) {  // i: lines passed so far
     const std::string_view ohneline = infile_s.next_or_empty();
     if (ohneline.empty()) {
+      // Fewer lines than n can still name every task that needs one.
+      if (every_task_named(table, n)) return true;
       report_incomplete(i, last_scheduled, tasks.found_zero_pj, table, out);
       return false;
     }

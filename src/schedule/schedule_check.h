@@ -17,10 +17,11 @@ struct TaskFile {
 };
 
 // Checks the first `n` lines of the schedule file against the task file,
-// echoing each line as it is tested. Returns true when all of them passed.
+// echoing each line as it is tested. Returns true when all of them passed, or
+// when the file gives out (or holds an empty line) after lines that passed
+// have named every task with a non-zero processing time and an id up to `n`.
 // Otherwise writes the message of the first violation, or the incomplete
-// schedule report when the file gives out (or holds an empty line) first, and
-// returns false.
+// schedule report, and returns false.
 bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out);
 
 }  // namespace tessivo

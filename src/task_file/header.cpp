@@ -52,6 +52,9 @@ std::optional<Header> read_header(LineReader& infile_t, std::string_view task_fi
   while (!(found_m && found_n && found_mn)) {
     line = infile_t.next_or_empty();
     if (line.empty() || line.front() != ';') {
+      // MaxNodes is optional: without it the comment lines end the header,
+      // and the line after them is the first record line.
+      if (found_m && found_n) return Header{m, n, line};
       out << "can't find ";
       if (!found_m) out << " MaxProcs ";
       if (!found_n) out << " MaxJobs";

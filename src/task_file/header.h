@@ -21,9 +21,10 @@ struct Header {
 
 // Reads the header comment lines of the task file until MaxProcs, MaxNodes and
 // MaxJobs or MaxRecords are known, writing a warning wherever two keys for one
-// count disagree, then passes over the remaining comment lines. On a header
-// that ends before those keys, or a key value outside the 32-bit range, writes
-// the message and returns nothing: the run has failed.
+// count disagree, then passes over the remaining comment lines. MaxNodes may
+// be missing: then every comment line is read for keys. On a header that ends
+// before MaxProcs and MaxJobs or MaxRecords, or a key value outside the 32-bit
+// range, writes the message and returns nothing: the run has failed.
 std::optional<Header> read_header(LineReader& infile_t, std::string_view task_file_name,
                                   Report& out);
 

@@ -1,0 +1,249 @@
+#include "io/byte_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#if TESSIVO_HAVE_ZLIB
+#include <zlib.h>
+#endif
+#if TESSIVO_HAVE_ZSTD
+#include <zstd.h>
+#endif
+
+namespace tessivo {
+
+namespace {
+
+constexpr std::size_t kMagicSize = 4;
+constexpr std::size_t kInputBlock = std::size_t{1} << 18;
+
+}  // namespace
+
+Compression compression_of(std::string_view head) {
+  if (head.size() >= 2 && head[0] == '\x1f' && head[1] == '\x8b') return Compression::kGzip;
+  if (head.size() >= 4 && head.substr(0, 4) == "\x28\xb5\x2f\xfd") return Compression::kZstd;
+  return Compression::kNone;
+}
+
+// Turns the raw bytes of the source into its content. Holds one block of raw
+// input at a time.
+class ByteSource::Decoder {
+ public:
+  Decoder(ByteSource& source, const char* head, std::size_t count)
+      : source_(source), input_(std::make_unique_for_overwrite<char[]>(kInputBlock)) {
+    std::memcpy(input_.get(), head, count);
+    available_ = count;
+  }
+  virtual ~Decoder() = default;
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Up to `capacity` bytes of content into `out`; 0 at the end.
+  virtual std::size_t decode(char* out, std::size_t capacity) = 0;
+
+ protected:
+  // Reads the next block of raw input. False at the end of the raw bytes.
+  bool refill() {
+    available_ = source_.read_raw(input_.get(), kInputBlock);
+    consumed_ = 0;
+    return available_ > 0;
+  }
+  [[noreturn]] void corrupt() const { throw ReadError{source_.name_, ReadError::Kind::kCorrupt}; }
+  // The data turned out broken after `produced` bytes of content came out of
+  // this call: they are handed out first, so that every good line is read
+  // before the error is told, on the next call.
+  void broken(std::size_t produced) {
+    if (produced == 0) corrupt();
+    broken_ = true;
+  }
+  // Throws when an earlier call found the data broken.
+  void throw_if_broken() const {
+    if (broken_) corrupt();
+  }
+
+  ByteSource& source_;
+  std::unique_ptr<char[]> input_;
+  std::size_t available_ = 0;  // raw bytes in input_
+  std::size_t consumed_ = 0;   // of which the decoder has taken these
+  bool broken_ = false;
+};
+
+#if TESSIVO_HAVE_ZLIB
+class ByteSource::GzipDecoder final : public ByteSource::Decoder {
+ public:
+  GzipDecoder(ByteSource& source, const char* head, std::size_t count)
+      : Decoder(source, head, count) {
+    // 16 + 15: a gzip wrapper around a deflate stream with the largest window.
+    if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~GzipDecoder() override { inflateEnd(&stream_); }
+
+  std::size_t decode(char* out, std::size_t capacity) override {
+    throw_if_broken();
+    stream_.next_out = reinterpret_cast<Bytef*>(out);
+    stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, UINT32_MAX));
+    const uInt room = stream_.avail_out;
+    while (stream_.avail_out > 0) {
+      if (consumed_ == available_ && !refill()) {
+        if (!member_ended_) broken(room - stream_.avail_out);  // a member cut short
+        break;
+      }
+      if (member_ended_) {
+        // More bytes after a member: they must be another member.
+        inflateReset(&stream_);
+        member_ended_ = false;
+      }
+      stream_.next_in = reinterpret_cast<Bytef*>(input_.get() + consumed_);
+      stream_.avail_in = static_cast<uInt>(available_ - consumed_);
+      const int result = inflate(&stream_, Z_NO_FLUSH);
+      consumed_ = available_ - stream_.avail_in;
+      if (result == Z_STREAM_END) {
+        member_ended_ = true;
+      } else if (result != Z_OK) {
+        // With input and room for output at hand inflate always progresses,
+        // so anything else is a broken stream.
+        broken(room - stream_.avail_out);
+        break;
+      }
+    }
+    return room - stream_.avail_out;
+  }
+
+ private:
+  z_stream stream_{};
+  bool member_ended_ = false;
+};
+#endif
+
+#if TESSIVO_HAVE_ZSTD
+class ByteSource::ZstdDecoder final : public ByteSource::Decoder {
+ public:
+  ZstdDecoder(ByteSource& source, const char* head, std::size_t count)
+      : Decoder(source, head, count), context_(ZSTD_createDCtx()) {
+    if (context_ == nullptr) throw std::bad_alloc();
+  }
+  ~ZstdDecoder() override { ZSTD_freeDCtx(context_); }
+
+  std::size_t decode(char* out, std::size_t capacity) override {
+    throw_if_broken();
+    ZSTD_outBuffer output{out, capacity, 0};
+    while (output.pos < output.size) {
+      if (consumed_ == available_ && frame_ended_ && !refill()) break;  // after the last frame
+      ZSTD_inBuffer input{input_.get(), available_, consumed_};
+      const std::size_t before = output.pos;
+      const std::size_t hint = ZSTD_decompressStream(context_, &output, &input);
+      consumed_ = input.pos;
+      if (ZSTD_isError(hint)) {
+        broken(output.pos);
+        break;
+      }
+      // 0: a frame is complete and all of its content has been handed out.
+      frame_ended_ = hint == 0;
+      if (!frame_ended_ && output.pos == before && consumed_ == available_ && !refill()) {
+        broken(output.pos);  // a frame cut short
+        break;
+      }
+    }
+    return output.pos;
+  }
+
+ private:
+  ZSTD_DCtx* context_;
+  bool frame_ended_ = false;
+};
+#endif
+
+ByteSource::ByteSource() = default;
+
+ByteSource::~ByteSource() { close(); }
+
+bool ByteSource::open(const std::string& path) {
+  close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  name_ = path;
+  return true;
+}
+
+void ByteSource::open_memory(std::string_view bytes, std::string name) {
+  close();
+  memory_ = bytes;
+  name_ = std::move(name);
+}
+
+void ByteSource::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  memory_ = {};
+  started_ = false;
+  decoder_.reset();
+}
+
+std::size_t ByteSource::read_raw(char* out, std::size_t capacity) {
+  if (fd_ < 0) {
+    const std::size_t take = std::min(capacity, memory_.size());
+    std::memcpy(out, memory_.data(), take);
+    memory_.remove_prefix(take);
+    return take;
+  }
+  for (;;) {
+    const ssize_t got = ::read(fd_, out, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw ReadError{name_};
+  }
+}
+
+void ByteSource::start_decoder(Compression compression, const char* head, std::size_t count) {
+  switch (compression) {
+    case Compression::kGzip:
+#if TESSIVO_HAVE_ZLIB
+      decoder_ = std::make_unique<GzipDecoder>(*this, head, count);
+      return;
+#else
+      throw ReadError{name_, ReadError::Kind::kNoSupport, "gzip"};
+#endif
+    case Compression::kZstd:
+#if TESSIVO_HAVE_ZSTD
+      decoder_ = std::make_unique<ZstdDecoder>(*this, head, count);
+      return;
+#else
+      throw ReadError{name_, ReadError::Kind::kNoSupport, "zstd"};
+#endif
+    case Compression::kNone:
+      return;
+  }
+  (void)head;
+  (void)count;
+}
+
+std::size_t ByteSource::read(char* out, std::size_t capacity) {
+  if (decoder_) return decoder_->decode(out, capacity);
+  if (started_) return read_raw(out, capacity);
+  // The first bytes tell how the content is stored; read until there are
+  // enough of them to tell, or the input ends.
+  started_ = true;
+  std::size_t count = 0;
+  const std::size_t first_block = std::min(capacity, kInputBlock);
+  while (count < kMagicSize) {
+    const std::size_t got = read_raw(out + count, first_block - count);
+    if (got == 0) break;
+    count += got;
+  }
+  const Compression compression = compression_of(std::string_view(out, count));
+  if (compression == Compression::kNone) return count;
+  start_decoder(compression, out, count);
+  return decoder_->decode(out, capacity);
+}
+
+}  // namespace tessivo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessivo {
+
+// Thrown when a file that was opened cannot be read any further.
+struct ReadError {
+  enum class Kind : std::uint8_t {
+    kUnreadable,  // the system refused to read it
+    kCorrupt,     // its compressed data is corrupt or ends too early
+    kNoSupport,   // it is compressed in a format this build cannot read
+  };
+  std::string path;
+  Kind kind = Kind::kUnreadable;
+  const char* format = "";  // the compression format, for kNoSupport
+};
+
+// How the bytes of an input are stored. Recognised by their first bytes,
+// never by the file's name.
+enum class Compression : std::uint8_t { kNone, kGzip, kZstd };
+
+// The compression that a stream beginning with `head` uses. Needs the first
+// four bytes of the stream, or all of it when it is shorter.
+Compression compression_of(std::string_view head);
+
+// The content of a file, or of bytes held in memory, decompressed on the way
+// when they are a gzip or zstd stream. Decompression streams in blocks, so
+// memory does not follow the size of the content. A gzip file of several
+// members and a zstd file of several frames read as their contents one after
+// another.
+class ByteSource {
+ public:
+  ByteSource();
+  ~ByteSource();
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // Opens `path`. Returns false when it cannot be opened or is not something
+  // that can be read as a file (a directory, for instance).
+  bool open(const std::string& path);
+  // Reads `bytes`, which must outlive the reading; `name` is for messages.
+  void open_memory(std::string_view bytes, std::string name);
+  void close();
+
+  // Stores up to `capacity` bytes of content at `out` and returns how many, or
+  // 0 at the end. The first call needs room for at least 4 bytes, enough to
+  // recognise a compressed stream. Throws ReadError.
+  std::size_t read(char* out, std::size_t capacity);
+
+ private:
+  class Decoder;
+  class GzipDecoder;
+  class ZstdDecoder;
+
+  // Raw bytes of the file (or memory) into `out`; 0 at its end.
+  std::size_t read_raw(char* out, std::size_t capacity);
+  // Starts the decoder for `compression`, handing it the `count` bytes
+  // already read at `head`.
+  void start_decoder(Compression compression, const char* head, std::size_t count);
+
+  int fd_ = -1;
+  std::string_view memory_;  // what is left of the bytes of open_memory()
+  std::string name_;
+  bool started_ = false;  // the first bytes have been looked at
+  std::unique_ptr<Decoder> decoder_;
+};
+
+}  // namespace tessivo
