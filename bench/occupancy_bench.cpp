@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "occupancy/list_occupancy.h"
-#include "occupancy/occupancy.h"
+#include "occupancy/tree_occupancy.h"
 
 namespace {
 
@@ -50,13 +50,13 @@ void BM_Insert(benchmark::State& state) {
   for (auto _ : state) {
     Structure occupancy;
     for (const Insertion& in : all) {
-      benchmark::DoNotOptimize(occupancy.proc_ins_tpi(in.task, in.proc, in.start, in.start + 10));
+      benchmark::DoNotOptimize(occupancy.insert(in.task, in.proc, in.start, in.start + 10));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
 }
 
-BENCHMARK(BM_Insert<tessivo::Occupancy>)
+BENCHMARK(BM_Insert<tessivo::TreeOccupancy>)
     ->ArgNames({"order", "per_proc"})
     ->ArgsProduct({{kTime, kReverse, kRandom}, {64, 4096}})
     ->Unit(benchmark::kMillisecond);

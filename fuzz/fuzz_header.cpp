@@ -1,4 +1,4 @@
-// The header of a task file.
+// The header of a task file, in plain text.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -6,13 +6,17 @@
 #include "task_file/header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // Compressed input is the business of the target `compressed`.
+  if (tessivo::compression_of(input.substr(0, 4)) != tessivo::Compression::kNone) return 0;
   tessivo::LineReader reader;
-  reader.open_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  reader.open_text(input);
   tessivo::Report out;
   const auto header = tessivo::read_header(reader, "trace", out);
   out.flush();
-  // What follows the header never begins with a comment marker.
-  if (header && !header->ohneline.empty() && header->ohneline.front() == ';') __builtin_trap();
+  // The line the header leaves unread never begins with a comment marker.
+  const std::string_view next = reader.next_or_empty();
+  if (header && !next.empty() && next.front() == ';') __builtin_trap();
   if (!header && out.text().empty()) __builtin_trap();  // a failure always says why
   return 0;
 }

@@ -1,8 +1,10 @@
-// The records of a task file. The first line of the input gives the task
-// count the header would have settled; the rest are the record lines.
+// The records of a task file, in plain text. The first line of the input
+// gives the task count the header would have settled; the rest are the
+// record lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,21 +18,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view records =
       feed == std::string_view::npos ? std::string_view() : input.substr(feed + 1);
 
+  // Compressed input is the business of the target `compressed`.
+  if (tessivo::compression_of(records.substr(0, 4)) != tessivo::Compression::kNone) return 0;
   tessivo::LineReader reader;
   reader.open_text(records);
-  const std::string_view ohneline = reader.next_or_empty();
-  std::int32_t final_n = n;
-  tessivo::TaskTable table;
   tessivo::Report out;
-  const auto counts = tessivo::read_records(reader, ohneline, final_n, table, out);
+  const std::optional<tessivo::Records> read = tessivo::read_records(reader, n, out);
   out.flush();
-  if (!counts) return 0;
+  if (!read) return 0;
   // The counts agree with the table, and the index points at records that
   // carry the id looked up.
-  if (counts->goodtasks != table.size() || counts->zerotasks > counts->goodtasks) __builtin_trap();
+  const tessivo::TaskTable& table = read->table;
+  const tessivo::RecordCounts& counts = read->counts;
+  if (counts.accepted != table.size() || counts.zero_time > counts.accepted) __builtin_trap();
   table.for_each_id(INT32_MAX, [&](tessivo::IdEntry entry) {
-    if (table.id2i(entry.id) != entry.index || table[entry.index].id != entry.id) __builtin_trap();
-    if (table[entry.index].r < 0 || table[entry.index].p < 0 || table[entry.index].size < 0) {
+    if (table.find(entry.id) != entry.index || table[entry.index].id != entry.id) __builtin_trap();
+    const tessivo::TaskRecord& record = table[entry.index];
+    if (record.ready < 0 || record.duration < 0 || record.width < 0) {
       __builtin_trap();  // a record with a negative field is never accepted
     }
   });

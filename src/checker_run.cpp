@@ -3,8 +3,7 @@
 #include <string>
 
 #include "schedule/schedule_check.h"
-#include "task_file/header.h"
-#include "task_file/records.h"
+#include "task_file/task_file.h"
 
 namespace tessivo {
 
@@ -17,7 +16,8 @@ void report_unreadable(Report& out, std::string_view name) {
   out << "file " << name << " does not exist \n";
 }
 
-// A file that was opened but could not be read to its end.
+}  // namespace
+
 void report_read_error(Report& out, const ReadError& error) {
   switch (error.kind) {
     case ReadError::Kind::kUnreadable:
@@ -33,27 +33,22 @@ void report_read_error(Report& out, const ReadError& error) {
   }
 }
 
-}  // namespace
+int check_files(LineReader& task_file, LineReader& schedule_file, std::string_view task_file_name,
+                Report& out, OccupancyKind occupancy) {
+  const std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, out);
+  if (!tasks) return kFailure;
+  task_file.close();
 
-int check_files(LineReader& infile_t, LineReader& infile_s, std::string_view task_file_name,
-                Report& out) {
-  const auto header = read_header(infile_t, task_file_name, out);
-  if (!header) return kFailure;
-  TaskFile tasks;
-  tasks.m = header->m;
-  tasks.n = header->n;
-  const auto counts = read_records(infile_t, header->ohneline, tasks.n, tasks.table, out);
-  if (!counts) return kFailure;
-  tasks.found_zero_pj = counts->found_zero_pj();
-  infile_t.close();
-
-  if (!check_schedule(infile_s, tasks, out)) return kFailure;
-  infile_s.close();
+  const bool passed = occupancy == OccupancyKind::kTree
+                          ? check_schedule<TreeOccupancy>(schedule_file, *tasks, out)
+                          : check_schedule<ListOccupancy>(schedule_file, *tasks, out);
+  if (!passed) return kFailure;
+  schedule_file.close();
   out << "found no problem \n";
   return kSuccess;
 }
 
-int run_checker(std::span<const char* const> args, Report& out) {
+int run_checker(std::span<const char* const> args, Report& out, OccupancyKind occupancy) {
   if (args.size() <= 2) {
     out << "usage: tessivo task-file schedule-file\n" << "ver.4 2011";
     return kSuccess;
@@ -63,18 +58,18 @@ int run_checker(std::span<const char* const> args, Report& out) {
 
   // Both files are opened before anything is read. A file that cannot be read
   // later on gets the same message as one that cannot be opened.
-  LineReader infile_t;
-  LineReader infile_s;
-  if (!infile_t.open(task_file_name)) {
+  LineReader task_file;
+  LineReader schedule_file;
+  if (!task_file.open(task_file_name)) {
     report_unreadable(out, task_file_name);
     return kFailure;
   }
-  if (!infile_s.open(schedule_file_name)) {
+  if (!schedule_file.open(schedule_file_name)) {
     report_unreadable(out, schedule_file_name);
     return kFailure;
   }
   try {
-    return check_files(infile_t, infile_s, task_file_name, out);
+    return check_files(task_file, schedule_file, task_file_name, out, occupancy);
   } catch (const ReadError& error) {
     report_read_error(out, error);
     return kFailure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -8,16 +9,25 @@
 
 namespace tessivo {
 
+// Which structure keeps the processors' busy intervals. Both give the same
+// report; the list walk is the slow, plain reference, for benchmarks.
+enum class OccupancyKind : std::uint8_t { kTree, kListWalk };
+
 // One run of the checker on the command line `args` (the command name first):
 // opens both files, reads the task file's header and records, checks the
 // schedule, and writes everything to `out`. Returns the exit status: 0 after
 // the usage text and after a schedule with no problem, 1 after any failure.
-int run_checker(std::span<const char* const> args, Report& out);
+int run_checker(std::span<const char* const> args, Report& out,
+                OccupancyKind occupancy = OccupancyKind::kTree);
 
 // The checking part of a run, on two open readers: the task file's header and
 // records, then the schedule. Writes "found no problem \n" and returns 0, or
 // writes the first problem and returns 1. `task_file_name` is for messages.
-int check_files(LineReader& infile_t, LineReader& infile_s, std::string_view task_file_name,
-                Report& out);
+// Throws ReadError when a file cannot be read to the end it needs.
+int check_files(LineReader& task_file, LineReader& schedule_file, std::string_view task_file_name,
+                Report& out, OccupancyKind occupancy = OccupancyKind::kTree);
+
+// Writes the message for a file that was opened but could not be read.
+void report_read_error(Report& out, const ReadError& error);
 
 }  // namespace tessivo

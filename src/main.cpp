@@ -3,12 +3,26 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <span>
 
 #include "checker_run.h"
 #include "io/report.h"
+
+namespace {
+
+// TESSIVO_OCCUPANCY=list-walk checks with the plain list walk instead of the
+// tree: the same report, far slower; only the benchmarks use it.
+tessivo::OccupancyKind occupancy_from_environment() {
+  const char* choice = std::getenv("TESSIVO_OCCUPANCY");
+  return choice != nullptr && std::strcmp(choice, "list-walk") == 0
+             ? tessivo::OccupancyKind::kListWalk
+             : tessivo::OccupancyKind::kTree;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A reader that closes the pipe early makes the report unwritable, which is
@@ -19,7 +33,8 @@ int main(int argc, char** argv) {
     int status = 1;
     try {
       status = tessivo::run_checker(
-          std::span<const char* const>(argv, static_cast<std::size_t>(argc)), out);
+          std::span<const char* const>(argv, static_cast<std::size_t>(argc)), out,
+          occupancy_from_environment());
     } catch (const std::bad_alloc&) {
       out.flush();  // the report so far stays complete
       std::fprintf(stderr, "tessivo: out of memory\n");

@@ -52,9 +52,10 @@ std::string read_file(const fs::path& path) {
 }
 
 // Runs the binary in `dir` with `args`, standard output and standard error
-// into files there. `stdout_fd`, when given, is standard output instead.
+// into files there. `stdout_fd`, when given, is standard output instead;
+// `occupancy`, when given, is the value of TESSIVO_OCCUPANCY.
 RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
-                      int stdout_fd = -1) {
+                      int stdout_fd = -1, const char* occupancy = nullptr) {
   const fs::path out_path = dir / "stdout.txt";
   const fs::path err_path = dir / "stderr.txt";
   const pid_t pid = fork();
@@ -69,6 +70,7 @@ RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
     const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err_fd < 0 || dup2(err_fd, STDERR_FILENO) < 0) _exit(127);
+    if (occupancy != nullptr) setenv("TESSIVO_OCCUPANCY", occupancy, 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TESSIVO_BINARY));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -97,40 +99,37 @@ class Golden : public testing::TestWithParam<GoldenCase> {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
 
+  static std::string plain(std::string_view text) { return std::string(text); }
+
+  // Writes the case's files as `store` makes them (plain or compressed), runs
+  // the binary with TESSIVO_OCCUPANCY set to `occupancy` when given, and
+  // compares the report and the status.
+  void run_case(std::string (*store)(std::string_view), const char* occupancy = nullptr) {
+    const GoldenCase& c = GetParam();
+    write("trace.swf", store(c.trace));
+    write("schedule.txt", store(c.schedule));
+    fs::create_directory(dir_ / "a_directory");
+    const RunResult result = run_tessivo(dir_, c.args, -1, occupancy);
+    EXPECT_EQ(result.out, c.expected);
+    EXPECT_EQ(result.status, c.status);
+  }
+
   fs::path dir_;
 };
 
-TEST_P(Golden, OutputAndStatus) {
-  const GoldenCase& c = GetParam();
-  write("trace.swf", c.trace);
-  write("schedule.txt", c.schedule);
-  fs::create_directory(dir_ / "a_directory");
-  const RunResult result = run_tessivo(dir_, c.args);
-  EXPECT_EQ(result.out, c.expected);
-  EXPECT_EQ(result.status, c.status);
-}
+TEST_P(Golden, OutputAndStatus) { run_case(plain); }
+
+// The same case checked with the plain list walk, the benchmarks' hidden
+// switch: the same report.
+TEST_P(Golden, SameReportFromListWalk) { run_case(plain, "list-walk"); }
 
 // The same case with both files compressed, under the same names: the report
 // is the same to the byte.
-TEST_P(Golden, SameReportFromGzip) {
-  const GoldenCase& c = GetParam();
-  write("trace.swf", support::gzip(c.trace));
-  write("schedule.txt", support::gzip(c.schedule));
-  fs::create_directory(dir_ / "a_directory");
-  const RunResult result = run_tessivo(dir_, c.args);
-  EXPECT_EQ(result.out, c.expected);
-  EXPECT_EQ(result.status, c.status);
-}
+TEST_P(Golden, SameReportFromGzip) { run_case(support::gzip); }
 
 TEST_P(Golden, SameReportFromZstd) {
   if (!support::kHaveZstd) GTEST_SKIP() << "built without libzstd";
-  const GoldenCase& c = GetParam();
-  write("trace.swf", support::zstd(c.trace));
-  write("schedule.txt", support::zstd(c.schedule));
-  fs::create_directory(dir_ / "a_directory");
-  const RunResult result = run_tessivo(dir_, c.args);
-  EXPECT_EQ(result.out, c.expected);
-  EXPECT_EQ(result.status, c.status);
+  run_case(support::zstd);
 }
 
 // Four tasks on processors 0 to 4; task 3 takes no time.

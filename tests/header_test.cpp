@@ -8,7 +8,7 @@ namespace tessivo {
 namespace {
 
 // Reads the header of `text`; returns what was written, then either
-// "m=<m> n=<n> next=[<first line after the header>]" or "failed".
+// "m=<m> n=<n> next=[<the line it left unread>]" or "failed".
 std::string read(const std::string& text) {
   LineReader reader;
   reader.open_text(text);
@@ -17,7 +17,7 @@ std::string read(const std::string& text) {
   out.flush();
   if (!header) return out.text() + "failed";
   return out.text() + "m=" + std::to_string(header->m) + " n=" + std::to_string(header->n) +
-         " next=[" + std::string(header->ohneline) + "]";
+         " next=[" + std::string(reader.next_or_empty()) + "]";
 }
 
 struct HeaderCase {

@@ -3,8 +3,9 @@
 #
 # Installs the build into a temporary prefix and checks what lands there: the
 # binary runs the bundled example and prints its usage text, and the manual
-# page renders cleanly. The man/groff checks are skipped, with a note, only
-# when those commands are missing.
+# page renders cleanly. Then makes the Debian package with cpack, checks its
+# contents and runs the binary unpacked from it. The man, groff and dpkg-deb
+# checks are skipped, with a note, only when those commands are missing.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -25,28 +26,29 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 ||
   fail "cmake --install $build --prefix $prefix: $(cat "$prefix/install.log")"
 
-# The binary.
-tessivo=$prefix/bin/tessivo
-[ -f "$tessivo" ] || fail "$tessivo was not installed"
-[ -x "$tessivo" ] || fail "$tessivo is not executable"
+# A binary runs the bundled example, and prints its usage text.
+check_binary() {
+  local tessivo=$1 out status last
+  [ -f "$tessivo" ] || fail "$tessivo was not installed"
+  [ -x "$tessivo" ] || fail "$tessivo is not executable"
+  out=$("$tessivo" "$source/examples/example.swf" "$source/examples/example.schedule")
+  status=$?
+  [ "$status" -eq 0 ] || fail "$tessivo on the bundled example exited $status, not 0:"$'\n'"$out"
+  # $(...) drops the final line end; the verdict keeps its trailing space.
+  last=${out##*$'\n'}
+  [ "$last" = "found no problem " ] ||
+    fail "last line on the bundled example is '$last', not 'found no problem ' (with its trailing space)"
 
-example_swf=$source/examples/example.swf
-example_schedule=$source/examples/example.schedule
-out=$("$tessivo" "$example_swf" "$example_schedule")
-status=$?
-[ "$status" -eq 0 ] || fail "tessivo on the bundled example exited $status, not 0:"$'\n'"$out"
-# $(...) drops the final line end; the verdict keeps its trailing space.
-last=${out##*$'\n'}
-[ "$last" = "found no problem " ] ||
-  fail "last line on the bundled example is '$last', not 'found no problem ' (with its trailing space)"
+  # The usage text: two lines, no line end after the second, status 0.
+  "$tessivo" >"$prefix/usage.out"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$tessivo with no argument exited $status, not 0"
+  printf 'usage: tessivo task-file schedule-file\nver.4 2011' >"$prefix/usage.expected"
+  cmp -s "$prefix/usage.out" "$prefix/usage.expected" ||
+    fail "usage text differs: got '$(cat -A "$prefix/usage.out")'"
+}
 
-# The usage text: two lines, no line end after the second, status 0.
-"$tessivo" >"$prefix/usage.out"
-status=$?
-[ "$status" -eq 0 ] || fail "tessivo with no argument exited $status, not 0"
-printf 'usage: tessivo task-file schedule-file\nver.4 2011' >"$prefix/usage.expected"
-cmp -s "$prefix/usage.out" "$prefix/usage.expected" ||
-  fail "usage text differs: got '$(cat -A "$prefix/usage.out")'"
+check_binary "$prefix/bin/tessivo"
 
 # The manual page.
 page=$prefix/share/man/man1/tessivo.1
@@ -67,6 +69,23 @@ if command -v groff >/dev/null 2>&1; then
   [ -z "$warnings" ] || fail "groff -man -ww -z $page warns:"$'\n'"$warnings"
 else
   echo "groff not found: skipped checking the manual page for warnings"
+fi
+
+# The Debian package: the binary and the manual page, and the binary runs
+# unpacked from it.
+if command -v dpkg-deb >/dev/null 2>&1; then
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$prefix/deb" >"$prefix/cpack.log" 2>&1 ||
+    fail "cpack -G DEB failed: $(cat "$prefix/cpack.log")"
+  debs=("$prefix"/deb/*.deb)
+  [ -f "${debs[0]}" ] || fail "cpack -G DEB made no .deb: $(cat "$prefix/cpack.log")"
+  contents=$(dpkg-deb -c "${debs[0]}") || fail "dpkg-deb -c ${debs[0]} failed"
+  for file in ./usr/bin/tessivo ./usr/share/man/man1/tessivo.1; do
+    grep -q " $file\$" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
+  done
+  dpkg-deb -x "${debs[0]}" "$prefix/unpacked" || fail "dpkg-deb -x ${debs[0]} failed"
+  check_binary "$prefix/unpacked/usr/bin/tessivo"
+else
+  echo "dpkg-deb not found: skipped the Debian package"
 fi
 
 echo "install test passed"

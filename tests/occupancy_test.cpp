@@ -1,4 +1,4 @@
-#include "occupancy/occupancy.h"
+#include "occupancy/tree_occupancy.h"
 
 #include <algorithm>
 #include <random>
@@ -17,7 +17,7 @@ using Answer = Conflict;
 
 template <class T>
 class OccupancyRows : public testing::Test {};
-using Implementations = testing::Types<ListOccupancy, Occupancy>;
+using Implementations = testing::Types<ListOccupancy, TreeOccupancy>;
 TYPED_TEST_SUITE(OccupancyRows, Implementations);
 
 struct InsertCase {
@@ -38,25 +38,25 @@ const InsertCase kThreeTaskRows[] = {
 TYPED_TEST(OccupancyRows, ConflictOwnerOfEveryRow) {
   for (const InsertCase& row : kThreeTaskRows) {
     TypeParam occupancy;
-    ASSERT_EQ(occupancy.proc_ins_tpi(1, 7, 0, 10), kNoConflict);
-    ASSERT_EQ(occupancy.proc_ins_tpi(2, 7, 20, 30), kNoConflict);
-    ASSERT_EQ(occupancy.proc_ins_tpi(3, 7, 40, 50), kNoConflict);
-    EXPECT_EQ(occupancy.proc_ins_tpi(9, 7, row.start, row.finish), row.conflict)
+    ASSERT_EQ(occupancy.insert(1, 7, 0, 10), kNoConflict);
+    ASSERT_EQ(occupancy.insert(2, 7, 20, 30), kNoConflict);
+    ASSERT_EQ(occupancy.insert(3, 7, 40, 50), kNoConflict);
+    EXPECT_EQ(occupancy.insert(9, 7, row.start, row.finish), row.conflict)
         << "[" << row.start << "," << row.finish << ")";
     // A refused interval leaves the list as it was; an entered one is there.
-    EXPECT_EQ(occupancy.proc_ins_tpi(9, 7, row.start, row.finish),
+    EXPECT_EQ(occupancy.insert(9, 7, row.start, row.finish),
               row.conflict != kNoConflict ? row.conflict : Answer(9));
   }
 }
 
 TYPED_TEST(OccupancyRows, ProcessorsAreIndependentAndTaskZeroIsNamed) {
   TypeParam occupancy;
-  EXPECT_EQ(occupancy.proc_ins_tpi(0, 3, 0, 10), kNoConflict);
-  EXPECT_EQ(occupancy.proc_ins_tpi(1, 4, 0, 10), kNoConflict);
-  EXPECT_EQ(occupancy.proc_ins_tpi(2, 2000000000, 0, 10), kNoConflict);
-  EXPECT_EQ(occupancy.proc_ins_tpi(5, 3, 5, 6), Answer(0));
-  EXPECT_EQ(occupancy.proc_ins_tpi(5, 2000000000, 9, 12), Answer(2));
-  EXPECT_EQ(occupancy.proc_ins_tpi(5, 1999999999, 9, 12), kNoConflict);
+  EXPECT_EQ(occupancy.insert(0, 3, 0, 10), kNoConflict);
+  EXPECT_EQ(occupancy.insert(1, 4, 0, 10), kNoConflict);
+  EXPECT_EQ(occupancy.insert(2, 2000000000, 0, 10), kNoConflict);
+  EXPECT_EQ(occupancy.insert(5, 3, 5, 6), Answer(0));
+  EXPECT_EQ(occupancy.insert(5, 2000000000, 9, 12), Answer(2));
+  EXPECT_EQ(occupancy.insert(5, 1999999999, 9, 12), kNoConflict);
 }
 
 // Feeds the same insertions to the list walk and to the fast structure and
@@ -64,8 +64,8 @@ TYPED_TEST(OccupancyRows, ProcessorsAreIndependentAndTaskZeroIsNamed) {
 class SameAnswers : public testing::Test {
  protected:
   void insert(std::int32_t owner, std::int32_t proc, std::int32_t start, std::int32_t finish) {
-    const Answer expected = oracle_.proc_ins_tpi(owner, proc, start, finish);
-    const Answer actual = fast_.proc_ins_tpi(owner, proc, start, finish);
+    const Answer expected = oracle_.insert(owner, proc, start, finish);
+    const Answer actual = fast_.insert(owner, proc, start, finish);
     ++calls_;
     if (expected != actual && failures_++ < 5) {
       ADD_FAILURE() << "call " << calls_ << ": task " << owner << " on " << proc << " [" << start
@@ -79,7 +79,7 @@ class SameAnswers : public testing::Test {
   }
 
   ListOccupancy oracle_;
-  Occupancy fast_;
+  TreeOccupancy fast_;
   std::mt19937_64 random_{20261215};
   std::int64_t calls_ = 0;
   std::int64_t entered_ = 0;

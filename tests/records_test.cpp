@@ -1,5 +1,6 @@
 #include "task_file/records.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,20 +18,20 @@ struct Read {
 Read read(const std::string& text, std::int32_t n) {
   LineReader reader;
   reader.open_text(text);
-  const std::string_view ohneline = reader.next_or_empty();
   Read result;
   Report out;
-  const auto counts = read_records(reader, ohneline, n, result.table, out);
+  std::optional<Records> records = read_records(reader, n, out);
   out.flush();
-  result.out = out.text() + (counts ? "n=" + std::to_string(n) : "failed");
+  result.out = out.text() + (records ? "n=" + std::to_string(records->n) : "failed");
+  if (records) result.table = std::move(records->table);
   return result;
 }
 
-// id2i of ids `from` to `to`, as "id:index" pairs.
+// The record index of ids `from` to `to`, as "id:index" pairs.
 std::string index_of(const TaskTable& table, std::int64_t from, std::int64_t to) {
   std::string text;
   for (std::int64_t id = from; id <= to; ++id) {
-    text += std::to_string(id) + ":" + std::to_string(table.id2i(id)) + " ";
+    text += std::to_string(id) + ":" + std::to_string(table.find(id)) + " ";
   }
   return text;
 }
@@ -50,8 +51,8 @@ TEST(ReadRecords, WorkedExample) {
   const Read r = read("1 0 5 10 2\n2 5 0 -1 4\n3 7 0 0 1\n4 9 0 20 3\nnever read\n", 4);
   EXPECT_EQ(r.out, "skipping 1 id:2 r_j:5 p_j:-1 size_j:4\n" + summary(4, 3, 1, 1) + "n=4");
   EXPECT_EQ(index_of(r.table, 0, 4), "0:-1 1:0 2:-1 3:1 4:2 ");
-  EXPECT_EQ(r.table[1].p, 0);
-  EXPECT_EQ(r.table[2].size, 3);
+  EXPECT_EQ(r.table[1].duration, 0);
+  EXPECT_EQ(r.table[2].width, 3);
 }
 
 struct RecordsCase {

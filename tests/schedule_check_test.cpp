@@ -8,8 +8,20 @@
 namespace tessivo {
 namespace {
 
-// Checks `schedule` against the given records (n tasks, processors 0 to m);
-// returns the report followed by "=> passed" or "=> failed".
+// The report of a check with `Occupancy`, followed by "=> passed" or
+// "=> failed".
+template <class Occupancy>
+std::string report(const std::string& schedule, const TaskFile& tasks) {
+  LineReader reader;
+  reader.open_text(schedule);
+  Report out;
+  const bool passed = check_schedule<Occupancy>(reader, tasks, out);
+  out.flush();
+  return out.text() + (passed ? "=> passed" : "=> failed");
+}
+
+// Checks `schedule` against the given records (n tasks, processors 0 to m)
+// with both occupancy structures, which must agree; returns the report.
 std::string check(const std::string& schedule, std::int32_t n, std::int32_t m,
                   const std::vector<TaskRecord>& records) {
   TaskFile tasks;
@@ -17,15 +29,12 @@ std::string check(const std::string& schedule, std::int32_t n, std::int32_t m,
   tasks.m = m;
   for (const TaskRecord& record : records) {
     tasks.table.accept(record);
-    if (record.p == 0) tasks.found_zero_pj = true;
+    if (record.duration == 0) ++tasks.counts.zero_time;
   }
   tasks.table.build_index();
-  LineReader reader;
-  reader.open_text(schedule);
-  Report out;
-  const bool passed = check_schedule(reader, tasks, out);
-  out.flush();
-  return out.text() + (passed ? "=> passed" : "=> failed");
+  const std::string tree = report<TreeOccupancy>(schedule, tasks);
+  EXPECT_EQ(report<ListOccupancy>(schedule, tasks), tree) << schedule;
+  return tree;
 }
 
 // Task 1: ready at 100, runs 50 on 2 processors; task 2 takes no time.

@@ -20,7 +20,7 @@ std::string parse(std::string_view text) {
     case FieldProblem::kNone: break;
   }
   if (!problem.empty()) return problem.append(std::to_string(check.field));
-  std::string out = std::to_string(line.j) + " " + std::to_string(line.start) + " " +
+  std::string out = std::to_string(line.id) + " " + std::to_string(line.start) + " " +
                     std::to_string(line.finish) + " |";
   for (const std::int32_t proc : line.processors) out.append(" ").append(std::to_string(proc));
   return out;

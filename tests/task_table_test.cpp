@@ -34,20 +34,10 @@ TEST(TaskTable, IndexMatchesAMapOfLastRecords) {
     for (int probe = 0; probe < 20000; ++probe) {
       const std::int32_t id = any_id(random);
       const auto found = expected.find(id);
-      EXPECT_EQ(table.id2i(id), found == expected.end() ? TaskTable::kNoRecord : found->second);
+      EXPECT_EQ(table.find(id), found == expected.end() ? TaskTable::kNoRecord : found->second);
     }
-    EXPECT_EQ(table.id2i(std::int64_t{id_range} + 1), TaskTable::kNoRecord);
+    EXPECT_EQ(table.find(std::int64_t{id_range} + 1), TaskTable::kNoRecord);
   }
-}
-
-TEST(TaskTable, DoneMarks) {
-  TaskTable table;
-  table.accept({4, 0, 1, 1});
-  table.accept({5, 0, 1, 1});
-  table.build_index();
-  table.mark_done(1);
-  EXPECT_FALSE(table.done(0));
-  EXPECT_TRUE(table.done(1));
 }
 
 }  // namespace

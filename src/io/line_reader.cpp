@@ -37,6 +37,8 @@ void LineReader::start_buffered() {
 }
 
 void LineReader::close() {
+  has_peeked_ = false;
+  peeked_ = {};
   source_.close();
   buffer_.reset();
   capacity_ = 0;
@@ -71,6 +73,27 @@ bool LineReader::refill() {
 }
 
 bool LineReader::next(std::string_view& line) {
+  if (has_peeked_) [[unlikely]] {
+    has_peeked_ = false;
+    line = peeked_;
+    line_number_ += peeked_found_ ? 1 : 0;
+    return peeked_found_;
+  }
+  const bool found = read_line(line);
+  line_number_ += found ? 1 : 0;
+  return found;
+}
+
+bool LineReader::peek(std::string_view& line) {
+  if (!has_peeked_) {
+    peeked_found_ = read_line(peeked_);
+    has_peeked_ = true;
+  }
+  line = peeked_;
+  return peeked_found_;
+}
+
+bool LineReader::read_line(std::string_view& line) {
   std::size_t scanned = pos_;  // bytes before this offset hold no line feed
   for (;;) {
     const char* const base = data_;
@@ -81,7 +104,6 @@ bool LineReader::next(std::string_view& line) {
       if (length > 0 && base[stop - 1] == '\r') --length;
       line = std::string_view(base + pos_, length);
       pos_ = stop + 1;
-      ++line_number_;
       return true;
     }
     const std::size_t seen = end_ - pos_;
@@ -95,7 +117,6 @@ bool LineReader::next(std::string_view& line) {
   // A last line without a line feed.
   line = std::string_view(data_ + pos_, end_ - pos_);
   pos_ = end_;
-  ++line_number_;
   return true;
 }
 

@@ -46,10 +46,22 @@ class LineReader {
     return line;
   }
 
-  // Number of the line last returned, counting from 1.
+  // Looks at the next line without taking it: the next call to next() returns
+  // the same line, and it stays valid until then. Lets one reader hand a file
+  // over to another at a line it has seen but does not own.
+  bool peek(std::string_view& line);
+  std::string_view peek_or_empty() {
+    std::string_view line;
+    peek(line);
+    return line;
+  }
+
+  // Number of the line last returned by next(), counting from 1.
   std::int64_t line_number() const { return line_number_; }
 
  private:
+  // The next line of the file, as next() returns it, without counting it.
+  bool read_line(std::string_view& line);
   // Moves the unread bytes to the front, grows the buffer when they fill it,
   // and reads more. Returns false when nothing more could be read.
   bool refill();
@@ -64,6 +76,10 @@ class LineReader {
   std::size_t end_ = 0;         // end of the bytes read
   bool at_eof_ = true;
   std::int64_t line_number_ = 0;
+  // A line read by peek() and not yet taken by next().
+  bool has_peeked_ = false;
+  bool peeked_found_ = false;
+  std::string_view peeked_;
 };
 
 }  // namespace tessivo

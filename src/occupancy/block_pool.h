@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#include "memory/large_tables.h"
 
 namespace tessivo {
 
@@ -21,7 +21,7 @@ namespace tessivo {
 template <class T>
 class BlockPool {
  public:
-  static constexpr std::size_t kBigBlockBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kBigBlockBytes = kHugePage;
   static constexpr std::uint32_t kSmallCount = 64;
   static constexpr std::uint32_t kBigCount = static_cast<std::uint32_t>(kBigBlockBytes / sizeof(T));
   static_assert((kBigCount & (kBigCount - 1)) == 0, "records must divide a block in a power of two");
@@ -57,12 +57,7 @@ class BlockPool {
   using BigBlock = std::unique_ptr<T[], FreeBlock>;
 
   static BigBlock make_big_block() {
-    void* memory = std::aligned_alloc(kBigBlockBytes, kBigBlockBytes);
-    if (memory == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, kBigBlockBytes, MADV_HUGEPAGE);  // a hint; failure is harmless
-#endif
-    return BigBlock(static_cast<T*>(memory));
+    return BigBlock(static_cast<T*>(allocate_huge_pages(kBigBlockBytes)));
   }
 
   std::unique_ptr<T[]> small_;

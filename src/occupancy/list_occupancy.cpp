@@ -2,52 +2,42 @@
 
 namespace tessivo {
 
-ListOccupancy::interval* ListOccupancy::make(std::int32_t task_id, std::int32_t start,
-                                             std::int32_t finish, interval* prev, interval* next) {
-  records_.push_back(std::make_unique<interval>(interval{start, finish, task_id, next, prev}));
+ListOccupancy::Interval* ListOccupancy::make(std::int32_t task, std::int32_t start,
+                                             std::int32_t finish, Interval* next) {
+  records_.push_back(std::make_unique<Interval>(Interval{start, finish, task, next}));
   return records_.back().get();
 }
 
-Conflict ListOccupancy::proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
-                                     std::int32_t start, std::int32_t finish) {
-  interval* const first = proc_occ_[proc_num];
+Conflict ListOccupancy::insert(std::int32_t task, std::int32_t processor, std::int32_t start,
+                               std::int32_t finish) {
+  Interval*& head = first_[processor];
 
   // An empty list takes the interval as its only record.
-  if (first == nullptr) {
-    proc_occ_[proc_num] = make(task_id, start, finish, nullptr, nullptr);
+  if (head == nullptr) {
+    head = make(task, start, finish, nullptr);
     return kNoConflict;
   }
 
   // The new interval begins before the first record: it conflicts with that
   // record or goes in front of it.
-  if (first->begin > start) {
-    if (first->begin < finish) return first->owner;
-    interval* const added = make(task_id, start, finish, nullptr, first);
-    first->prev_inv = added;
-    proc_occ_[proc_num] = added;
+  if (head->begin > start) {
+    if (head->begin < finish) return head->owner;
+    head = make(task, start, finish, head);
     return kNoConflict;
   }
 
   // Walk to the last record that begins before `start` (or stay at the first).
-  interval* current = first;
-  interval* following = current->next_inv;
+  Interval* current = head;
+  Interval* following = current->next;
   while (current->end < start && following != nullptr && following->begin < start) {
     current = following;
-    following = current->next_inv;
+    following = current->next;
   }
 
-  if (following == nullptr) {
-    if (current->end > start) return current->owner;
-    current->next_inv = make(task_id, start, finish, current, nullptr);
-    return kNoConflict;
-  }
-
-  // The following record is tested first, then the current one.
-  if (following->begin < finish) return following->owner;
+  // The following record, if any, is tested first, then the current one.
+  if (following != nullptr && following->begin < finish) return following->owner;
   if (current->end > start) return current->owner;
-  interval* const added = make(task_id, start, finish, current, following);
-  current->next_inv = added;
-  following->prev_inv = added;
+  current->next = make(task, start, finish, following);
   return kNoConflict;
 }
 

@@ -9,34 +9,31 @@
 
 namespace tessivo {
 
-// The busy intervals of every processor as time-ordered, doubly linked lists
-// of records, one record allocated per interval entered, searched from the
-// head on every insertion. Kept small and literal: it defines the answers
-// that the fast occupancy structure must give.
+// The busy intervals of every processor as time-ordered linked lists of
+// records, one record allocated per interval entered, searched from the head
+// on every insertion. Kept small and literal: it defines the answers that the
+// fast TreeOccupancy must give, and is the slow baseline of the benchmarks.
 class ListOccupancy {
  public:
-  // Enters the interval [start, finish) of task `task_id` into the list of
-  // processor `proc_num` (not negative) and returns kNoConflict, or returns
-  // the owner of a recorded interval that conflicts with it, leaving the list
-  // as it was.
-  Conflict proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num, std::int32_t start,
-                        std::int32_t finish);
+  // Enters the interval [start, finish) of task `task` into the list of
+  // `processor` (not negative) and returns kNoConflict, or returns the owner
+  // of a recorded interval that conflicts with it, leaving the list as it was.
+  Conflict insert(std::int32_t task, std::int32_t processor, std::int32_t start,
+                  std::int32_t finish);
 
  private:
   // One busy interval [begin, end) of task `owner` on one processor.
-  struct interval {
+  struct Interval {
     std::int32_t begin;
     std::int32_t end;
     std::int32_t owner;
-    interval* next_inv;  // the next (later) record of the processor
-    interval* prev_inv;  // the previous (earlier) record
+    Interval* next;  // the next (later) record of the processor
   };
 
-  interval* make(std::int32_t task_id, std::int32_t start, std::int32_t finish, interval* prev,
-                 interval* next);
+  Interval* make(std::int32_t task, std::int32_t start, std::int32_t finish, Interval* next);
 
-  ProcessorTable<interval*> proc_occ_;  // the first record of each list, or none
-  std::vector<std::unique_ptr<interval>> records_;  // owns every record
+  ProcessorTable<Interval*> first_;  // the first record of each list, or none
+  std::vector<std::unique_ptr<Interval>> records_;  // owns every record
 };
 
 }  // namespace tessivo

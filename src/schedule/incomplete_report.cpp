@@ -3,18 +3,19 @@
 namespace tessivo {
 
 void report_incomplete(std::int64_t lines_passed, std::int32_t last_scheduled,
-                       bool found_zero_pj, const TaskTable& table, Report& out) {
+                       const TaskFile& tasks, std::span<const std::uint8_t> named, Report& out) {
+  const TaskTable& table = tasks.table;
   out << "too  few tasks in the schedule file\n" << lines_passed << " tasks were OK\n";
-  if (found_zero_pj) {
+  if (tasks.counts.has_zero_time_tasks()) {
     out << "tasks with 0 processing times to be skipped: ";
     table.for_each_id(last_scheduled, [&](IdEntry entry) {
-      if (entry.id >= 1 && table[entry.index].p == 0) out << entry.id << ", ";
+      if (entry.id >= 1 && table[entry.index].duration == 0) out << entry.id << ", ";
     });
     out << "\n";
   }
   out << "good tasks not mentioned up to task " << lines_passed << " :";
   table.for_each_id(last_scheduled, [&](IdEntry entry) {
-    if (!table.done(entry.index) && table[entry.index].p != 0) out << entry.id << ", ";
+    if (!named[entry.index] && table[entry.index].duration != 0) out << entry.id << ", ";
   });
 }
 

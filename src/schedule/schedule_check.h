@@ -1,20 +1,12 @@
 #pragma once
 
-#include <cstdint>
-
 #include "io/line_reader.h"
 #include "io/report.h"
-#include "task_file/task_table.h"
+#include "occupancy/list_occupancy.h"
+#include "occupancy/tree_occupancy.h"
+#include "task_file/task_file.h"
 
 namespace tessivo {
-
-// What the schedule checks need from the task file.
-struct TaskFile {
-  std::int32_t n = 0;  // task count: the number of schedule lines to check
-  std::int32_t m = 0;  // processor count: processors 0 to m exist
-  bool found_zero_pj = false;
-  TaskTable table;
-};
 
 // Checks the first `n` lines of the schedule file against the task file,
 // echoing each line as it is tested. Returns true when all of them passed, or
@@ -22,6 +14,13 @@ struct TaskFile {
 // have named every task with a non-zero processing time and an id up to `n`.
 // Otherwise writes the message of the first violation, or the incomplete
 // schedule report, and returns false.
-bool check_schedule(LineReader& infile_s, TaskFile& tasks, Report& out);
+//
+// `Occupancy` keeps the busy intervals of the processors: TreeOccupancy, or
+// the plain ListOccupancy that defines its answers. Both give the same report.
+template <class Occupancy>
+bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out);
+
+extern template bool check_schedule<TreeOccupancy>(LineReader&, const TaskFile&, Report&);
+extern template bool check_schedule<ListOccupancy>(LineReader&, const TaskFile&, Report&);
 
 }  // namespace tessivo

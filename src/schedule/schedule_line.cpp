@@ -61,7 +61,7 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   const char* const end = p + text.size();
 
   // The head: id, start and finish.
-  std::int32_t* const head[] = {&line.j, &line.start, &line.finish};
+  std::int32_t* const head[] = {&line.id, &line.start, &line.finish};
   std::int64_t field = 0;
   line.head_canonical = true;
   for (std::int32_t* target : head) {

@@ -4,11 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "io/field_problem.h"
+
 namespace tessivo {
 
 // The fields of one schedule line.
 struct ScheduleLine {
-  std::int32_t j = 0;       // task id
+  std::int32_t id = 0;      // task id
   std::int32_t start = 0;   // start time
   std::int32_t finish = 0;  // finish time
   std::vector<std::int32_t> processors;
@@ -24,14 +26,8 @@ struct ScheduleLine {
   bool canonical = true;
 };
 
-// What is wrong with a schedule line, if anything.
-enum class FieldProblem : std::uint8_t {
-  kNone,
-  kMissing,     // fewer than three fields: the first missing one
-  kNotNumber,   // the field does not begin with an optionally signed digit
-  kOutOfRange,  // the number lies outside the 32-bit signed range
-};
-
+// What is wrong with a schedule line, if anything: a line of fewer than
+// three fields misses the first field it lacks.
 struct FieldCheck {
   FieldProblem problem = FieldProblem::kNone;
   std::int64_t field = 0;  // number of the field, counting from 1

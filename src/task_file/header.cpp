@@ -1,8 +1,8 @@
 #include "task_file/header.h"
 
 #include "io/decimal.h"
+#include "io/field_problem.h"
 #include "io/text.h"
-#include "task_file/task_file_error.h"
 
 namespace tessivo {
 
@@ -25,42 +25,45 @@ Decimal key_value(std::string_view line) {
   return parse_decimal(p, end);
 }
 
+bool is_comment(std::string_view line) { return !line.empty() && line.front() == ';'; }
+
 }  // namespace
 
-std::optional<Header> read_header(LineReader& infile_t, std::string_view task_file_name,
+std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
                                   Report& out) {
+  // In the notation of the keys: m from MaxProcs and MaxNodes, n from MaxJobs
+  // and MaxRecords.
   std::int32_t m = 0;
-  std::int32_t m1 = 0;
+  std::int32_t max_nodes = 0;
   std::int32_t n = 0;
-  std::int32_t n1 = 0;
-  bool found_m = false;
-  bool found_mn = false;
-  bool found_n = false;
+  std::int32_t max_records = 0;
+  bool have_procs = false;
+  bool have_nodes = false;
+  bool have_count = false;  // MaxJobs or MaxRecords
 
   auto processor_count_warning = [&] {
-    out << "Warning: MaxNodes=" << m1 << " different than MaxProcs=" << m << " ";
-    if (m1 > m) m = m1;
+    out << "Warning: MaxNodes=" << max_nodes << " different than MaxProcs=" << m << " ";
+    if (max_nodes > m) m = max_nodes;
     out << "choosing " << m << " as processor number\n";
   };
   auto task_count_warning = [&] {
-    out << "Warning: MaxRecords=" << n1 << " different than MaxJobs=" << n << " ";
-    if (n1 < n) n = n1;
+    out << "Warning: MaxRecords=" << max_records << " different than MaxJobs=" << n << " ";
+    if (max_records < n) n = max_records;
     out << "choosing " << n << " as task number\n";
   };
 
-  std::string_view line;
-  while (!(found_m && found_n && found_mn)) {
-    line = infile_t.next_or_empty();
-    if (line.empty() || line.front() != ';') {
+  while (!(have_procs && have_count && have_nodes)) {
+    if (!is_comment(task_file.peek_or_empty())) {
       // MaxNodes is optional: without it the comment lines end the header,
       // and the line after them is the first record line.
-      if (found_m && found_n) return Header{m, n, line};
+      if (have_procs && have_count) return Header{m, n};
       out << "can't find ";
-      if (!found_m) out << " MaxProcs ";
-      if (!found_n) out << " MaxJobs";
+      if (!have_procs) out << " MaxProcs ";
+      if (!have_count) out << " MaxJobs";
       out << "in file " << task_file_name << "header \n";
       return std::nullopt;
     }
+    const std::string_view line = task_file.next_or_empty();
 
     auto has_key = [&](std::string_view key) { return line.find(key) != std::string_view::npos; };
     const bool procs = has_key("MaxProcs:");
@@ -73,7 +76,8 @@ std::optional<Header> read_header(LineReader& infile_t, std::string_view task_fi
     // value still counts as read and leaves its variable as it was.
     const Decimal value = key_value(line);
     if (value.status == DecimalStatus::kOutOfRange) {
-      report_out_of_range(out, infile_t.line_number(), kValueField);
+      report_field_problem(out, InputFile::kTask, task_file.line_number(), kValueField,
+                           FieldProblem::kOutOfRange);
       return std::nullopt;
     }
     auto read_into = [&](std::int32_t& target) {
@@ -82,38 +86,36 @@ std::optional<Header> read_header(LineReader& infile_t, std::string_view task_fi
 
     if (procs) {
       read_into(m);
-      found_m = true;
-      if (found_mn && m != m1) processor_count_warning();
+      have_procs = true;
+      if (have_nodes && m != max_nodes) processor_count_warning();
     }
     if (nodes) {
-      read_into(m1);
-      found_mn = true;
-      if (found_m && m != m1) processor_count_warning();
+      read_into(max_nodes);
+      have_nodes = true;
+      if (have_procs && m != max_nodes) processor_count_warning();
     }
     if (jobs) {
       read_into(n);
-      if (found_n && n != n1) {
+      if (have_count && n != max_records) {
         task_count_warning();
       } else {
-        found_n = true;
+        have_count = true;
       }
     }
     if (records) {
-      read_into(n1);
-      if (found_n && n != n1) {
+      read_into(max_records);
+      if (have_count && n != max_records) {
         task_count_warning();
       } else {
-        found_n = true;
-        n = n1;
+        have_count = true;
+        n = max_records;
       }
     }
   }
 
-  // Pass over the rest of the comment lines; at least one more line is read.
-  do {
-    line = infile_t.next_or_empty();
-  } while (!line.empty() && line.front() == ';');
-  return Header{m, n, line};
+  // Pass over the rest of the comment lines.
+  while (is_comment(task_file.peek_or_empty())) task_file.next_or_empty();
+  return Header{m, n};
 }
 
 }  // namespace tessivo

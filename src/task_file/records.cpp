@@ -1,8 +1,8 @@
 #include "task_file/records.h"
 
 #include "io/decimal.h"
+#include "io/field_problem.h"
 #include "io/text.h"
-#include "task_file/task_file_error.h"
 
 namespace tessivo {
 
@@ -15,17 +15,18 @@ Decimal first_number(std::string_view line) {
   return parse_decimal(skip_space(line.data(), end), end);
 }
 
-// Reads a record line, field by field: fields 1, 2, 4 and 5 into `id`, `r`,
-// `p` and `size`; field 3 is read and dropped, later fields are not read. Each
-// number follows any run of white space and ends at the first character that
-// is not a digit, where the next one is sought. Reading stops at the first
-// field that is not a number, so that field and the later ones keep the values
-// `record` held. `first` is the line's first number, already read (and in
-// range). Returns the number of a field whose value is out of range, or 0.
+// Reads a record line, field by field: fields 1, 2, 4 and 5 into the id, the
+// ready time, the processing time and the width; field 3 is read and
+// dropped, later fields are not read. Each number follows any run of white
+// space and ends at the first character that is not a digit, where the next
+// one is sought. Reading stops at the first field that is not a number, so
+// that field and the later ones keep the values `record` held. `first` is the
+// line's first number, already read (and in range). Returns the number of a
+// field whose value is out of range, or 0.
 int convert(std::string_view line, Decimal first, TaskRecord& record) {
   if (first.status != DecimalStatus::kOk) return 0;
   record.id = first.value;
-  std::int32_t* const targets[] = {&record.r, nullptr, &record.p, &record.size};
+  std::int32_t* const targets[] = {&record.ready, nullptr, &record.duration, &record.width};
   const char* p = first.end;
   const char* const end = line.data() + line.size();
   int field = 1;
@@ -42,95 +43,126 @@ int convert(std::string_view line, Decimal first, TaskRecord& record) {
   return 0;
 }
 
-}  // namespace
+// The record phase, one record line after another. Each line is converted
+// into the record at hand; the first number of the line after it is read
+// ahead, since it decides whether reading ends; then the record is accepted
+// or skipped. The record with which reading ends is accepted whatever it
+// holds. A method that finds a number out of range writes the message and
+// returns false.
+class RecordReader {
+ public:
+  RecordReader(LineReader& task_file, std::int32_t header_n, Report& out)
+      : task_file_(task_file), out_(out), header_n_(header_n), record_(fresh(0)) {
+    records_.n = header_n;
+  }
 
-std::optional<RecordCounts> read_records(LineReader& infile_t, std::string_view ohneline,
-                                         std::int32_t& n, TaskTable& table, Report& out) {
-  const std::int32_t header_n = n;
-  RecordCounts counts;
+  std::optional<Records> read() {
+    line_ = task_file_.next_or_empty();
+    if (!read_ahead()) return std::nullopt;
+    if (next_id_ == records_.n) {
+      // An empty line is never the record with which reading ends: then the
+      // trace has no records at all.
+      if (!line_.empty()) {
+        if (!convert_line()) return std::nullopt;
+        settle();
+      }
+    } else if (!read_up_to_n()) {
+      return std::nullopt;
+    }
+    records_.table.build_index();
+    const RecordCounts& counts = records_.counts;
+    out_ << "read up to task id: " << records_.n << " total tasks: " << counts.accepted
+         << " zero processing time tasks: " << counts.zero_time
+         << " nonzero tasks: " << counts.accepted - counts.zero_time
+         << " skipped: " << counts.skipped << "\n";
+    return std::move(records_);
+  }
+
+ private:
+  // The lines from the one in hand until the record whose id equals n, or
+  // the end of the file.
+  bool read_up_to_n() {
+    for (;;) {
+      if (!convert_line()) return false;
+      const bool line_was_empty = line_.empty();
+      line_ = task_file_.next_or_empty();  // record_ holds all that is needed of the old line
+      if (line_.empty()) {
+        // The file ends (or an empty line stands) before the record with id
+        // n: the current record is the last one.
+        if (!line_was_empty) settle();
+        out_ << "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number "
+                "to the last id found: "
+             << next_id_ << "\n";
+        records_.n = next_id_;
+        return true;
+      }
+      if (!read_ahead()) return false;
+      settle();
+      if (next_id_ == records_.n) {
+        if (!convert_line()) return false;
+        settle();
+        return true;
+      }
+    }
+  }
+
   // What a record index holds before any line is converted there: processing
   // time -1 below the header's task count, 0 elsewhere. A line that lacks a
   // field leaves that value in place; so does a skipped record, whose values
   // stay at its record index for the next line.
-  auto fresh = [header_n](std::int64_t index) {
-    return TaskRecord{0, 0, index < header_n ? -1 : 0, 0};
-  };
-  TaskRecord record = fresh(0);
-  std::int32_t j = 0;  // the id that begins the line read last
+  TaskRecord fresh(std::int64_t index) const {
+    return TaskRecord{0, 0, index < header_n_ ? -1 : 0, 0};
+  }
 
-  // The line in hand, its number, and its first number, read ahead.
-  std::string_view line = ohneline;
-  std::int64_t line_number = infile_t.line_number();
-  Decimal first{};
-
-  auto convert_line = [&] {
-    const int field = convert(line, first, record);
-    if (field != 0) report_out_of_range(out, line_number, field);
+  bool convert_line() {
+    const int field = convert(line_, first_, record_);
+    if (field != 0) {
+      report_field_problem(out_, InputFile::kTask, task_file_.line_number(), field,
+                           FieldProblem::kOutOfRange);
+    }
     return field == 0;
-  };
-  auto read_ahead = [&] {
-    first = first_number(line);
-    if (first.status == DecimalStatus::kOutOfRange) {
-      report_out_of_range(out, line_number, 1);
+  }
+
+  bool read_ahead() {
+    first_ = first_number(line_);
+    if (first_.status == DecimalStatus::kOutOfRange) {
+      report_field_problem(out_, InputFile::kTask, task_file_.line_number(), 1,
+                           FieldProblem::kOutOfRange);
       return false;
     }
-    if (first.status == DecimalStatus::kOk) j = first.value;
+    if (first_.status == DecimalStatus::kOk) next_id_ = first_.value;
     return true;
-  };
+  }
+
   // The skip test, then the record is accepted or skipped.
-  auto settle = [&] {
-    if (record.r < 0 || record.p < 0 || record.size < 0) {
-      ++counts.skiped;
-      out << "skipping " << counts.skiped << " id:" << record.id << " r_j:" << record.r
-          << " p_j:" << record.p << " size_j:" << record.size << "\n";
+  void settle() {
+    RecordCounts& counts = records_.counts;
+    if (record_.ready < 0 || record_.duration < 0 || record_.width < 0) {
+      ++counts.skipped;
+      out_ << "skipping " << counts.skipped << " id:" << record_.id << " r_j:" << record_.ready
+           << " p_j:" << record_.duration << " size_j:" << record_.width << "\n";
       return;
     }
-    table.accept(record);
-    ++counts.goodtasks;
-    if (record.p == 0) ++counts.zerotasks;
-    record = fresh(table.size());
-  };
-
-  if (!read_ahead()) return std::nullopt;
-  if (j == n) {
-    // An empty line is never the record with which reading ends: then the
-    // trace has no records at all.
-    if (!line.empty()) {
-      if (!convert_line()) return std::nullopt;
-      settle();
-    }
-  } else {
-    for (;;) {
-      if (!convert_line()) return std::nullopt;
-      const bool line_was_empty = line.empty();
-      line = infile_t.next_or_empty();  // `record` holds all that is needed of the old line
-      if (line.empty()) {
-        // The file ends (or an empty line stands) before the record with id
-        // `n`: the current record is the last one.
-        if (!line_was_empty) settle();
-        out << "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number to "
-               "the last id found: "
-            << j << "\n";
-        n = j;
-        break;
-      }
-      line_number = infile_t.line_number();
-      if (!read_ahead()) return std::nullopt;
-      settle();
-      if (j == n) {
-        if (!convert_line()) return std::nullopt;
-        settle();
-        break;
-      }
-    }
+    records_.table.accept(record_);
+    ++counts.accepted;
+    if (record_.duration == 0) ++counts.zero_time;
+    record_ = fresh(records_.table.size());
   }
-  table.build_index();
 
-  out << "read up to task id: " << n << " total tasks: " << counts.goodtasks
-      << " zero processing time tasks: " << counts.zerotasks
-      << " nonzero tasks: " << counts.goodtasks - counts.zerotasks << " skipped: " << counts.skiped
-      << "\n";
-  return counts;
+  LineReader& task_file_;
+  Report& out_;
+  const std::int32_t header_n_;
+  Records records_;
+  TaskRecord record_;         // the record at hand, at the next record index
+  std::string_view line_;     // the line in hand
+  Decimal first_{};           // its first number
+  std::int32_t next_id_ = 0;  // the id that begins the line read last
+};
+
+}  // namespace
+
+std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out) {
+  return RecordReader(task_file, header_n, out).read();
 }
 
 }  // namespace tessivo

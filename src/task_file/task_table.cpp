@@ -5,11 +5,8 @@
 namespace tessivo {
 
 void TaskTable::accept(const TaskRecord& record) {
-  // Once a trace proves large, room for many records at once, so that it fills
-  // huge pages instead of growing through small ones.
-  if (records_.size() == 1024) records_.reserve(std::size_t{1} << 16);
+  reserve_once_large(records_);
   records_.push_back(record);
-  done_.push_back(0);
 }
 
 void TaskTable::build_index() {

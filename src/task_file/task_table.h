@@ -1,19 +1,18 @@
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
-#include <vector>
+#include <cstdint>
 
-#include "memory/huge_page_allocator.h"
+#include "memory/large_tables.h"
 
 namespace tessivo {
 
 // One task record of the task file, with the fields the checks compare against.
 struct TaskRecord {
-  std::int32_t id;    // job number
-  std::int32_t r;     // ready time (submit time)
-  std::int32_t p;     // processing time (run time)
-  std::int32_t size;  // processors required (allocated processors)
+  std::int32_t id;        // job number
+  std::int32_t ready;     // ready time: the submit time; no line may start the task earlier
+  std::int32_t duration;  // processing time: the run time, the exact length of the task's run
+  std::int32_t width;     // processors required: the number of allocated processors
 };
 
 // A task id with the record index that it designates.
@@ -22,16 +21,16 @@ struct IdEntry {
   std::int32_t index;
 };
 
-// The accepted task records, in file order (their record index), and the index
-// `id2i` from task id to record index. Memory follows the records accepted: the
-// index covers only ids that accepted records carry, however large they are.
+// The accepted task records, in file order (their record index), and the
+// index from task id to record index. Memory follows the records accepted:
+// the index covers only ids that accepted records carry, however large.
 class TaskTable {
  public:
   static constexpr std::int32_t kNoRecord = -1;
 
   // Appends an accepted record; it takes the next record index.
   void accept(const TaskRecord& record);
-  // Builds `id2i`. Called once, after the last record has been accepted.
+  // Builds the index by id. Called once, after the last record was accepted.
   void build_index();
 
   std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
@@ -39,7 +38,7 @@ class TaskTable {
 
   // The record index of the last accepted record that carries `id`, or
   // kNoRecord. Negative ids designate no record.
-  std::int32_t id2i(std::int64_t id) const {
+  std::int32_t find(std::int64_t id) const {
     if (id < 0) return kNoRecord;
     if (use_dense_) return id < static_cast<std::int64_t>(dense_.size()) ? dense_[id] : kNoRecord;
     return find_sparse(id);
@@ -50,7 +49,8 @@ class TaskTable {
   template <class Visit>
   void for_each_id(std::int64_t last_id, Visit visit) const {
     if (use_dense_) {
-      const std::int64_t stop = std::min<std::int64_t>(last_id + 1, static_cast<std::int64_t>(dense_.size()));
+      const std::int64_t stop =
+          std::min<std::int64_t>(last_id + 1, static_cast<std::int64_t>(dense_.size()));
       for (std::int64_t id = 0; id < stop; ++id) {
         if (dense_[id] != kNoRecord) visit(IdEntry{static_cast<std::int32_t>(id), dense_[id]});
       }
@@ -62,15 +62,10 @@ class TaskTable {
     }
   }
 
-  // `done`: the task of the record was named on a schedule line.
-  bool done(std::int32_t index) const { return done_[index] != 0; }
-  void mark_done(std::int32_t index) { done_[index] = 1; }
-
  private:
   std::int32_t find_sparse(std::int64_t id) const;
 
   LargeVector<TaskRecord> records_;
-  LargeVector<std::uint8_t> done_;
   LargeVector<IdEntry> ids_;  // the ids in order, when they are too sparse for dense_
   // Direct lookup by id, when ids are dense enough for it to stay within a
   // small multiple of the record count.

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <stdexcept>
 
-namespace tessivo::bench {
+namespace tessivo::tools {
 
 ProcessorPool::ProcessorPool(std::int32_t count) : count_(count) {
   if (count < 0) throw std::invalid_argument("negative processor count");
@@ -69,4 +69,4 @@ void ProcessorPool::sort_processors(std::vector<std::int32_t>& processors) {
   }
 }
 
-}  // namespace tessivo::bench
+}  // namespace tessivo::tools

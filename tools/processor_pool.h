@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace tessivo::bench {
+namespace tessivo::tools {
 
 // The processors of a machine with the time from which each is free, for list
 // scheduling: take() hands out the processors that become free earliest,
@@ -55,4 +55,4 @@ class ProcessorPool {
   std::vector<std::uint64_t> bits_;  // scratch for sorting long lists by bitmap
 };
 
-}  // namespace tessivo::bench
+}  // namespace tessivo::tools

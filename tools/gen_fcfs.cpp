@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,11 @@
 #include "io/report.h"
 #include "processor_pool.h"
 #include "schedule_output.h"
-#include "task_file/header.h"
-#include "task_file/records.h"
-#include "task_file/task_table.h"
+#include "task_file/task_file.h"
 
 namespace {
 
-using tessivo::bench::LineOrder;
+using tessivo::tools::LineOrder;
 
 constexpr const char* kUsage =
     "usage: tessivo_gen_fcfs TRACE.swf SCHEDULE [--order time|id|random] [--seed S]\n"
@@ -50,13 +49,6 @@ constexpr const char* kUsage =
 
 // Exit status when tessivo itself would refuse the trace.
 constexpr int kRefusedTrace = 3;
-
-struct Task {
-  std::int32_t id;
-  std::int32_t r;
-  std::int32_t p;
-  std::int32_t size;
-};
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "tessivo_gen_fcfs: %s\n", message.c_str());
@@ -91,7 +83,7 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) fail(std::string(arg) + " needs a value");
       const std::string_view value = argv[++i];
       if (arg == "--order") {
-        const auto parsed = tessivo::bench::parse_line_order(value);
+        const auto parsed = tessivo::tools::parse_line_order(value);
         if (!parsed) fail("unknown order '" + std::string(value) + "' (time, id or random)");
         order = *parsed;
       } else if (!parse_u64(value, seed)) {
@@ -115,20 +107,12 @@ int main(int argc, char** argv) {
   // fields and the counts n and m are the ones it will check against.
   tessivo::LineReader reader;
   tessivo::Report messages;  // kept in memory: skip lines can number thousands
-  tessivo::TaskTable table;
-  std::int32_t n = 0;
-  std::int32_t m = 0;
+  std::optional<tessivo::TaskFile> task_file;
   try {
     if (!reader.open(trace_path)) fail("cannot open " + trace_path);
-    const auto header = tessivo::read_header(reader, trace_path, messages);
-    bool usable = header.has_value();
-    if (usable) {
-      m = header->m;
-      n = header->n;
-      usable = tessivo::read_records(reader, header->ohneline, n, table, messages).has_value();
-    }
+    task_file = tessivo::read_task_file(reader, trace_path, messages);
     messages.flush();
-    if (!usable) {
+    if (!task_file) {
       std::fputs(messages.text().c_str(), stderr);
       std::fprintf(stderr, "tessivo_gen_fcfs: tessivo cannot use %s as a task file\n",
                    trace_path.c_str());
@@ -138,23 +122,26 @@ int main(int argc, char** argv) {
     fail("cannot read " + trace_path);
   }
   reader.close();
+  const tessivo::TaskTable& table = task_file->table;
+  const std::int32_t n = task_file->n;
+  const std::int32_t m = task_file->m;
 
   // The tasks tessivo would accept on a schedule line, and those that no
   // machine of m+1 processors can run.
   const std::int64_t machine = std::int64_t{m} + 1;
-  std::vector<Task> tasks;
+  std::vector<tessivo::TaskRecord> tasks;
   std::int64_t left_out = 0;
   std::int64_t assignments = 0;
   std::int32_t widest = 0;
   table.for_each_id(n, [&](tessivo::IdEntry entry) {
     const tessivo::TaskRecord& record = table[entry.index];
-    if (record.size > machine) {
+    if (record.width > machine) {
       ++left_out;
       return;
     }
-    tasks.push_back(Task{entry.id, record.r, record.p, record.size});
-    assignments += record.size;
-    widest = std::max(widest, record.size);
+    tasks.push_back(tessivo::TaskRecord{entry.id, record.ready, record.duration, record.width});
+    assignments += record.width;
+    widest = std::max(widest, record.width);
   });
   // Ids are unique and lie in 0..n, so only a trace with every one of them
   // gives more lines than the n that tessivo reads; then task 0 stays out, so
@@ -162,11 +149,11 @@ int main(int argc, char** argv) {
   bool left_out_zero = false;
   if (!tasks.empty() && static_cast<std::int64_t>(tasks.size()) > n) {
     left_out_zero = true;
-    assignments -= tasks.front().size;
+    assignments -= tasks.front().width;
     tasks.erase(tasks.begin());
   }
-  std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
-    return a.r != b.r ? a.r < b.r : a.id < b.id;
+  std::sort(tasks.begin(), tasks.end(), [](const tessivo::TaskRecord& a, const tessivo::TaskRecord& b) {
+    return a.ready != b.ready ? a.ready < b.ready : a.id < b.id;
   });
 
   // A machine larger than all the tasks together could use is no help, and
@@ -175,21 +162,21 @@ int main(int argc, char** argv) {
   const auto pool_size = static_cast<std::int32_t>(
       std::min({machine, std::max<std::int64_t>(assignments, 1),
                 std::int64_t{std::numeric_limits<std::int32_t>::max()}}));
-  tessivo::bench::ProcessorPool pool(pool_size);
+  tessivo::tools::ProcessorPool pool(pool_size);
   std::vector<std::int32_t> taken;
   taken.reserve(static_cast<std::size_t>(widest));
-  tessivo::bench::ScheduleStore store;
+  tessivo::tools::ScheduleStore store;
   if (order != LineOrder::kTime) store.reserve(tasks.size(), static_cast<std::size_t>(assignments));
 
   std::int64_t last_finish = 0;
   try {
-    tessivo::bench::OutputFile out(schedule_path);
+    tessivo::tools::OutputFile out(schedule_path);
     std::int64_t previous_start = 0;
-    for (const Task& task : tasks) {
-      const std::int64_t free = pool.take(task.size, taken);
-      const std::int64_t start = std::max({std::int64_t{task.r}, previous_start, free});
-      const std::int64_t finish = start + task.p;
-      if (finish >= tessivo::bench::kTimeLimit) {
+    for (const tessivo::TaskRecord& task : tasks) {
+      const std::int64_t free = pool.take(task.width, taken);
+      const std::int64_t start = std::max({std::int64_t{task.ready}, previous_start, free});
+      const std::int64_t finish = start + task.duration;
+      if (finish >= tessivo::tools::kTimeLimit) {
         ::unlink(schedule_path.c_str());
         fail("task " + std::to_string(task.id) + " would finish at " + std::to_string(finish) +
              ", past the 32-bit time range; no schedule written");
@@ -218,7 +205,7 @@ int main(int argc, char** argv) {
                  n, m, tasks.size(), static_cast<long long>(assignments),
                  static_cast<long long>(out.bytes_written()), static_cast<long long>(last_finish),
                  seconds);
-  } catch (const tessivo::bench::OutputError& error) {
+  } catch (const tessivo::tools::OutputError& error) {
     fail("cannot write " + error.path + ": " + std::strerror(error.error_number));
   }
   if (left_out > 0) {

@@ -11,7 +11,7 @@
 
 #include "io/report.h"
 
-namespace tessivo::bench {
+namespace tessivo::tools {
 
 // Thrown when an output file cannot be created or written.
 struct OutputError {
@@ -90,4 +90,4 @@ class ScheduleStore {
 // finish = start + processing time fits a 32-bit signed integer.
 inline constexpr std::int64_t kTimeLimit = 2147483647;
 
-}  // namespace tessivo::bench
+}  // namespace tessivo::tools

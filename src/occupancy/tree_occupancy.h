@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory/huge_page_allocator.h"
+#include "memory/large_tables.h"
 #include "occupancy/block_pool.h"
 #include "occupancy/conflict.h"
 #include "occupancy/processor_table.h"
@@ -14,7 +14,7 @@ namespace tessivo {
 // the per-processor list walk of ListOccupancy does (same conflict owner in
 // every case) for intervals with start < finish, in O(log k) for k intervals
 // on the processor and in O(1) for an interval that begins at or after the
-// beginning of the processor's latest one.
+// beginning of the processor's latest one. The structure that tessivo uses.
 //
 // Each processor keeps a B+tree of references to its intervals, ordered by
 // their beginnings. An interval is stored once, in a table shared by all
@@ -22,20 +22,19 @@ namespace tessivo {
 // processors share one entry, so a processor assignment costs a 4-byte
 // reference, and memory, which must be zeroed by the system before first use,
 // stays small.
-class Occupancy {
+class TreeOccupancy {
  public:
-  // Enters the interval [start, finish) of task `task_id` on processor
-  // `proc_num` (not negative) and returns kNoConflict, or returns the owner of a
-  // recorded interval that conflicts with it, entering nothing. Requires
-  // start < finish.
-  [[gnu::always_inline]] Conflict proc_ins_tpi(std::int32_t task_id, std::int32_t proc_num,
-                                               std::int32_t start, std::int32_t finish) {
-    Tree& tree = trees_[proc_num];
+  // Enters the interval [start, finish) of task `task` on `processor` (not
+  // negative) and returns kNoConflict, or returns the owner of a recorded
+  // interval that conflicts with it, entering nothing. Requires start < finish.
+  [[gnu::always_inline]] Conflict insert(std::int32_t task, std::int32_t processor,
+                                         std::int32_t start, std::int32_t finish) {
+    Tree& tree = trees_[processor];
     if (tree.root != kNone && start >= tree.last_begin) {
       // The new interval begins at or after the latest one: it overlaps that
       // one (whether it begins inside it or exactly with it) or comes after it.
       if (start < tree.last_end) return owners_[tree.last];
-      tree.last = make_ref(task_id, start, finish);
+      tree.last = make_ref(task, start, finish);
       tree.last_begin = start;
       tree.last_end = finish;
       // The count of the rightmost leaf is kept in the tree too, so that an
@@ -51,7 +50,7 @@ class Occupancy {
       }
       return kNoConflict;
     }
-    return insert_elsewhere(tree, task_id, start, finish);
+    return insert_elsewhere(tree, task, start, finish);
   }
 
  private:
@@ -71,13 +70,15 @@ class Occupancy {
     std::uint32_t next;  // the leaf to the right, or kNone
     Ref refs[kLeafCapacity];
   };
+  static_assert(sizeof(Leaf) == 256, "a leaf fills 256 bytes, four cache lines");
   // keys[c] is the smallest beginning in the subtree of children[c], for c >= 1.
   struct Inner {
     std::uint32_t count;
     std::int32_t keys[kInnerCapacity];
     std::uint32_t children[kInnerCapacity];
-    std::uint32_t unused;
+    std::uint32_t padding;
   };
+  static_assert(sizeof(Inner) == 256, "an inner node fills 256 bytes, four cache lines");
   // One processor's tree, with its latest interval at hand for the O(1) path.
   struct Tree {
     Leaf* rightmost_leaf = nullptr;    // the leaf holding the latest interval
@@ -96,14 +97,14 @@ class Occupancy {
 
   // The interval of a task: the latest one again when the same task's interval
   // is entered on one processor after another, else a new one.
-  Ref make_ref(std::int32_t task_id, std::int32_t start, std::int32_t finish) {
-    if (latest_.begin == start && latest_.end == finish && latest_.owner == task_id &&
+  Ref make_ref(std::int32_t task, std::int32_t start, std::int32_t finish) {
+    if (latest_.begin == start && latest_.end == finish && latest_.owner == task &&
         latest_ref_ != kNone) {
       return latest_ref_;
     }
-    return add_interval(task_id, start, finish);
+    return add_interval(task, start, finish);
   }
-  [[gnu::noinline]] Ref add_interval(std::int32_t task_id, std::int32_t start, std::int32_t finish);
+  [[gnu::noinline]] Ref add_interval(std::int32_t task, std::int32_t start, std::int32_t finish);
   std::int32_t begin_of(Ref ref) const { return begins_[ref]; }
   std::uint32_t new_leaf();
 
@@ -111,8 +112,8 @@ class Occupancy {
   [[gnu::noinline]] void append_leaf(Tree& tree, Ref ref);
   // Enters an interval on a processor with no interval yet, or one that
   // begins before the latest interval there.
-  [[gnu::noinline]] Conflict insert_elsewhere(Tree& tree, std::int32_t task_id,
-                                              std::int32_t start, std::int32_t finish);
+  [[gnu::noinline]] Conflict insert_elsewhere(Tree& tree, std::int32_t task, std::int32_t start,
+                                              std::int32_t finish);
   // Puts `ref` at position `at` of the leaf reached by `path`, splitting it
   // when full.
   void insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at, Ref ref);

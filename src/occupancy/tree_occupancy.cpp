@@ -1,4 +1,4 @@
-#include "occupancy/occupancy.h"
+#include "occupancy/tree_occupancy.h"
 
 #include <cstring>
 
@@ -17,24 +17,20 @@ std::uint32_t count_below(std::uint32_t count, std::int32_t start, Begin begin_a
 
 }  // namespace
 
-Occupancy::Ref Occupancy::add_interval(std::int32_t task_id, std::int32_t start,
-                                       std::int32_t finish) {
-  // Once a schedule proves large, room for many intervals at once, so that it
-  // fills huge pages instead of growing through small ones.
-  if (begins_.size() == 1024) {
-    begins_.reserve(std::size_t{1} << 16);
-    ends_.reserve(std::size_t{1} << 16);
-    owners_.reserve(std::size_t{1} << 16);
-  }
-  latest_ = {start, finish, task_id};
+TreeOccupancy::Ref TreeOccupancy::add_interval(std::int32_t task, std::int32_t start,
+                                               std::int32_t finish) {
+  reserve_once_large(begins_);
+  reserve_once_large(ends_);
+  reserve_once_large(owners_);
+  latest_ = {start, finish, task};
   latest_ref_ = static_cast<Ref>(begins_.size());
   begins_.push_back(start);
   ends_.push_back(finish);
-  owners_.push_back(task_id);
+  owners_.push_back(task);
   return latest_ref_;
 }
 
-std::uint32_t Occupancy::new_leaf() {
+std::uint32_t TreeOccupancy::new_leaf() {
   const std::uint32_t index = leaves_.allocate();
   Leaf& leaf = leaves_[index];
   leaf.count = 0;
@@ -42,7 +38,7 @@ std::uint32_t Occupancy::new_leaf() {
   return index;
 }
 
-void Occupancy::append_leaf(Tree& tree, Ref ref) {
+void TreeOccupancy::append_leaf(Tree& tree, Ref ref) {
   // A new leaf to the right of the full one takes the interval, so leaves
   // filled in time order stay full.
   Leaf& leaf = *tree.rightmost_leaf;
@@ -64,12 +60,12 @@ void Occupancy::append_leaf(Tree& tree, Ref ref) {
   insert_in_parent(tree, path, tree.height, begin_of(ref), fresh_index, true);
 }
 
-Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int32_t start,
-                                     std::int32_t finish) {
+Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int32_t start,
+                                         std::int32_t finish) {
   if (tree.root == kNone) {
     tree.root = new_leaf();
     tree.rightmost_leaf = &leaves_[tree.root];
-    tree.last = make_ref(task_id, start, finish);
+    tree.last = make_ref(task, start, finish);
     tree.rightmost_leaf->refs[0] = tree.last;
     tree.rightmost_leaf->count = 1;
     tree.rightmost_count = 1;
@@ -112,7 +108,7 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
     const Ref first = leaf.refs[0];
     if (begins_[first] > start) {
       if (begins_[first] < finish) return owners_[first];
-      insert_in_leaf(tree, path, leaf_index, 0, make_ref(task_id, start, finish));
+      insert_in_leaf(tree, path, leaf_index, 0, make_ref(task, start, finish));
       return kNoConflict;
     }
     at = 1;
@@ -129,11 +125,11 @@ Conflict Occupancy::insert_elsewhere(Tree& tree, std::int32_t task_id, std::int3
   // The interval after `current` is tested first, then `current` itself.
   if (following != kNone && begins_[following] < finish) return owners_[following];
   if (ends_[current] > start) return owners_[current];
-  insert_in_leaf(tree, path, leaf_index, at, make_ref(task_id, start, finish));
+  insert_in_leaf(tree, path, leaf_index, at, make_ref(task, start, finish));
   return kNoConflict;
 }
 
-void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at,
+void TreeOccupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at,
                                Ref ref) {
   Leaf& leaf = leaves_[leaf_index];
   if (leaf.count < kLeafCapacity) {
@@ -167,7 +163,7 @@ void Occupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index,
   insert_in_parent(tree, path, tree.height, begin_of(right.refs[0]), right_index, false);
 }
 
-void Occupancy::insert_in_parent(Tree& tree, Step* path, std::uint32_t depth, std::int32_t key,
+void TreeOccupancy::insert_in_parent(Tree& tree, Step* path, std::uint32_t depth, std::int32_t key,
                                  std::uint32_t child, bool append) {
   if (depth == 0) {
     // The root was split: a new root above the two halves.

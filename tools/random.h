@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace tessivo::bench {
+namespace tessivo::tools {
 
 // xoshiro256** seeded through splitmix64. The generators draw every random
 // number here rather than through <random>'s distributions, whose results
@@ -50,4 +50,4 @@ class Random {
   std::uint64_t state_[4];
 };
 
-}  // namespace tessivo::bench
+}  // namespace tessivo::tools

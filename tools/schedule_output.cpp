@@ -8,9 +8,9 @@
 #include <cstring>
 #include <numeric>
 
-#include "bench_random.h"
+#include "random.h"
 
-namespace tessivo::bench {
+namespace tessivo::tools {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -104,4 +104,4 @@ void ScheduleStore::write(OutputFile& out, LineOrder order, std::uint64_t seed) 
   }
 }
 
-}  // namespace tessivo::bench
+}  // namespace tessivo::tools

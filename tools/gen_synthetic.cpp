@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_random.h"
+#include "random.h"
 #include "processor_pool.h"
 #include "schedule_output.h"
 
 namespace {
 
-using tessivo::bench::LineOrder;
-using tessivo::bench::Random;
+using tessivo::tools::LineOrder;
+using tessivo::tools::Random;
 
 constexpr const char* kUsage =
     "usage: tessivo_gen_synthetic [options]\n"
@@ -67,9 +67,9 @@ struct Options {
 };
 
 struct Job {
-  std::int32_t r;
-  std::int32_t p;
-  std::int32_t size;
+  std::int32_t ready;     // submit time
+  std::int32_t duration;  // run time
+  std::int32_t width;     // processors
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -120,7 +120,7 @@ Options parse_options(int argc, char** argv) {
         fail("--load takes a number above 0, not '" + text + "'");
       }
     } else if (arg == "--order") {
-      const auto order = tessivo::bench::parse_line_order(value);
+      const auto order = tessivo::tools::parse_line_order(value);
       if (!order) fail("unknown order '" + std::string(value) + "' (time, id or random)");
       options.order = *order;
     } else if (arg == "--seed") {
@@ -164,7 +164,7 @@ std::int32_t draw_runtime(Random& random, std::int64_t max_runtime) {
 
 void write_trace(const Options& options, const std::vector<Job>& jobs,
                  const std::vector<std::int32_t>& starts) {
-  tessivo::bench::OutputFile out(options.trace);
+  tessivo::tools::OutputFile out(options.trace);
   const auto n = static_cast<std::int64_t>(jobs.size());
   out.text("; Version: 2.2\n; Computer: tessivo synthetic machine\n");
   out.text("; Note: made by tessivo_gen_synthetic, seed ");
@@ -184,15 +184,15 @@ void write_trace(const Options& options, const std::vector<Job>& jobs,
     const Job& job = jobs[i];
     out.number(static_cast<std::int64_t>(i) + 1);
     out.text(" ");
-    out.number(job.r);
+    out.number(job.ready);
     out.text(" ");
-    out.number(std::int64_t{starts[i]} - job.r);
+    out.number(std::int64_t{starts[i]} - job.ready);
     out.text(" ");
-    out.number(job.p);
+    out.number(job.duration);
     out.text(" ");
-    out.number(job.size);
+    out.number(job.width);
     out.text(" -1 -1 ");
-    out.number(job.size);
+    out.number(job.width);
     out.text(" -1 -1 1 -1 -1 -1 -1 -1 -1 -1\n");
   }
   out.close();
@@ -220,17 +220,17 @@ int main(int argc, char** argv) {
   } else {
     jobs.resize(static_cast<std::size_t>(options.tasks));
     for (Job& job : jobs) {
-      job.size = draw_size(random, options.max_size);
-      assignments += job.size;
+      job.width = draw_size(random, options.max_size);
+      assignments += job.width;
     }
   }
   double work = 0;
   for (Job& job : jobs) {
-    job.p = draw_runtime(random, options.max_runtime);
-    work += static_cast<double>(job.p) * job.size;
+    job.duration = draw_runtime(random, options.max_runtime);
+    work += static_cast<double>(job.duration) * job.width;
   }
   const auto procs = static_cast<double>(options.procs);
-  if (work / procs >= static_cast<double>(tessivo::bench::kTimeLimit)) {
+  if (work / procs >= static_cast<double>(tessivo::tools::kTimeLimit)) {
     fail("the jobs' work alone takes the machine past the 32-bit time range; ask for fewer "
          "jobs, more --procs or a shorter --max-runtime");
   }
@@ -240,27 +240,27 @@ int main(int argc, char** argv) {
       work / (procs * options.load) / static_cast<double>(jobs.size());
   double submit = 0;
   for (Job& job : jobs) {
-    if (submit >= static_cast<double>(tessivo::bench::kTimeLimit)) {
+    if (submit >= static_cast<double>(tessivo::tools::kTimeLimit)) {
       fail("submit times pass the 32-bit time range; ask for fewer jobs, a shorter "
            "--max-runtime or a higher --load");
     }
-    job.r = static_cast<std::int32_t>(submit);
+    job.ready = static_cast<std::int32_t>(submit);
     submit = std::floor(submit + random.exponential(mean_gap));
   }
 
   // List scheduling in submit order: each job takes the processors free
   // earliest and starts once all of them are free, or at its submit time.
-  tessivo::bench::ProcessorPool pool(static_cast<std::int32_t>(options.procs));
-  tessivo::bench::ScheduleStore store;
+  tessivo::tools::ProcessorPool pool(static_cast<std::int32_t>(options.procs));
+  tessivo::tools::ScheduleStore store;
   store.reserve(jobs.size(), static_cast<std::size_t>(assignments));
   std::vector<std::int32_t> starts(jobs.size());
   std::vector<std::int32_t> taken;
   std::int64_t makespan = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
-    const std::int64_t start = std::max<std::int64_t>(job.r, pool.take(job.size, taken));
-    const std::int64_t finish = start + job.p;
-    if (finish >= tessivo::bench::kTimeLimit) {
+    const std::int64_t start = std::max<std::int64_t>(job.ready, pool.take(job.width, taken));
+    const std::int64_t finish = start + job.duration;
+    if (finish >= tessivo::tools::kTimeLimit) {
       fail("job " + std::to_string(i + 1) + " would finish past the 32-bit time range; ask for "
            "fewer jobs, a shorter --max-runtime or a lower --load");
     }
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
 
   try {
     write_trace(options, jobs, starts);
-    tessivo::bench::OutputFile out(options.schedule);
+    tessivo::tools::OutputFile out(options.schedule);
     store.write(out, options.order, options.seed);
     out.close();
     const double seconds =
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
                  jobs.size(), static_cast<long long>(options.procs),
                  static_cast<long long>(assignments), static_cast<long long>(makespan),
                  static_cast<long long>(out.bytes_written()), seconds);
-  } catch (const tessivo::bench::OutputError& error) {
+  } catch (const tessivo::tools::OutputError& error) {
     fail("cannot write " + error.path + ": " + std::strerror(error.error_number));
   }
   return 0;

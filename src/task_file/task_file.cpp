@@ -1,0 +1,15 @@
+#include "task_file/task_file.h"
+
+#include "task_file/header.h"
+
+namespace tessivo {
+
+std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out) {
+  const std::optional<Header> header = read_header(task_file, name, out);
+  if (!header) return std::nullopt;
+  std::optional<Records> records = read_records(task_file, header->n, out);
+  if (!records) return std::nullopt;
+  return TaskFile{header->m, records->n, std::move(records->table), records->counts};
+}
+
+}  // namespace tessivo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "io/line_reader.h"
+#include "io/report.h"
+#include "task_file/records.h"
+#include "task_file/task_table.h"
+
+namespace tessivo {
+
+// Everything a schedule is checked against, as the task file settles it.
+struct TaskFile {
+  std::int32_t m = 0;  // processor count: processors 0 to m exist
+  std::int32_t n = 0;  // task count: schedule lines to check, and the largest id a line may name
+  TaskTable table;
+  RecordCounts counts;
+};
+
+// Reads the task file from its first line: the header, then the records.
+// Writes the header warnings, the skip lines and the summary line. Returns
+// nothing after writing the message of a header without the keys it needs or
+// of a number out of range. `name` is the file's name, for messages.
+std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out);
+
+}  // namespace tessivo
