@@ -34,21 +34,22 @@ void report_read_error(Report& out, const ReadError& error) {
 }
 
 int check_files(LineReader& task_file, LineReader& schedule_file, std::string_view task_file_name,
-                Report& out, OccupancyKind occupancy) {
+                Report& out, const RunOptions& options) {
   const std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, out);
   if (!tasks) return kFailure;
   task_file.close();
 
-  const bool passed = occupancy == OccupancyKind::kTree
-                          ? check_schedule<TreeOccupancy>(schedule_file, *tasks, out)
-                          : check_schedule<ListOccupancy>(schedule_file, *tasks, out);
+  const bool passed =
+      options.occupancy == OccupancyKind::kTree
+          ? check_schedule<TreeOccupancy>(schedule_file, *tasks, out, options.progress)
+          : check_schedule<ListOccupancy>(schedule_file, *tasks, out, options.progress);
   if (!passed) return kFailure;
   schedule_file.close();
   out << "found no problem \n";
   return kSuccess;
 }
 
-int run_checker(std::span<const char* const> args, Report& out, OccupancyKind occupancy) {
+int run_checker(std::span<const char* const> args, Report& out, const RunOptions& options) {
   if (args.size() <= 2) {
     out << "usage: tessivo task-file schedule-file\n" << "ver.4 2011";
     return kSuccess;
@@ -69,7 +70,7 @@ int run_checker(std::span<const char* const> args, Report& out, OccupancyKind oc
     return kFailure;
   }
   try {
-    return check_files(task_file, schedule_file, task_file_name, out, occupancy);
+    return check_files(task_file, schedule_file, task_file_name, out, options);
   } catch (const ReadError& error) {
     report_read_error(out, error);
     return kFailure;

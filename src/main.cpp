@@ -32,9 +32,10 @@ int main(int argc, char** argv) {
   try {
     int status = 1;
     try {
+      tessivo::Progress progress("tessivo", true);
       status = tessivo::run_checker(
           std::span<const char* const>(argv, static_cast<std::size_t>(argc)), out,
-          occupancy_from_environment());
+          {occupancy_from_environment(), &progress});
     } catch (const std::bad_alloc&) {
       out.flush();  // the report so far stays complete
       std::fprintf(stderr, "tessivo: out of memory\n");

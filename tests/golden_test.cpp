@@ -55,7 +55,8 @@ std::string read_file(const fs::path& path) {
 // into files there. `stdout_fd`, when given, is standard output instead;
 // `occupancy`, when given, is the value of TESSIVO_OCCUPANCY.
 RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
-                      int stdout_fd = -1, const char* occupancy = nullptr) {
+                      int stdout_fd = -1, const char* occupancy = nullptr,
+                      const char* binary = TESSIVO_BINARY) {
   const fs::path out_path = dir / "stdout.txt";
   const fs::path err_path = dir / "stderr.txt";
   const pid_t pid = fork();
@@ -72,10 +73,10 @@ RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
     if (err_fd < 0 || dup2(err_fd, STDERR_FILENO) < 0) _exit(127);
     if (occupancy != nullptr) setenv("TESSIVO_OCCUPANCY", occupancy, 1);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TESSIVO_BINARY));
+    argv.push_back(const_cast<char*>(binary));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(TESSIVO_BINARY, argv.data());
+    execv(binary, argv.data());
     _exit(127);
   }
   int wait_status = 0;
@@ -130,6 +131,46 @@ TEST_P(Golden, SameReportFromGzip) { run_case(support::gzip); }
 TEST_P(Golden, SameReportFromZstd) {
   if (!support::kHaveZstd) GTEST_SKIP() << "built without libzstd";
   run_case(support::zstd);
+}
+
+// `text` as a JSON string.
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// tessivo-report on the same two files agrees with tessivo: the same exit
+// status, and as its message tessivo's last message without the white space
+// around it (the first line of the incomplete report).
+TEST_P(Golden, ReportAgrees) {
+  const GoldenCase& c = GetParam();
+  if (c.args.size() < 2) GTEST_SKIP() << "the usage text";
+  write("trace.swf", c.trace);
+  write("schedule.txt", c.schedule);
+  fs::create_directory(dir_ / "a_directory");
+  const RunResult result = run_tessivo(dir_, {"--json", "report.json", c.args[0], c.args[1]}, -1,
+                                       nullptr, TESSIVO_REPORT_BINARY);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.err, "");
+  std::string message = "null";
+  if (c.status != 0) {
+    std::string_view text = c.expected;
+    const std::size_t incomplete = text.find("too  few tasks in the schedule file\n");
+    if (incomplete != std::string_view::npos) {
+      text = text.substr(incomplete, 35);
+    } else {
+      while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+      text = text.substr(text.rfind('\n') + 1);
+      while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    message = json_string(text);
+  }
+  const std::string json = read_file(dir_ / "report.json");
+  EXPECT_NE(json.find("\n  \"message\": " + message + ",\n"), std::string::npos) << json;
 }
 
 // Four tasks on processors 0 to 4; task 3 takes no time.
@@ -561,6 +602,94 @@ TEST(GoldenCompressed, BrokenData) {
     EXPECT_EQ(result.status, c.status) << c.name;
     fs::remove_all(dir);
   }
+}
+
+// tessivo-report's command line, its JSON document and its summary.
+TEST(GoldenReport, CommandLineAndOutputs) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_report_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "trace.swf") << kTrace;
+  std::ofstream(dir / "schedule.txt") << "1 0 10 1 2\n2 5 25 2\n2 10 30 1\n3 7 7 3\n";
+  const std::string json =
+      "{\n"
+      "  \"verdict\": \"violation\",\n"
+      "  \"message\": \"task 2 overlaps on processor 2 with task 1 in interval [5,25]\",\n"
+      "  \"violations\": [\n"
+      "    {\"line\": 2, \"task\": 2, \"message\": \"task 2 overlaps on processor 2 with task 1 "
+      "in interval [5,25]\"}\n"
+      "  ],\n"
+      "  \"missing_tasks\": [],\n"
+      "  \"processors\": 4,\n"
+      "  \"task_count\": 4,\n"
+      "  \"lines_read\": 4,\n"
+      "  \"metrics\": {\n"
+      "    \"tasks\": 3,\n"
+      "    \"area\": 40,\n"
+      "    \"first_submit\": 0,\n"
+      "    \"first_start\": 0,\n"
+      "    \"last_finish\": 30,\n"
+      "    \"makespan\": 30,\n"
+      "    \"utilization\": 0.3333333333333333,\n"
+      "    \"wait\": {\"mean\": 4, \"median\": 5, \"max\": 7},\n"
+      "    \"turnaround\": {\"mean\": 14, \"median\": 10, \"max\": 25},\n"
+      "    \"slowdown\": {\"mean\": 1.125, \"median\": 1.125, \"max\": 1.25, \"tasks\": 2},\n"
+      "    \"bounded_slowdown\": {\"mean\": 1.0833333333333333, \"median\": 1, \"max\": 1.25, "
+      "\"tau\": 10},\n"
+      "    \"sum_completion\": 47,\n"
+      "    \"sum_turnaround\": 42\n"
+      "  }\n"
+      "}\n";
+  const std::string summary =
+      "verdict: violation\n"
+      "message: task 2 overlaps on processor 2 with task 1 in interval [5,25]\n"
+      "violations: 1\n"
+      "  line 2: task 2 overlaps on processor 2 with task 1 in interval [5,25]\n"
+      "\n"
+      "processors (m)  4\n"
+      "task count (n)  4\n"
+      "lines read      4\n"
+      "tasks           3\n"
+      "area            40\n"
+      "first_submit    0\n"
+      "first_start     0\n"
+      "last_finish     30\n"
+      "makespan        30\n"
+      "utilization     0.3333333333333333\n"
+      "sum_completion  47\n"
+      "sum_turnaround  42\n"
+      "\n"
+      "                  mean                median  max\n"
+      "wait              4                   5       7\n"
+      "turnaround        14                  10      25\n"
+      "slowdown          1.125               1.125   1.25  over 2 tasks with p > 0\n"
+      "bounded_slowdown  1.0833333333333333  1       1.25  tau 10\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--all", "--json", "-", "trace.swf", "schedule.txt"}, json, 1, ""},
+      {{"trace.swf", "--all", "schedule.txt"}, summary, 1, ""},
+      {{"--version"}, "tessivo-report 1.0\n", 0, ""},
+      {{"trace.swf"}, "", 2,
+       "tessivo-report: needs a task file and a schedule file (see --help)\n"},
+      {{"--tau", "-1", "trace.swf", "schedule.txt"}, "", 2,
+       "tessivo-report: --tau needs a positive number of seconds, not '-1' (see --help)\n"},
+      {{"--json", "no_folder/out.json", "trace.swf", "schedule.txt"}, "", 2,
+       "tessivo-report: cannot write no_folder/out.json: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = run_tessivo(dir, c.args, -1, nullptr, TESSIVO_REPORT_BINARY);
+    EXPECT_EQ(result.out, c.out) << c.args[0];
+    EXPECT_EQ(result.status, c.status) << c.args[0];
+    EXPECT_EQ(result.err, c.err) << c.args[0];
+  }
+  const RunResult help = run_tessivo(dir, {"--help"}, -1, nullptr, TESSIVO_REPORT_BINARY);
+  EXPECT_TRUE(help.out.starts_with("usage: tessivo-report [options] task-file schedule-file\n"));
+  EXPECT_EQ(help.status, 0);
+  fs::remove_all(dir);
 }
 
 // The report cannot be written: status 1, never 0, and a message, except for

@@ -2,8 +2,8 @@
 # usage: install_test.sh BUILD_DIR SOURCE_DIR
 #
 # Installs the build into a temporary prefix and checks what lands there: the
-# binary runs the bundled example and prints its usage text, and the manual
-# page renders cleanly. Then makes the Debian package with cpack, checks its
+# binaries run the bundled example and print their usage text, and the manual
+# pages render cleanly. Then makes the Debian package with cpack, checks its
 # contents and runs the binary unpacked from it. The man, groff and dpkg-deb
 # checks are skipped, with a note, only when those commands are missing.
 set -uo pipefail
@@ -25,6 +25,19 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 ||
   fail "cmake --install $build --prefix $prefix: $(cat "$prefix/install.log")"
+
+# The binaries in folder $1 run the bundled example, and print their usage
+# text and version.
+check_binaries() {
+  check_binary "$1/tessivo"
+  local report=$1/tessivo-report out status
+  [ -x "$report" ] || fail "$report was not installed"
+  out=$("$report" "$source/examples/example.swf" "$source/examples/example.schedule")
+  status=$?
+  [ "$status" -eq 0 ] || fail "$report on the bundled example exited $status, not 0:"$'\n'"$out"
+  [ "${out%%$'\n'*}" = "verdict: passed" ] || fail "$report on the bundled example: $out"
+  [ "$("$report" --version)" = "tessivo-report 1.0" ] || fail "$report --version"
+}
 
 # A binary runs the bundled example, and prints its usage text.
 check_binary() {
@@ -48,30 +61,32 @@ check_binary() {
     fail "usage text differs: got '$(cat -A "$prefix/usage.out")'"
 }
 
-check_binary "$prefix/bin/tessivo"
+check_binaries "$prefix/bin"
 
-# The manual page.
-page=$prefix/share/man/man1/tessivo.1
-[ -f "$page" ] || fail "$page was not installed"
+# The manual pages.
+for name in tessivo tessivo-report; do
+  page=$prefix/share/man/man1/$name.1
+  [ -f "$page" ] || fail "$page was not installed"
 
-if command -v man >/dev/null 2>&1; then
-  rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err") ||
-    fail "man -l $page failed: $(cat "$prefix/man.err")"
-  [ -n "$rendered" ] || fail "man -l $page printed nothing"
-  grep -q 'NAME' <<<"$rendered" || fail "man -l $page: no NAME section"
-  grep -q 'EXIT STATUS' <<<"$rendered" || fail "man -l $page: no EXIT STATUS section"
-else
-  echo "man not found: skipped rendering the manual page with man -l"
-fi
+  if command -v man >/dev/null 2>&1; then
+    rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err") ||
+      fail "man -l $page failed: $(cat "$prefix/man.err")"
+    [ -n "$rendered" ] || fail "man -l $page printed nothing"
+    grep -q 'NAME' <<<"$rendered" || fail "man -l $page: no NAME section"
+    grep -q 'EXIT STATUS' <<<"$rendered" || fail "man -l $page: no EXIT STATUS section"
+  else
+    echo "man not found: skipped rendering the manual page with man -l"
+  fi
 
-if command -v groff >/dev/null 2>&1; then
-  warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff -man -ww -z $page failed: $warnings"
-  [ -z "$warnings" ] || fail "groff -man -ww -z $page warns:"$'\n'"$warnings"
-else
-  echo "groff not found: skipped checking the manual page for warnings"
-fi
+  if command -v groff >/dev/null 2>&1; then
+    warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff -man -ww -z $page failed: $warnings"
+    [ -z "$warnings" ] || fail "groff -man -ww -z $page warns:"$'\n'"$warnings"
+  else
+    echo "groff not found: skipped checking the manual page for warnings"
+  fi
+done
 
-# The Debian package: the binary and the manual page, and the binary runs
+# The Debian package: the binaries and the manual pages, and the binaries run
 # unpacked from it.
 if command -v dpkg-deb >/dev/null 2>&1; then
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$prefix/deb" >"$prefix/cpack.log" 2>&1 ||
@@ -79,11 +94,12 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   debs=("$prefix"/deb/*.deb)
   [ -f "${debs[0]}" ] || fail "cpack -G DEB made no .deb: $(cat "$prefix/cpack.log")"
   contents=$(dpkg-deb -c "${debs[0]}") || fail "dpkg-deb -c ${debs[0]} failed"
-  for file in ./usr/bin/tessivo ./usr/share/man/man1/tessivo.1; do
+  for file in ./usr/bin/tessivo ./usr/share/man/man1/tessivo.1 ./usr/bin/tessivo-report \
+              ./usr/share/man/man1/tessivo-report.1; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
   done
   dpkg-deb -x "${debs[0]}" "$prefix/unpacked" || fail "dpkg-deb -x ${debs[0]} failed"
-  check_binary "$prefix/unpacked/usr/bin/tessivo"
+  check_binaries "$prefix/unpacked/usr/bin"
 else
   echo "dpkg-deb not found: skipped the Debian package"
 fi

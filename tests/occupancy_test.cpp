@@ -60,17 +60,18 @@ TYPED_TEST(OccupancyRows, ProcessorsAreIndependentAndTaskZeroIsNamed) {
 }
 
 // Feeds the same insertions to the list walk and to the fast structure and
-// demands the same answer every time.
+// demands the same answer every time, from the fast structure's probe too.
 class SameAnswers : public testing::Test {
  protected:
   void insert(std::int32_t owner, std::int32_t proc, std::int32_t start, std::int32_t finish) {
+    const Answer probed = fast_.probe(proc, start, finish);
     const Answer expected = oracle_.insert(owner, proc, start, finish);
     const Answer actual = fast_.insert(owner, proc, start, finish);
     ++calls_;
-    if (expected != actual && failures_++ < 5) {
+    if ((expected != actual || probed != actual) && failures_++ < 5) {
       ADD_FAILURE() << "call " << calls_ << ": task " << owner << " on " << proc << " [" << start
                     << "," << finish << "): list walk " << describe(expected) << ", fast "
-                    << describe(actual);
+                    << describe(actual) << ", probe " << describe(probed);
     }
     if (expected == kNoConflict) ++entered_;
   }

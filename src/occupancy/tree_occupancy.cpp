@@ -60,20 +60,9 @@ void TreeOccupancy::append_leaf(Tree& tree, Ref ref) {
   insert_in_parent(tree, path, tree.height, begin_of(ref), fresh_index, true);
 }
 
-Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int32_t start,
-                                         std::int32_t finish) {
-  if (tree.root == kNone) {
-    tree.root = new_leaf();
-    tree.rightmost_leaf = &leaves_[tree.root];
-    tree.last = make_ref(task, start, finish);
-    tree.rightmost_leaf->refs[0] = tree.last;
-    tree.rightmost_leaf->count = 1;
-    tree.rightmost_count = 1;
-    tree.last_begin = start;
-    tree.last_end = finish;
-    return kNoConflict;
-  }
-
+template <bool kEnter>
+inline Conflict TreeOccupancy::locate(Tree& tree, std::int32_t task, std::int32_t start,
+                                      std::int32_t finish) {
   // Descend to the leaf holding the last interval that begins before `start`:
   // at each level, the last child whose smallest beginning is below `start`,
   // or the first child when there is none.
@@ -108,7 +97,7 @@ Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int
     const Ref first = leaf.refs[0];
     if (begins_[first] > start) {
       if (begins_[first] < finish) return owners_[first];
-      insert_in_leaf(tree, path, leaf_index, 0, make_ref(task, start, finish));
+      if constexpr (kEnter) insert_in_leaf(tree, path, leaf_index, 0, make_ref(task, start, finish));
       return kNoConflict;
     }
     at = 1;
@@ -125,8 +114,28 @@ Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int
   // The interval after `current` is tested first, then `current` itself.
   if (following != kNone && begins_[following] < finish) return owners_[following];
   if (ends_[current] > start) return owners_[current];
-  insert_in_leaf(tree, path, leaf_index, at, make_ref(task, start, finish));
+  if constexpr (kEnter) insert_in_leaf(tree, path, leaf_index, at, make_ref(task, start, finish));
   return kNoConflict;
+}
+
+Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int32_t start,
+                                         std::int32_t finish) {
+  if (tree.root == kNone) {
+    tree.root = new_leaf();
+    tree.rightmost_leaf = &leaves_[tree.root];
+    tree.last = make_ref(task, start, finish);
+    tree.rightmost_leaf->refs[0] = tree.last;
+    tree.rightmost_leaf->count = 1;
+    tree.rightmost_count = 1;
+    tree.last_begin = start;
+    tree.last_end = finish;
+    return kNoConflict;
+  }
+  return locate<true>(tree, task, start, finish);
+}
+
+Conflict TreeOccupancy::probe_elsewhere(Tree& tree, std::int32_t start, std::int32_t finish) {
+  return locate<false>(tree, 0, start, finish);
 }
 
 void TreeOccupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at,

@@ -53,6 +53,16 @@ class TreeOccupancy {
     return insert_elsewhere(tree, task, start, finish);
   }
 
+  // The answer that insert() would give for an interval [start, finish) on
+  // `processor`, entering nothing: lets a caller test all the processors of
+  // a line before it enters any. Requires start < finish.
+  Conflict probe(std::int32_t processor, std::int32_t start, std::int32_t finish) {
+    Tree& tree = trees_[processor];
+    if (tree.root == kNone) return kNoConflict;
+    if (start >= tree.last_begin) return start < tree.last_end ? owners_[tree.last] : kNoConflict;
+    return probe_elsewhere(tree, start, finish);
+  }
+
  private:
   using Ref = std::uint32_t;  // index into the interval columns
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -114,6 +124,15 @@ class TreeOccupancy {
   // begins before the latest interval there.
   [[gnu::noinline]] Conflict insert_elsewhere(Tree& tree, std::int32_t task, std::int32_t start,
                                               std::int32_t finish);
+  // probe() on a tree that is not empty, where the interval begins before
+  // the latest one.
+  [[gnu::noinline]] Conflict probe_elsewhere(Tree& tree, std::int32_t start, std::int32_t finish);
+  // Finds where [start, finish) goes in a tree that is not empty and whose
+  // latest interval begins after `start`: the owner of a conflicting
+  // interval, or kNoConflict, having entered the interval when `kEnter`.
+  template <bool kEnter>
+  [[gnu::always_inline]] Conflict locate(Tree& tree, std::int32_t task, std::int32_t start,
+                                         std::int32_t finish);
   // Puts `ref` at position `at` of the leaf reached by `path`, splitting it
   // when full.
   void insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_index, std::uint32_t at, Ref ref);

@@ -6,6 +6,7 @@
 #include "memory/large_tables.h"
 #include "schedule/incomplete_report.h"
 #include "schedule/schedule_line.h"
+#include "schedule/violation.h"
 
 namespace tessivo {
 
@@ -25,7 +26,8 @@ bool every_task_named(const TaskFile& tasks, const LargeVector<std::uint8_t>& na
 }  // namespace
 
 template <class Occupancy>
-bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out) {
+bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out,
+                    Progress* progress) {
   const std::int32_t n = tasks.n;
   const std::int32_t m = tasks.m;
   const TaskTable& table = tasks.table;
@@ -35,6 +37,7 @@ bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& ou
   std::int32_t last_scheduled = -1;  // the largest id named so far
 
   for (std::int32_t passed = 0; passed < n; ++passed) {
+    if (progress != nullptr) progress->lines_read(passed);
     const std::string_view text = schedule_file.next_or_empty();
     if (text.empty()) {
       // Fewer lines than n can still name every task that needs one.
@@ -44,40 +47,25 @@ bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& ou
     }
     const FieldCheck check = parse_schedule_line(text, line);
     if (check.problem != FieldProblem::kNone) {
-      report_field_problem(out, InputFile::kSchedule, schedule_file.line_number(), check.field,
-                           check.problem);
+      Violation field;
+      field.kind = Violation::Kind::kField;
+      field.line = schedule_file.line_number();
+      field.field = check;
+      write_violation(out, field);
       return false;
     }
-    const std::int32_t id = line.id;
-    const std::int32_t start = line.start;
-    const std::int32_t finish = line.finish;
-
-    if (id > last_scheduled) last_scheduled = id;
-    if (id > n) {
-      out << "task " << id << " has identifier greater than the number of records/jobs, exiting\n";
-      return false;
-    }
-    const std::int32_t index = table.find(id);
-    if (index == TaskTable::kNoRecord) {
-      out << "task " << id << " has no record in the task file, exiting\n";
-      return false;
-    }
-    if (named[index]) {
-      out << "task " << id << " is scheduled more than once, exiting\n";
+    if (line.id > last_scheduled) last_scheduled = line.id;
+    std::int32_t index = TaskTable::kNoRecord;
+    const Violation::Kind head = check_line_head(line, tasks, named.data(), index);
+    if (head != Violation::Kind::kNone) {
+      write_violation(out, line_violation(head, line, tasks, index));
       return false;
     }
     named[index] = 1;
     const TaskRecord& task = table[index];
-    if (task.ready > start) {
-      out << "task " << id << " started @ " << start << "which is before its ready time "
-          << task.ready << "\n";
-      return false;
-    }
-    if (std::int64_t{start} + task.duration != finish) {
-      out << "task " << id << " processed for " << std::int64_t{finish} - start
-          << " which is different than required processing time " << task.duration << "\n";
-      return false;
-    }
+    const std::int32_t id = line.id;
+    const std::int32_t start = line.start;
+    const std::int32_t finish = line.finish;
 
     if (line.head_canonical) {  // the numbers as the line wrote them
       out << "id " << line.head_text[0] << "  start " << line.head_text[1] << "  finish "
@@ -99,13 +87,12 @@ bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& ou
       // failed is sorted out only then. (With m below 0 every number fails.)
       if (m < 0 || static_cast<std::uint32_t>(processor) > static_cast<std::uint32_t>(m)) {
         echo_first(k);
-        if (processor > m) {
-          out << "\n task " << id << " executed on processor " << processor
-              << " which is bigger than MaxProcs " << m << " \n";
-        } else {
-          out << "\n task " << id << " executed on processor " << processor
-              << " which is less than 0 \n";
-        }
+        Violation violation = line_violation(processor > m ? Violation::Kind::kProcessorAboveM
+                                                           : Violation::Kind::kProcessorBelowZero,
+                                             line, tasks, index);
+        violation.processor = processor;
+        violation.m = m;
+        write_violation(out, violation);
         return false;
       }
       // A task of processing time 0 occupies no processor.
@@ -113,8 +100,10 @@ bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& ou
         const Conflict conflict = occupancy.insert(id, processor, start, finish);
         if (conflict != kNoConflict) {
           echo_first(k + 1);
-          out << "\n task " << id << " overlaps on processor " << processor << " with task "
-              << conflict << " in interval [" << start << "," << finish << "] \n";
+          Violation violation = line_violation(Violation::Kind::kOverlap, line, tasks, index);
+          violation.processor = processor;
+          violation.conflict = conflict;
+          write_violation(out, violation);
           return false;
         }
       }
@@ -126,15 +115,16 @@ bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& ou
     }
     out << "\n";
     if (task.width != static_cast<std::int64_t>(count)) {
-      out << "task " << id << " got " << count << " processors while required " << task.width
-          << "\n";
+      Violation violation = line_violation(Violation::Kind::kProcessorCount, line, tasks, index);
+      violation.count = static_cast<std::int64_t>(count);
+      write_violation(out, violation);
       return false;
     }
   }
   return true;
 }
 
-template bool check_schedule<TreeOccupancy>(LineReader&, const TaskFile&, Report&);
-template bool check_schedule<ListOccupancy>(LineReader&, const TaskFile&, Report&);
+template bool check_schedule<TreeOccupancy>(LineReader&, const TaskFile&, Report&, Progress*);
+template bool check_schedule<ListOccupancy>(LineReader&, const TaskFile&, Report&, Progress*);
 
 }  // namespace tessivo

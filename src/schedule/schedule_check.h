@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/line_reader.h"
+#include "io/progress.h"
 #include "io/report.h"
 #include "occupancy/list_occupancy.h"
 #include "occupancy/tree_occupancy.h"
@@ -17,10 +18,15 @@ namespace tessivo {
 //
 // `Occupancy` keeps the busy intervals of the processors: TreeOccupancy, or
 // the plain ListOccupancy that defines its answers. Both give the same report.
+//
+// `progress`, when given, is told of the lines read.
 template <class Occupancy>
-bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out);
+bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out,
+                    Progress* progress = nullptr);
 
-extern template bool check_schedule<TreeOccupancy>(LineReader&, const TaskFile&, Report&);
-extern template bool check_schedule<ListOccupancy>(LineReader&, const TaskFile&, Report&);
+extern template bool check_schedule<TreeOccupancy>(LineReader&, const TaskFile&, Report&,
+                                                   Progress*);
+extern template bool check_schedule<ListOccupancy>(LineReader&, const TaskFile&, Report&,
+                                                   Progress*);
 
 }  // namespace tessivo

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/line_reader.h"
+#include "io/progress.h"
+
+namespace tessivo {
+
+// A schedule line that passed every check: a task as it ran.
+struct TaskRun {
+  std::int32_t id;
+  std::int32_t ready;     // from the task's record
+  std::int32_t duration;  // from the task's record: finish - start
+  std::int32_t width;     // from the task's record: the processors it had
+  std::int32_t start;
+  std::int32_t finish;
+};
+
+// How an audit ends, in the order of precedence.
+enum class Verdict : std::uint8_t {
+  kPassed,      // what tessivo passes
+  kViolation,   // at least one line failed a check
+  kIncomplete,  // the schedule ended early without naming every task that needs a line
+  kError,       // a file cannot be read, or the task file is refused
+};
+
+const char* verdict_name(Verdict verdict);
+
+// A schedule line that failed a check.
+struct LineViolation {
+  std::int64_t line;                 // its number in the schedule file, from 1
+  std::optional<std::int32_t> task;  // its id, when it could be read
+  std::string message;               // tessivo's message, without the white space around it
+};
+
+// What an audit finds.
+struct Audit {
+  Verdict verdict = Verdict::kPassed;
+  // The first violation, the error, or the summary of the incomplete report.
+  std::optional<std::string> message;
+  std::vector<LineViolation> violations;  // all of them, or the first one
+  std::vector<std::int32_t> missing_tasks;  // for kIncomplete: every id that needs a line and had none
+  std::optional<std::int32_t> m;  // as the task file settles them, once it was read
+  std::optional<std::int32_t> n;
+  std::int64_t lines_read = 0;
+  std::vector<TaskRun> runs;  // the lines that passed, in schedule order
+
+  // tessivo's exit status on the same files.
+  int exit_status() const { return verdict == Verdict::kPassed ? 0 : 1; }
+};
+
+struct AuditOptions {
+  // Go on after a violation: every line tessivo would read is checked, and a
+  // line that fails enters nothing and names nothing.
+  bool all = false;
+  Progress* progress = nullptr;
+  // Called for each line that passed, in schedule order, with its processors.
+  std::function<void(const TaskRun&, std::span<const std::int32_t>)> on_passed;
+};
+
+// Checks a schedule against a task file with tessivo's checks and reading
+// rules, and collects what the analysis needs. Without `all` the verdict,
+// the first violation and the early end are tessivo's.
+Audit audit_files(const std::string& task_path, const std::string& schedule_path,
+                  const AuditOptions& options);
+
+// The same on two open readers. `task_file_name` is for messages.
+Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
+                    std::string_view task_file_name, const AuditOptions& options);
+
+}  // namespace tessivo

@@ -1,0 +1,49 @@
+#include "analysis/jobs_csv.h"
+
+#include "analysis/interval_set.h"
+#include "analysis/json_report.h"
+
+namespace tessivo {
+
+std::string workload_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  for (const std::string_view compressed : {".gz", ".zst", ".zstd"}) {
+    if (name.size() > compressed.size() && name.ends_with(compressed)) {
+      name.remove_suffix(compressed.size());
+      break;
+    }
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+std::string csv_field(std::string_view field) {
+  if (field.find_first_of(",\"\r\n ") == std::string_view::npos) return std::string(field);
+  std::string quoted = "\"";
+  for (const char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
+    : out_(out), workload_(csv_field(workload_name(task_file_path))) {
+  out_ << kJobsCsvHeader;
+}
+
+void JobsCsv::row(const TaskRun& run, std::span<const std::int32_t> processors) {
+  const std::int64_t execution = std::int64_t{run.finish} - run.start;
+  const std::int64_t turnaround = std::int64_t{run.finish} - run.ready;
+  out_ << run.id << ',' << workload_ << ",rigid," << run.ready << ',' << run.width << ','
+       << run.duration << ",1,COMPLETED_SUCCESSFULLY," << run.start << ',' << execution << ','
+       << run.finish << ',' << std::int64_t{run.start} - run.ready << ',' << turnaround << ',';
+  if (execution != 0) out_ << shortest_decimal(static_cast<double>(turnaround) / execution);
+  resources_.clear();
+  append_interval_set(resources_, processor_runs(processors));
+  out_ << ',' << csv_field(resources_) << ",-1,\n";
+}
+
+}  // namespace tessivo

@@ -1,0 +1,136 @@
+#include "analysis/json_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace tessivo {
+
+namespace {
+
+template <class T>
+std::string number_or_null(const std::optional<T>& value) {
+  return optional_number(value, "null");
+}
+
+// A flat JSON object, key after key.
+class JsonObject {
+ public:
+  explicit JsonObject(std::string& out, const char* indent = "") : out_(out), indent_(indent) {
+    out_ += '{';
+  }
+  void raw(const char* key, const std::string& value) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '\n';
+    out_ += indent_;
+    out_ += "  \"";
+    out_ += key;
+    out_ += "\": ";
+    out_ += value;
+  }
+  void close() {
+    out_ += '\n';
+    out_ += indent_;
+    out_ += '}';
+  }
+
+ private:
+  std::string& out_;
+  const char* indent_;
+  bool first_ = true;
+};
+
+std::string distribution_json(const Distribution& d, const char* extra_key = nullptr,
+                              const std::string& extra_value = "") {
+  std::string text = "{\"mean\": " + number_or_null(d.mean) +
+                     ", \"median\": " + number_or_null(d.median) +
+                     ", \"max\": " + number_or_null(d.max);
+  if (extra_key != nullptr) text += std::string(", \"") + extra_key + "\": " + extra_value;
+  return text + "}";
+}
+
+}  // namespace
+
+std::string shortest_decimal(double value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string json_report(const Audit& audit, const Metrics& metrics) {
+  std::string out;
+  JsonObject document(out);
+  document.raw("verdict", json_string(verdict_name(audit.verdict)));
+  document.raw("message", audit.message ? json_string(*audit.message) : "null");
+
+  std::string violations = "[";
+  for (const LineViolation& v : audit.violations) {
+    if (violations.size() > 1) violations += ',';
+    violations += "\n    {\"line\": " + std::to_string(v.line) +
+                  ", \"task\": " + number_or_null(v.task) +
+                  ", \"message\": " + json_string(v.message) + "}";
+  }
+  violations += audit.violations.empty() ? "]" : "\n  ]";
+  document.raw("violations", violations);
+
+  std::string missing = "[";
+  for (std::size_t k = 0; k < audit.missing_tasks.size(); ++k) {
+    if (k > 0) missing += ", ";
+    missing += std::to_string(audit.missing_tasks[k]);
+  }
+  document.raw("missing_tasks", missing + "]");
+  document.raw("processors", number_or_null(audit.m));
+  document.raw("task_count", number_or_null(audit.n));
+  document.raw("lines_read", std::to_string(audit.lines_read));
+
+  std::string numbers;
+  JsonObject metrics_object(numbers, "  ");
+  metrics_object.raw("tasks", std::to_string(metrics.tasks));
+  metrics_object.raw("area", to_decimal(metrics.area));
+  metrics_object.raw("first_submit", number_or_null(metrics.first_submit));
+  metrics_object.raw("first_start", number_or_null(metrics.first_start));
+  metrics_object.raw("last_finish", number_or_null(metrics.last_finish));
+  metrics_object.raw("makespan", number_or_null(metrics.makespan));
+  metrics_object.raw("utilization", number_or_null(metrics.utilization));
+  metrics_object.raw("wait", distribution_json(metrics.wait));
+  metrics_object.raw("turnaround", distribution_json(metrics.turnaround));
+  metrics_object.raw("slowdown",
+                     distribution_json(metrics.slowdown, "tasks", std::to_string(metrics.slowdown_tasks)));
+  metrics_object.raw("bounded_slowdown", distribution_json(metrics.bounded_slowdown, "tau",
+                                                           shortest_decimal(metrics.tau)));
+  metrics_object.raw("sum_completion", to_decimal(metrics.sum_completion));
+  metrics_object.raw("sum_turnaround", to_decimal(metrics.sum_turnaround));
+  metrics_object.close();
+  document.raw("metrics", numbers);
+  document.close();
+  return out + "\n";
+}
+
+}  // namespace tessivo

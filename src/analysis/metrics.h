@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "analysis/audit.h"
+
+namespace tessivo {
+
+// Integer sums: exact for any count of 32-bit inputs (a product of two of
+// them alone can exceed 2^62).
+using WideSum = __int128;
+
+std::string to_decimal(WideSum value);
+
+// Mean, median (of an even count, the mean of the two middle values) and
+// maximum of a quantity over the tasks; none of them without a task.
+struct Distribution {
+  std::optional<double> mean;
+  std::optional<double> median;
+  std::optional<double> max;
+};
+
+// The numbers published for a schedule, over the lines that passed: each a
+// task with ready time r, processing time p, width w, start s and finish f.
+struct Metrics {
+  std::int64_t tasks = 0;
+  WideSum area = 0;                        // sum of p*w
+  std::optional<std::int64_t> first_submit;  // min r
+  std::optional<std::int64_t> first_start;   // min s
+  std::optional<std::int64_t> last_finish;   // max f
+  std::optional<std::int64_t> makespan;      // last_finish - first_submit
+  std::optional<double> utilization;         // area / (m * makespan), for m > 0 and makespan > 0
+  Distribution wait;                         // s - r
+  Distribution turnaround;                   // f - r
+  Distribution slowdown;                     // turnaround / p, over tasks with p > 0
+  std::int64_t slowdown_tasks = 0;
+  Distribution bounded_slowdown;             // max(1, turnaround / max(p, tau))
+  double tau = 10;
+  WideSum sum_completion = 0;  // sum of f
+  WideSum sum_turnaround = 0;  // sum of f - r
+};
+
+// The metrics of `runs` on a machine of `m` processors; `tau` is the
+// bounded-slowdown threshold.
+Metrics compute_metrics(std::span<const TaskRun> runs, std::int32_t m, double tau);
+
+}  // namespace tessivo

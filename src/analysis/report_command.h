@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tessivo {
+
+// The command line of tessivo-report.
+struct ReportOptions {
+  bool all = false;                    // --all
+  std::optional<std::string> json;     // --json FILE ("-": standard output)
+  std::optional<std::string> csv;      // --csv FILE ("-": standard output)
+  double tau = 10;                     // --tau SECONDS
+  bool help = false;                   // --help
+  bool version = false;                // --version
+  std::string task_file;
+  std::string schedule_file;
+};
+
+// Reads `args` (the command name first). Options may come in any order, as
+// "--name value" or "--name=value"; "--" ends them. Returns the options, or
+// nothing with `error` set to a one-line message.
+std::optional<ReportOptions> parse_report_options(std::span<const char* const> args,
+                                                  std::string& error);
+
+// The usage text of --help.
+extern const char* const kReportUsage;
+
+// tessivo-report on the command line `args`: the audit, the metrics, and
+// the outputs asked for. Writes the summary to standard output (unless an
+// output file is "-"), messages about the command itself to standard error.
+// Returns the exit status: 0 exactly when tessivo passes the files, 2 for a
+// usage error, 1 otherwise.
+int report_command(std::span<const char* const> args);
+
+}  // namespace tessivo

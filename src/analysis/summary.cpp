@@ -1,0 +1,99 @@
+#include "analysis/summary.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "analysis/json_report.h"
+
+namespace tessivo {
+
+namespace {
+
+// The summary lists this many violations or missing tasks at the most; the
+// JSON document has them all.
+constexpr std::size_t kListed = 20;
+
+template <class T>
+std::string value_or_dash(const std::optional<T>& value) {
+  return optional_number(value, "-");
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// Rows of cells, each column as wide as its widest cell, two spaces apart.
+std::string aligned(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()), 0);
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      line += c + 1 < row.size() ? padded(row[c], widths[c] + 2) : row[c];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string readable_summary(const Audit& audit, const Metrics& metrics) {
+  std::string text = std::string("verdict: ") + verdict_name(audit.verdict) + "\n";
+  if (audit.message) text += "message: " + *audit.message + "\n";
+  if (!audit.violations.empty()) {
+    text += "violations: " + std::to_string(audit.violations.size()) + "\n";
+    for (std::size_t k = 0; k < std::min(kListed, audit.violations.size()); ++k) {
+      text += "  line " + std::to_string(audit.violations[k].line) + ": " +
+              audit.violations[k].message + "\n";
+    }
+    if (audit.violations.size() > kListed) text += "  ... (all of them with --json)\n";
+  }
+  if (!audit.missing_tasks.empty()) {
+    text += "missing tasks: " + std::to_string(audit.missing_tasks.size()) + ":";
+    for (std::size_t k = 0; k < std::min(kListed, audit.missing_tasks.size()); ++k) {
+      text += ' ';
+      text += std::to_string(audit.missing_tasks[k]);
+    }
+    text += audit.missing_tasks.size() > kListed ? " ... (all of them with --json)\n" : "\n";
+  }
+  text += "\n";
+  text += aligned({
+      {"processors (m)", value_or_dash(audit.m)},
+      {"task count (n)", value_or_dash(audit.n)},
+      {"lines read", std::to_string(audit.lines_read)},
+      {"tasks", std::to_string(metrics.tasks)},
+      {"area", to_decimal(metrics.area)},
+      {"first_submit", value_or_dash(metrics.first_submit)},
+      {"first_start", value_or_dash(metrics.first_start)},
+      {"last_finish", value_or_dash(metrics.last_finish)},
+      {"makespan", value_or_dash(metrics.makespan)},
+      {"utilization", value_or_dash(metrics.utilization)},
+      {"sum_completion", to_decimal(metrics.sum_completion)},
+      {"sum_turnaround", to_decimal(metrics.sum_turnaround)},
+  });
+  text += "\n";
+  auto row = [](std::string name, const Distribution& d, std::string note) {
+    return std::vector<std::string>{std::move(name), value_or_dash(d.mean),
+                                    value_or_dash(d.median), value_or_dash(d.max),
+                                    std::move(note)};
+  };
+  text += aligned({
+      {"", "mean", "median", "max", ""},
+      row("wait", metrics.wait, ""),
+      row("turnaround", metrics.turnaround, ""),
+      row("slowdown", metrics.slowdown,
+          "over " + std::to_string(metrics.slowdown_tasks) + " tasks with p > 0"),
+      row("bounded_slowdown", metrics.bounded_slowdown,
+          "tau " + shortest_decimal(metrics.tau)),
+  });
+  return text;
+}
+
+}  // namespace tessivo

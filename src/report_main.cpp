@@ -1,0 +1,14 @@
+#include <signal.h>
+
+#include <cstddef>
+#include <span>
+
+#include "analysis/report_command.h"
+
+int main(int argc, char** argv) {
+  // A reader that closes the pipe early makes an output unwritable, which is
+  // handled like any other write failure, not by a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+  return tessivo::report_command(
+      std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+}

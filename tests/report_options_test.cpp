@@ -1,0 +1,45 @@
+#include "analysis/report_command.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tessivo {
+namespace {
+
+// The options of a command line, as text, or "error: <message>".
+std::string parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "tessivo-report");
+  std::string error;
+  const auto options = parse_report_options(args, error);
+  if (!options) return "error: " + error;
+  return std::string(options->all ? "all " : "") + "json=" + options->json.value_or("none") +
+         " csv=" + options->csv.value_or("none") + " tau=" + std::to_string(options->tau) +
+         " files=" + options->task_file + "," + options->schedule_file;
+}
+
+TEST(ReportOptions, AnyOrderBeforeTheFiles) {
+  EXPECT_EQ(parse({"t.swf", "s.txt"}), "json=none csv=none tau=10.000000 files=t.swf,s.txt");
+  EXPECT_EQ(parse({"--tau", "2.5", "--all", "--json=-", "--csv", "j.csv", "t.swf", "s.txt"}),
+            "all json=- csv=j.csv tau=2.500000 files=t.swf,s.txt");
+  EXPECT_EQ(parse({"--", "--odd-name", "s.txt"}),
+            "json=none csv=none tau=10.000000 files=--odd-name,s.txt");
+}
+
+TEST(ReportOptions, Errors) {
+  EXPECT_EQ(parse({"t.swf"}), "error: needs a task file and a schedule file");
+  EXPECT_EQ(parse({"a", "b", "c"}), "error: takes two files, not 3");
+  EXPECT_EQ(parse({"--verbose", "a", "b"}), "error: unknown option --verbose");
+  EXPECT_EQ(parse({"a", "b", "--json"}), "error: --json needs a value");
+  EXPECT_EQ(parse({"--tau", "0", "a", "b"}),
+            "error: --tau needs a positive number of seconds, not '0'");
+  EXPECT_EQ(parse({"--tau=ten", "a", "b"}),
+            "error: --tau needs a positive number of seconds, not 'ten'");
+  EXPECT_EQ(parse({"--all=yes", "a", "b"}), "error: --all takes no value");
+  EXPECT_EQ(parse({"--json", "-", "--csv", "-", "a", "b"}),
+            "error: --json and --csv cannot both write to standard output");
+}
+
+}  // namespace
+}  // namespace tessivo
