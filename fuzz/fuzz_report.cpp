@@ -2,16 +2,23 @@
 // input as for the target `run`: the two agree on pass or fail, and the
 // report's message is tessivo's last message without the white space around
 // it. With --all, the first violation and the pass or fail are the same as
-// without it.
+// without it, and the page and the SVG of the chart are drawn.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "analysis/audit.h"
+#include "analysis/chart.h"
+#include "analysis/chart_drawing.h"
+#include "analysis/html_page.h"
+#include "analysis/metrics.h"
 #include "whole_run.h"
 
 namespace {
 
+// The audit, and with --all the page and the SVG drawn from it too: they
+// must come out whole, whatever the input.
 tessivo::Audit audit(std::string_view trace, std::string_view schedule, bool all) {
   tessivo::LineReader task_file;
   tessivo::LineReader schedule_file;
@@ -19,7 +26,21 @@ tessivo::Audit audit(std::string_view trace, std::string_view schedule, bool all
   schedule_file.open_text(schedule);
   tessivo::AuditOptions options;
   options.all = all;
-  return tessivo::audit_readers(task_file, schedule_file, "trace", options);
+  tessivo::ChartBuilder chart({});
+  if (all) {
+    options.on_task_file = [&](const tessivo::TaskFile& tasks) { chart.start(tasks.m, 0, 1000); };
+    options.on_passed = [&](std::size_t index, const tessivo::TaskRun& run,
+                            std::span<const std::int32_t> processors) {
+      chart.add(static_cast<std::uint32_t>(index), run, processors);
+    };
+  }
+  tessivo::Audit result = tessivo::audit_readers(task_file, schedule_file, "trace", options);
+  if (all) {
+    const tessivo::Metrics metrics = tessivo::compute_metrics(result.runs, result.m.value_or(0), 10);
+    if (!tessivo::html_page(result, metrics, chart, "t").ends_with("</html>\n")) __builtin_trap();
+    if (!tessivo::chart_svg(result, chart, "t").ends_with("</svg>\n")) __builtin_trap();
+  }
+  return result;
 }
 
 }  // namespace

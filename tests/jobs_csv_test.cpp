@@ -51,7 +51,8 @@ TEST(JobsCsv, RowsReadBack) {
   JobsCsv jobs(out, "data/my,trace.swf.zst");
   AuditOptions options;
   options.all = true;
-  options.on_passed = [&](const TaskRun& run, std::span<const std::int32_t> processors) {
+  options.on_passed = [&](std::size_t, const TaskRun& run,
+                          std::span<const std::int32_t> processors) {
     jobs.row(run, processors);
   };
   const Audit audit = audit_readers(task_file, schedule_file, "t.swf", options);

@@ -37,8 +37,12 @@ TEST(ReportOptions, Errors) {
   EXPECT_EQ(parse({"--tau=ten", "a", "b"}),
             "error: --tau needs a positive number of seconds, not 'ten'");
   EXPECT_EQ(parse({"--all=yes", "a", "b"}), "error: --all takes no value");
-  EXPECT_EQ(parse({"--json", "-", "--csv", "-", "a", "b"}),
-            "error: --json and --csv cannot both write to standard output");
+  EXPECT_EQ(parse({"--json", "-", "--html", "-", "a", "b"}),
+            "error: only one output can go to standard output");
+  EXPECT_EQ(parse({"--from", "10", "--to", "10", "a", "b"}), "error: --from must come before --to");
+  EXPECT_EQ(parse({"--from", "1e3", "a", "b"}), "error: --from needs a time, not '1e3'");
+  EXPECT_EQ(parse({"--processors", "9-2", "a", "b"}),
+            "error: --processors needs a range A-B with A <= B, not '9-2'");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/interval_set.h"
 #include "checker_run.h"
 #include "memory/large_tables.h"
 #include "occupancy/processor_table.h"
@@ -81,14 +82,55 @@ class LineAuditor {
         violation = check_line(number, index);
       }
       if (violation) {
-        std::optional<std::int32_t> task;
-        if (violation.kind != Violation::Kind::kField || check.field > 1) task = line_.id;
-        audit_.violations.push_back({number, task, message_of(violation)});
+        record(violation, number, check);
         if (!options_.all) return;
         continue;
       }
       enter(index);
     }
+  }
+
+  // Keeps a violation of the line in line_, with where a chart draws it.
+  void record(const Violation& violation, std::int64_t number, const FieldCheck& check) {
+    LineViolation v;
+    v.line = number;
+    v.message = message_of(violation);
+    v.kind = violation.kind;
+    if (violation.kind == Violation::Kind::kField) {
+      if (check.field > 1) v.task = line_.id;
+      audit_.violations.push_back(std::move(v));
+      return;
+    }
+    v.task = line_.id;
+    v.start = line_.start;
+    v.finish = line_.finish;
+    const std::vector<std::int32_t>& processors = line_.processors;
+    switch (violation.kind) {
+      case Violation::Kind::kProcessorAboveM:
+      case Violation::Kind::kProcessorBelowZero:
+        v.bound = violation.kind == Violation::Kind::kProcessorAboveM ? tasks_.m : 0;
+        v.processor = violation.processor;
+        break;
+      case Violation::Kind::kOverlap:
+        v.conflict = violation.conflict;
+        v.processor = violation.processor;
+        break;
+      case Violation::Kind::kBeforeReady:
+        v.ready = violation.ready;
+        [[fallthrough]];
+      default:
+        if (!processors.empty()) v.processor = processors.front();
+        break;
+    }
+    std::vector<std::int32_t> existing;
+    for (const std::int32_t processor : processors) {
+      if (processor < 0 || processor > tasks_.m) continue;
+      v.lowest = std::min(v.lowest.value_or(processor), processor);
+      v.highest = std::max(v.highest.value_or(processor), processor);
+      if (audit_.violations.empty()) existing.push_back(processor);
+    }
+    v.runs = processor_runs(existing);
+    audit_.violations.push_back(std::move(v));
   }
 
   // Settles the verdict once the lines were read.
@@ -165,7 +207,7 @@ class LineAuditor {
     named_[index] = 1;
     const TaskRun run{line_.id, task.ready, task.duration, task.width, line_.start, line_.finish};
     audit_.runs.push_back(run);
-    if (options_.on_passed) options_.on_passed(run, line_.processors);
+    if (options_.on_passed) options_.on_passed(audit_.runs.size() - 1, run, line_.processors);
   }
 
   const TaskFile& tasks_;
@@ -212,6 +254,7 @@ Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
   task_file.close();
   audit.m = tasks->m;
   audit.n = tasks->n;
+  if (options.on_task_file) options.on_task_file(*tasks);
   LineAuditor auditor(*tasks, audit, options);
   try {
     auditor.run(schedule_file);

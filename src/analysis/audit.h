@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/interval_set.h"
 #include "io/line_reader.h"
 #include "io/progress.h"
+#include "schedule/violation.h"
+#include "task_file/task_file.h"
 
 namespace tessivo {
 
@@ -33,11 +36,25 @@ enum class Verdict : std::uint8_t {
 
 const char* verdict_name(Verdict verdict);
 
-// A schedule line that failed a check.
+// A schedule line that failed a check, with what a chart needs to draw it.
 struct LineViolation {
-  std::int64_t line;                 // its number in the schedule file, from 1
+  std::int64_t line = 0;             // its number in the schedule file, from 1
   std::optional<std::int32_t> task;  // its id, when it could be read
   std::string message;               // tessivo's message, without the white space around it
+  Violation::Kind kind = Violation::Kind::kField;
+  std::int32_t start = 0;  // the interval the line asked for (not for kField)
+  std::int32_t finish = 0;
+  // Where the check failed, or for a check of the whole line its first
+  // processor; none for a line without processors.
+  std::optional<std::int32_t> processor;
+  // The line's processors that exist (0 to m): the lowest and the highest,
+  // and for the first violation all of them as runs.
+  std::optional<std::int32_t> lowest;
+  std::optional<std::int32_t> highest;
+  std::vector<ProcessorRun> runs;
+  std::optional<std::int64_t> conflict;  // kOverlap: the task met
+  std::optional<std::int32_t> ready;     // kBeforeReady: the ready time
+  std::optional<std::int32_t> bound;     // out of range: m, or 0
 };
 
 // What an audit finds.
@@ -61,8 +78,11 @@ struct AuditOptions {
   // line that fails enters nothing and names nothing.
   bool all = false;
   Progress* progress = nullptr;
-  // Called for each line that passed, in schedule order, with its processors.
-  std::function<void(const TaskRun&, std::span<const std::int32_t>)> on_passed;
+  // Called for each line that passed, in schedule order, with its index
+  // among the runs and its processors.
+  std::function<void(std::size_t, const TaskRun&, std::span<const std::int32_t>)> on_passed;
+  // Called once the task file was read, before the first schedule line.
+  std::function<void(const TaskFile&)> on_task_file;
 };
 
 // Checks a schedule against a task file with tessivo's checks and reading

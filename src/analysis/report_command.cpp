@@ -12,6 +12,9 @@
 #include <string_view>
 
 #include "analysis/audit.h"
+#include "analysis/chart.h"
+#include "analysis/chart_drawing.h"
+#include "analysis/html_page.h"
 #include "analysis/jobs_csv.h"
 #include "analysis/json_report.h"
 #include "analysis/metrics.h"
@@ -28,21 +31,33 @@ const char* const kReportUsage =
     "verdict, the violations and the schedule's metrics.\n"
     "\n"
     "  --all           go on after a violation: check every line tessivo would read\n"
-    "  --json FILE     write the verdict, violations and metrics as JSON (- for\n"
-    "                  standard output, instead of the summary)\n"
-    "  --csv FILE      write the lines that passed as Batsim's jobs.csv (- for\n"
-    "                  standard output, instead of the summary)\n"
+    "  --json FILE     write the verdict, violations and metrics as JSON\n"
+    "  --csv FILE      write the lines that passed as Batsim's jobs.csv\n"
     "  --tau SECONDS   bounded-slowdown threshold (default 10)\n"
+    "  --html FILE     write a page with the verdict, the metrics, a Gantt chart and\n"
+    "                  the load over time\n"
+    "  --svg FILE      write the Gantt chart alone as an SVG image\n"
+    "  --from T, --to T, --processors A-B\n"
+    "                  the part of the schedule the chart shows\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
-    "Exit status: 0 when tessivo passes the schedule, 1 when it does not, 2 for\n"
-    "a usage error. See tessivo-report(1).\n";
+    "A FILE of - is standard output, which then gets no summary. Exit status: 0\n"
+    "when tessivo passes the schedule, 1 when it does not, 2 for a usage error.\n"
+    "See tessivo-report(1).\n";
 
 namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
+
+bool parse_time(std::string_view text, std::optional<std::int64_t>& time) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  time = value;
+  return true;
+}
 
 bool parse_tau(std::string_view text, double& tau) {
   double value = 0;
@@ -107,7 +122,9 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    const bool takes_value = name == "--json" || name == "--csv" || name == "--tau";
+    const bool takes_value = name == "--json" || name == "--csv" || name == "--tau" ||
+                             name == "--html" || name == "--svg" || name == "--from" ||
+                             name == "--to" || name == "--processors";
     if (!takes_value && equals != std::string_view::npos) {
       error = std::string(name) + " takes no value";
       return std::nullopt;
@@ -137,6 +154,20 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
       options.json = std::string(value);
     } else if (name == "--csv") {
       options.csv = std::string(value);
+    } else if (name == "--html") {
+      options.html = std::string(value);
+    } else if (name == "--svg") {
+      options.svg = std::string(value);
+    } else if (name == "--from" || name == "--to") {
+      if (!parse_time(value, name == "--from" ? options.window.from : options.window.to)) {
+        error = std::string(name) + " needs a time, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+    } else if (name == "--processors") {
+      if (!parse_processor_range(value, options.window)) {
+        error = "--processors needs a range A-B with A <= B, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
     } else if (name == "--tau") {
       if (!parse_tau(value, options.tau)) {
         error = "--tau needs a positive number of seconds, not '" + std::string(value) + "'";
@@ -153,8 +184,14 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
                              : "takes two files, not " + std::to_string(files.size());
     return std::nullopt;
   }
-  if (options.json == "-" && options.csv == "-") {
-    error = "--json and --csv cannot both write to standard output";
+  const int to_stdout = (options.json == "-") + (options.csv == "-") + (options.html == "-") +
+                        (options.svg == "-");
+  if (to_stdout > 1) {
+    error = "only one output can go to standard output";
+    return std::nullopt;
+  }
+  if (options.window.from && options.window.to && *options.window.from >= *options.window.to) {
+    error = "--from must come before --to";
     return std::nullopt;
   }
   options.task_file = files[0];
@@ -179,59 +216,83 @@ int report_command(std::span<const char* const> args) {
   // told before the work.
   OutputFile json;
   OutputFile csv;
-  if ((options->json && !json.open(*options->json, error)) ||
-      (options->csv && !csv.open(*options->csv, error))) {
-    std::fprintf(stderr, "tessivo-report: %s\n", error.c_str());
-    return kUsageError;
+  OutputFile html;
+  OutputFile svg;
+  const std::pair<const std::optional<std::string>&, OutputFile&> outputs[] = {
+      {options->json, json}, {options->csv, csv}, {options->html, html}, {options->svg, svg}};
+  bool summary = true;
+  for (const auto& [path, file] : outputs) {
+    if (!path) continue;
+    if (!file.open(*path, error)) {
+      std::fprintf(stderr, "tessivo-report: %s\n", error.c_str());
+      return kUsageError;
+    }
+    if (*path == "-") summary = false;
   }
-  const bool summary = options->json != "-" && options->csv != "-";
   std::optional<JobsCsv> jobs;
   if (options->csv) jobs.emplace(csv.report(), options->task_file);
+  const bool charted = options->html || options->svg;
+  ChartBuilder chart(options->window);
 
+  OutputFile* current = &csv;  // where a write failure happened
   try {
     Progress progress("tessivo-report", false);
     AuditOptions audit_options;
     audit_options.all = options->all;
     audit_options.progress = &progress;
-    if (jobs) {
-      audit_options.on_passed = [&](const TaskRun& run, std::span<const std::int32_t> processors) {
-        jobs->row(run, processors);
+    audit_options.on_passed = [&](std::size_t index, const TaskRun& run,
+                                  std::span<const std::int32_t> processors) {
+      if (jobs) jobs->row(run, processors);
+      if (charted) chart.add(static_cast<std::uint32_t>(index), run, processors);
+    };
+    if (charted) {
+      audit_options.on_task_file = [&](const TaskFile& tasks) {
+        std::int64_t first_ready = 0;
+        std::int64_t last_ready = 0;
+        bool any = false;
+        tasks.table.for_each_id(INT32_MAX, [&](IdEntry entry) {
+          const std::int64_t ready = tasks.table[entry.index].ready;
+          first_ready = any ? std::min(first_ready, ready) : ready;
+          last_ready = any ? std::max(last_ready, ready) : ready;
+          any = true;
+        });
+        chart.start(tasks.m, first_ready, last_ready);
       };
     }
     const Audit audit = audit_files(options->task_file, options->schedule_file, audit_options);
     progress.finish();
     const Metrics metrics = compute_metrics(audit.runs, audit.m.value_or(0), options->tau);
 
-    OutputFile* current = nullptr;
-    try {
-      if (options->json) {
-        current = &json;
-        json.report() << json_report(audit, metrics);
-        json.report().flush();
-      }
-      if (options->csv) {
-        current = &csv;
-        csv.report().flush();
-      }
-      if (summary) {
-        Report out(STDOUT_FILENO);
-        current = nullptr;
-        out << readable_summary(audit, metrics);
-        out.flush();
-      }
-    } catch (const WriteError& failure) {
-      if (failure.error_number != EPIPE) {
-        std::fprintf(stderr, "tessivo-report: cannot write %s: %s\n",
-                     current != nullptr && current->path() != "-" ? current->path().c_str()
-                                                                   : "the summary",
-                     std::strerror(failure.error_number));
-      }
-      return kFailure;
+    const std::string title = options->task_file + " and " + options->schedule_file;
+    if (options->json) {
+      current = &json;
+      json.report() << json_report(audit, metrics);
+    }
+    if (options->html) {
+      current = &html;
+      html.report() << html_page(audit, metrics, chart, title);
+    }
+    if (options->svg) {
+      current = &svg;
+      svg.report() << chart_svg(audit, chart, title);
+    }
+    for (const auto& [path, file] : outputs) {
+      if (!path) continue;
+      current = &file;
+      file.report().flush();
+    }
+    if (summary) {
+      current = nullptr;
+      Report out(STDOUT_FILENO);
+      out << readable_summary(audit, metrics);
+      out.flush();
     }
     return audit.exit_status();
-  } catch (const WriteError& failure) {  // a row of the jobs table
+  } catch (const WriteError& failure) {
     if (failure.error_number != EPIPE) {
-      std::fprintf(stderr, "tessivo-report: cannot write %s: %s\n", csv.path().c_str(),
+      std::fprintf(stderr, "tessivo-report: cannot write %s: %s\n",
+                   current != nullptr && current->path() != "-" ? current->path().c_str()
+                                                                 : "standard output",
                    std::strerror(failure.error_number));
     }
     return kFailure;

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "analysis/chart.h"
+
 namespace tessivo {
 
 // The command line of tessivo-report.
@@ -11,6 +13,9 @@ struct ReportOptions {
   bool all = false;                    // --all
   std::optional<std::string> json;     // --json FILE ("-": standard output)
   std::optional<std::string> csv;      // --csv FILE ("-": standard output)
+  std::optional<std::string> html;     // --html FILE ("-": standard output)
+  std::optional<std::string> svg;      // --svg FILE ("-": standard output)
+  ChartWindow window;                  // --from T, --to T, --processors A-B
   double tau = 10;                     // --tau SECONDS
   bool help = false;                   // --help
   bool version = false;                // --version

@@ -24,7 +24,7 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 // Rows of cells, each column as wide as its widest cell, two spaces apart.
-std::string aligned(const std::vector<std::vector<std::string>>& rows) {
+std::string aligned(const Rows& rows) {
   std::vector<std::size_t> widths;
   for (const auto& row : rows) {
     widths.resize(std::max(widths.size(), row.size()), 0);
@@ -43,6 +43,39 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows) {
 }
 
 }  // namespace
+
+Rows value_rows(const Audit& audit, const Metrics& metrics) {
+  return {
+      {"processors (m)", value_or_dash(audit.m)},
+      {"task count (n)", value_or_dash(audit.n)},
+      {"lines read", std::to_string(audit.lines_read)},
+      {"tasks", std::to_string(metrics.tasks)},
+      {"area", to_decimal(metrics.area)},
+      {"first_submit", value_or_dash(metrics.first_submit)},
+      {"first_start", value_or_dash(metrics.first_start)},
+      {"last_finish", value_or_dash(metrics.last_finish)},
+      {"makespan", value_or_dash(metrics.makespan)},
+      {"utilization", value_or_dash(metrics.utilization)},
+      {"sum_completion", to_decimal(metrics.sum_completion)},
+      {"sum_turnaround", to_decimal(metrics.sum_turnaround)},
+  };
+}
+
+Rows distribution_rows(const Metrics& metrics) {
+  auto row = [](std::string name, const Distribution& d, std::string note) {
+    return std::vector<std::string>{std::move(name), value_or_dash(d.mean),
+                                    value_or_dash(d.median), value_or_dash(d.max),
+                                    std::move(note)};
+  };
+  return {
+      {"", "mean", "median", "max", ""},
+      row("wait", metrics.wait, ""),
+      row("turnaround", metrics.turnaround, ""),
+      row("slowdown", metrics.slowdown,
+          "over " + std::to_string(metrics.slowdown_tasks) + " tasks with p > 0"),
+      row("bounded_slowdown", metrics.bounded_slowdown, "tau " + shortest_decimal(metrics.tau)),
+  };
+}
 
 std::string readable_summary(const Audit& audit, const Metrics& metrics) {
   std::string text = std::string("verdict: ") + verdict_name(audit.verdict) + "\n";
@@ -63,36 +96,10 @@ std::string readable_summary(const Audit& audit, const Metrics& metrics) {
     }
     text += audit.missing_tasks.size() > kListed ? " ... (all of them with --json)\n" : "\n";
   }
-  text += "\n";
-  text += aligned({
-      {"processors (m)", value_or_dash(audit.m)},
-      {"task count (n)", value_or_dash(audit.n)},
-      {"lines read", std::to_string(audit.lines_read)},
-      {"tasks", std::to_string(metrics.tasks)},
-      {"area", to_decimal(metrics.area)},
-      {"first_submit", value_or_dash(metrics.first_submit)},
-      {"first_start", value_or_dash(metrics.first_start)},
-      {"last_finish", value_or_dash(metrics.last_finish)},
-      {"makespan", value_or_dash(metrics.makespan)},
-      {"utilization", value_or_dash(metrics.utilization)},
-      {"sum_completion", to_decimal(metrics.sum_completion)},
-      {"sum_turnaround", to_decimal(metrics.sum_turnaround)},
-  });
-  text += "\n";
-  auto row = [](std::string name, const Distribution& d, std::string note) {
-    return std::vector<std::string>{std::move(name), value_or_dash(d.mean),
-                                    value_or_dash(d.median), value_or_dash(d.max),
-                                    std::move(note)};
-  };
-  text += aligned({
-      {"", "mean", "median", "max", ""},
-      row("wait", metrics.wait, ""),
-      row("turnaround", metrics.turnaround, ""),
-      row("slowdown", metrics.slowdown,
-          "over " + std::to_string(metrics.slowdown_tasks) + " tasks with p > 0"),
-      row("bounded_slowdown", metrics.bounded_slowdown,
-          "tau " + shortest_decimal(metrics.tau)),
-  });
+  text += '\n';
+  text += aligned(value_rows(audit, metrics));
+  text += '\n';
+  text += aligned(distribution_rows(metrics));
   return text;
 }
 

@@ -1,11 +1,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/audit.h"
 #include "analysis/metrics.h"
 
 namespace tessivo {
+
+// Rows of cells, as the summary and the HTML page show them.
+using Rows = std::vector<std::vector<std::string>>;
+
+// The counts and the metrics of one value each: name, value.
+Rows value_rows(const Audit& audit, const Metrics& metrics);
+// The distributions: a header row ("", mean, median, max, ""), then one row
+// each with a note.
+Rows distribution_rows(const Metrics& metrics);
 
 // A summary for a person: the verdict with its message, the violations and
 // missing tasks (the first of them, when there are many), then aligned

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "analysis/audit.h"
+#include "analysis/interval_set.h"
+
+namespace tessivo {
+
+// The part of a schedule a chart shows: times [from, to) and processors
+// first to last; a bound not given is the schedule's own.
+struct ChartWindow {
+  std::optional<std::int64_t> from;
+  std::optional<std::int64_t> to;
+  std::optional<std::int32_t> first_processor;
+  std::optional<std::int32_t> last_processor;
+};
+
+// Reads "A-B" (processors A to B) into the window; false when it is not that.
+bool parse_processor_range(std::string_view text, ChartWindow& window);
+
+// A stable colour for a task, as CSS/SVG text: hsl(h,s%,l%).
+std::string task_color(std::int32_t id);
+
+// One run of consecutive processors of a task that ran: a rectangle of the
+// chart, from its start to its finish, within the window.
+struct TaskRect {
+  std::uint32_t run;  // index into the audit's runs
+  std::int32_t first;  // processors first to last
+  std::int32_t last;
+  std::int64_t start;
+  std::int64_t finish;
+};
+
+// Busy fraction over processor groups and time buckets: the chart of a
+// schedule too large to draw task by task. Times count from `origin`; the
+// buckets widen (by doubling, merging neighbours) as later times come, so
+// that memory stays fixed whatever the schedule's span.
+class HeatMap {
+ public:
+  static constexpr std::int32_t kMaxGroups = 2000;
+  static constexpr std::int32_t kBuckets = 1000;
+
+  // Processors first to last; times from `origin`, buckets of `width` at
+  // first (at least 1).
+  HeatMap(std::int32_t first, std::int32_t last, std::int64_t origin, std::int64_t width);
+
+  // Adds the busy rectangle of processors p1 to p2 over [t0, t1), t0 >= origin.
+  void add(std::int32_t p1, std::int32_t p2, std::int64_t t0, std::int64_t t1);
+
+  std::int32_t groups() const { return groups_; }
+  std::int64_t group_size() const { return group_size_; }
+  std::int32_t first_processor() const { return first_; }
+  std::int32_t last_processor() const { return last_; }
+  std::int64_t origin() const { return origin_; }
+  std::int64_t width() const { return width_; }
+  // Buckets up to the last one holding a busy moment.
+  std::int32_t buckets_used() const { return used_; }
+  // Busy fraction of a cell, 0 to 1.
+  double fraction(std::int32_t group, std::int32_t bucket) const;
+
+ private:
+  void widen_to(std::int64_t time);
+
+  std::int32_t first_;
+  std::int32_t last_;
+  std::int64_t origin_;
+  std::int64_t width_;
+  std::int32_t groups_;
+  std::int64_t group_size_;
+  std::int32_t used_ = 0;
+  std::vector<double> busy_;  // processor-seconds, group-major
+};
+
+// Gathers a chart while the audit goes: the rectangles of the lines that
+// passed, within the window, until there are more than kMaxRectangles; then
+// the heat map. Memory stays bounded whatever the schedule.
+class ChartBuilder {
+ public:
+  static constexpr std::size_t kMaxRectangles = 50000;
+
+  explicit ChartBuilder(ChartWindow window) : window_(window) {}
+
+  // Called once the task file is read: the machine and the tasks' ready times.
+  void start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready);
+  // A line that passed: `run` is its index among the audit's runs.
+  void add(std::uint32_t run, const TaskRun& task, std::span<const std::int32_t> processors);
+
+  const ChartWindow& window() const { return window_; }
+  std::int32_t first_processor() const { return first_processor_; }
+  std::int32_t last_processor() const { return last_processor_; }
+  const std::vector<TaskRect>& rectangles() const { return rectangles_; }
+  const std::optional<HeatMap>& heat_map() const { return heat_; }
+  std::int64_t rectangles_seen() const { return seen_; }
+
+ private:
+  void to_heat_map();
+
+  ChartWindow window_;
+  bool started_ = false;
+  std::int32_t first_processor_ = 0;
+  std::int32_t last_processor_ = 0;
+  std::int64_t origin_ = 0;  // the heat map's, should it be needed
+  std::int64_t width_ = 1;
+  std::vector<TaskRect> rectangles_;
+  std::optional<HeatMap> heat_;
+  std::int64_t seen_ = 0;
+  std::vector<ProcessorRun> runs_;  // reused
+};
+
+}  // namespace tessivo

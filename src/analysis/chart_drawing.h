@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/audit.h"
+#include "analysis/chart.h"
+
+namespace tessivo {
+
+// The time span and the processors a chart shows: the window where one was
+// given, else everything drawn, the first violation included.
+struct ChartFrame {
+  std::int64_t t0 = 0;  // times t0 to t1
+  std::int64_t t1 = 1;
+  std::int32_t p0 = 0;  // processors p0 to p1, one row each
+  std::int32_t p1 = 0;
+  std::int64_t rows() const { return std::int64_t{p1} - p0 + 1; }
+};
+
+ChartFrame chart_frame(const Audit& audit, const ChartBuilder& chart);
+
+// Maps (time, processor) to drawing coordinates: x grows with time, y with
+// the processor number, a processor's row being one unit of `sy` high.
+struct ChartScale {
+  double x0 = 0;
+  double sx = 1;
+  double y0 = 0;
+  double sy = 1;
+  std::int64_t t0 = 0;
+  std::int32_t p0 = 0;
+  double x(std::int64_t time) const { return x0 + static_cast<double>(time - t0) * sx; }
+  double y(std::int64_t processor) const { return y0 + static_cast<double>(processor - p0) * sy; }
+};
+
+// A coordinate as short text: at most two decimals, no trailing zeros.
+std::string coordinate(double value);
+
+// Appends the shapes of a chart, as SVG elements: a <rect class="task"
+// data-task="id"> per rectangle (the conflicting task of an overlap also of
+// class "conflict"), then the mark of the first violation: a
+// <g class="violation" data-task data-processor> holding red rectangles at
+// the interval its line asked for on its processors, and a line at the
+// ready time or the processor limit it met. `scaling_strokes` is for a chart
+// drawn in data units and zoomed by its viewBox: outlines keep their width.
+void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder& chart,
+                       const ChartScale& scale, bool scaling_strokes);
+void append_violation_mark(std::string& out, const Audit& audit, const ChartFrame& frame,
+                           const ChartScale& scale, bool scaling_strokes);
+
+// The static SVG 1.1 document of the chart: axes with labels, the tasks (or
+// the heat map, coarser), and the violation mark; no script.
+std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::string& title);
+
+// `text` with the characters that XML and HTML give a meaning escaped.
+std::string xml_escape(std::string_view text);
+
+}  // namespace tessivo

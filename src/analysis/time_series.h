@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "analysis/audit.h"
+
+namespace tessivo {
+
+// A quantity over time, as a step function: each point holds its value from
+// its time until the next point's. When the quantity changes more often than
+// a chart can show, it is the mean over equal buckets instead.
+struct StepSeries {
+  std::vector<std::int64_t> times;
+  std::vector<double> values;
+  std::int64_t bucket = 0;  // the width of the buckets averaged over, 0 when exact
+};
+
+// The busy processors over time, as a fraction of `m`, from the runs that
+// overlap [from, to). Empty when m <= 0.
+StepSeries utilization_over_time(std::span<const TaskRun> runs, std::int32_t m,
+                                 std::int64_t from, std::int64_t to);
+
+// The tasks waiting over time: ready, and not started yet.
+StepSeries queue_over_time(std::span<const TaskRun> runs, std::int64_t from, std::int64_t to);
+
+}  // namespace tessivo

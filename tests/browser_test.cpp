@@ -1,0 +1,280 @@
+// tessivo-report's pages in a real browser: headless Chromium loads each
+// page, runs its script, and the test reads the DOM it ends with and a
+// screenshot. Skipped where Chromium is not installed.
+//
+// TESSIVO_SCREENSHOTS=DIR keeps the screenshots in DIR; the README's picture
+// of the example page is made so:
+//   TESSIVO_SCREENSHOTS=docs ./build/tests/tessivo_browser_tests --gtest_filter='*Example*'
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs `args` with standard output into `out`; returns the exit status.
+int run(const std::vector<std::string>& args, const fs::path& out = "/dev/null") {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(127);
+    if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::string chromium() {
+  if (const char* chosen = std::getenv("TESSIVO_CHROMIUM")) return chosen;
+  for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// How many times `needle` stands in `text`.
+std::size_t count(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The bytes of a PNG image's pixels (with the filter byte of each row):
+// empty when the file is no PNG.
+std::string png_pixels(const std::string& png) {
+  if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return "";
+  std::string compressed;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[k])); };
+    const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    if (png.compare(at + 4, 4, "IDAT") == 0) compressed += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  std::string pixels;
+  z_stream stream{};
+  inflateInit(&stream);
+  stream.next_in = reinterpret_cast<Bytef*>(compressed.data());
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  char block[1 << 16];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(block);
+    stream.avail_out = sizeof block;
+    result = inflate(&stream, Z_NO_FLUSH);
+    pixels.append(block, sizeof block - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  return pixels;
+}
+
+class Browser : public testing::Test {
+ protected:
+  void SetUp() override {
+    browser_ = chromium();
+    if (browser_.empty()) GTEST_SKIP() << "Chromium is not installed";
+    dir_ = fs::temp_directory_path() / ("tessivo_browser_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void write(const char* name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  // tessivo-report with `args`, in the test's folder; returns its status.
+  int report(std::vector<std::string> args) {
+    args.insert(args.begin(), TESSIVO_REPORT_BINARY);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    const int status = run(args);
+    fs::current_path(here);
+    return status;
+  }
+
+  std::vector<std::string> chromium_args() const {
+    return {"timeout", "120", browser_, "--headless", "--no-sandbox", "--disable-gpu",
+            "--disable-quic", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + (dir_ / "profile").string(), "--virtual-time-budget=10000"};
+  }
+
+  // The DOM of `page` after its scripts ran.
+  std::string dom(const std::string& page) {
+    std::vector<std::string> args = chromium_args();
+    args.push_back("--dump-dom");
+    args.push_back("file://" + (dir_ / page).string());
+    EXPECT_EQ(run(args, dir_ / "dom.html"), 0);
+    return read_file(dir_ / "dom.html");
+  }
+
+  // Takes a screenshot of `page` and checks that it is not blank.
+  void expect_painted(const std::string& page) {
+    const fs::path shot = dir_ / fs::path(page).replace_extension(".png");
+    std::vector<std::string> args = chromium_args();
+    args.push_back("--screenshot=" + shot.string());
+    args.push_back("--window-size=1280,1300");
+    args.push_back("file://" + (dir_ / page).string());
+    EXPECT_EQ(run(args), 0);
+    const std::string pixels = png_pixels(read_file(shot));
+    ASSERT_FALSE(pixels.empty()) << page << ": no PNG screenshot";
+    const std::set<char> values(pixels.begin(), pixels.end());
+    EXPECT_GT(values.size(), 16u) << page << ": the screenshot is blank";
+    if (const char* keep = std::getenv("TESSIVO_SCREENSHOTS")) {
+      fs::copy_file(shot, fs::path(keep) / ("tessivo-report-" + shot.filename().string()),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+
+  std::string browser_;
+  fs::path dir_;
+};
+
+// Four tasks on processors 0 to 4; task 3 takes no time.
+const std::string kTrace =
+    "; MaxJobs: 4\n; MaxRecords: 4\n; MaxNodes: 4\n; MaxProcs: 4\n"
+    "1 0 0 10 2\n2 5 0 20 1\n3 0 0 0 1\n4 100 0 50 2\n";
+
+// Whether the value that follows `at` in `text` (after blanks and an
+// opening quote) is an address on the network.
+bool remote_value(const std::string& text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '"' || text[at] == '\'')) ++at;
+  for (const char* scheme : {"http:", "https:", "//"}) {
+    if (text.compare(at, std::string(scheme).size(), scheme) == 0) return true;
+  }
+  return false;
+}
+
+// No source, link or import that reaches the network.
+void expect_self_contained(std::string text, const std::string& name) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(text.find("@import"), std::string::npos) << name;
+  for (const std::string opening : {"src=", "href=", "url("}) {
+    for (std::size_t at = text.find(opening); at != std::string::npos;
+         at = text.find(opening, at + 1)) {
+      EXPECT_FALSE(remote_value(text, at + opening.size()))
+          << name << " refers to the network: " << text.substr(at, 60);
+    }
+  }
+}
+
+// The attributes of the first element that begins with `opening`.
+std::string tag(const std::string& text, const std::string& opening) {
+  const std::size_t at = text.find(opening);
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find('>', at) - at);
+}
+
+TEST_F(Browser, ExamplePage) {
+  write("example.swf", read_file(TESSIVO_SOURCE_DIR "/examples/example.swf"));
+  write("example.schedule", read_file(TESSIVO_SOURCE_DIR "/examples/example.schedule"));
+  ASSERT_EQ(report({"--html", "example.html", "example.swf", "example.schedule"}), 0);
+  const std::string page = read_file(dir_ / "example.html");
+  expect_self_contained(page, "example.html");
+  EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"),
+            std::string::npos);
+  const std::string after = dom("example.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos) << "the script did not finish";
+  // One rectangle per run of consecutive processors of each task: six here.
+  EXPECT_EQ(count(after, "<rect class=\"task"), 6u);
+  EXPECT_EQ(count(after, "class=\"violation\""), 0u);
+  EXPECT_NE(after.find("<svg class=\"series\" id=\"utilization\""), std::string::npos);
+  expect_painted("example.html");
+}
+
+TEST_F(Browser, OverlapMarkedInRed) {
+  write("trace.swf", kTrace);
+  write("schedule.txt", "1 0 10 1 2\n2 5 25 2\n");
+  ASSERT_EQ(report({"--html", "overlap.html", "--svg", "overlap.svg", "trace.swf", "schedule.txt"}),
+            1);
+  const std::string after = dom("overlap.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos);
+  EXPECT_EQ(count(after, "<rect class=\"task"), 1u);
+  // The mark carries the failing task and the processor where it met task 1,
+  // and task 1 is outlined.
+  EXPECT_NE(after.find("<g class=\"violation\" data-task=\"2\" data-processor=\"2\""),
+            std::string::npos);
+  EXPECT_NE(after.find("<rect class=\"task conflict\" data-task=\"1\""), std::string::npos);
+  expect_painted("overlap.html");
+
+  // The SVG alone: well-formed XML (the browser's XML parser reads it), no
+  // script, nothing from the network, and the same mark.
+  const std::string svg = read_file(dir_ / "overlap.svg");
+  expect_self_contained(svg, "overlap.svg");
+  EXPECT_EQ(svg.find("<script"), std::string::npos);
+  EXPECT_NE(svg.find("version=\"1.1\""), std::string::npos);
+  const std::string parsed = dom("overlap.svg");
+  EXPECT_EQ(parsed.find("parsererror"), std::string::npos) << parsed.substr(0, 2000);
+  EXPECT_NE(parsed.find("class=\"violation\" data-task=\"2\" data-processor=\"2\""),
+            std::string::npos);
+}
+
+TEST_F(Browser, EveryViolationListed) {
+  write("trace.swf", kTrace);
+  write("schedule.txt", "1 0 10 1 2\n2 4 24 1\n3 7 7 9\n2 10 30 1\n");
+  ASSERT_EQ(report({"--all", "--html", "all.html", "trace.swf", "schedule.txt"}), 1);
+  const std::string after = dom("all.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos);
+  EXPECT_EQ(count(after, "<rect class=\"task"), 2u);
+  // The first violation is marked: a start before the ready time concerns the
+  // whole line, so the mark names its first processor.
+  EXPECT_NE(after.find("<g class=\"violation\" data-task=\"2\" data-processor=\"1\""),
+            std::string::npos);
+  EXPECT_EQ(count(after, "<li data-line="), 2u);
+  expect_painted("all.html");
+}
+
+TEST_F(Browser, LargeScheduleAsAHeatMap) {
+  const fs::path trace = dir_ / "large.swf";
+  const fs::path schedule = dir_ / "large.schedule";
+  ASSERT_EQ(run({TESSIVO_GEN_SYNTHETIC, "--tasks", "60000", "--procs", "64", "--seed", "3",
+                 "--trace", trace.string(), "--schedule", schedule.string()}),
+            0);
+  ASSERT_EQ(report({"--html", "large.html", trace.string(), schedule.string()}), 0);
+  const std::string page = read_file(dir_ / "large.html");
+  expect_self_contained(page, "large.html");
+  EXPECT_NE(page.find("more than 50000"), std::string::npos);
+  EXPECT_NE(page.find("--processors A-B"), std::string::npos);
+  const std::string after = dom("large.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos);
+  EXPECT_EQ(count(after, "<rect class=\"task"), 0u);
+  // The script drew the heat map: groups x buckets.
+  const std::string canvas = tag(after, "<canvas id=\"heat\"");
+  const std::size_t drawn = canvas.find("data-drawn=\"");
+  ASSERT_NE(drawn, std::string::npos) << "the heat map was not drawn: " << canvas;
+  EXPECT_GT(std::stoi(canvas.substr(drawn + 12)), 0) << canvas;
+  expect_painted("large.html");
+
+  // A window of it is drawn task by task again.
+  ASSERT_EQ(report({"--html", "window.html", "--from", "0", "--to", "20000", "--processors",
+                    "0-15", trace.string(), schedule.string()}),
+            0);
+  EXPECT_GT(count(read_file(dir_ / "window.html"), "<rect class=\"task"), 0u);
+}
+
+}  // namespace
