@@ -9,8 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const TwoFiles files = split_into_two_files(data, size);
-  const Outcome tree = run_tessivo(files, {tessivo::OccupancyKind::kTree, nullptr});
-  const Outcome list_walk = run_tessivo(files, {tessivo::OccupancyKind::kListWalk, nullptr});
+  tessivo::RunOptions list_walk_options;
+  list_walk_options.occupancy = tessivo::OccupancyKind::kListWalk;
+  const Outcome tree = run_tessivo(files);
+  const Outcome list_walk = run_tessivo(files, list_walk_options);
   if (tree.report != list_walk.report || tree.status != list_walk.status) __builtin_trap();
   return 0;
 }

@@ -39,10 +39,11 @@ int check_files(LineReader& task_file, LineReader& schedule_file, std::string_vi
   if (!tasks) return kFailure;
   task_file.close();
 
-  const bool passed =
-      options.occupancy == OccupancyKind::kTree
-          ? check_schedule<TreeOccupancy>(schedule_file, *tasks, out, options.progress)
-          : check_schedule<ListOccupancy>(schedule_file, *tasks, out, options.progress);
+  const CheckOptions check{options.progress, options.threads, options.thread_threshold,
+                           options.thread_block};
+  const bool passed = options.occupancy == OccupancyKind::kTree
+                          ? check_schedule<TreeOccupancy>(schedule_file, *tasks, out, check)
+                          : check_schedule<ListOccupancy>(schedule_file, *tasks, out, check);
   if (!passed) return kFailure;
   schedule_file.close();
   out << "found no problem \n";

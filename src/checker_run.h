@@ -18,6 +18,9 @@ enum class OccupancyKind : std::uint8_t { kTree, kListWalk };
 struct RunOptions {
   OccupancyKind occupancy = OccupancyKind::kTree;
   Progress* progress = nullptr;  // told of the schedule lines read, when given
+  bool threads = true;           // see CheckOptions
+  std::uint64_t thread_threshold = std::uint64_t{16} << 20;
+  std::size_t thread_block = std::size_t{1} << 20;
 };
 
 // One run of the checker on the command line `args` (the command name first):

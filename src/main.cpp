@@ -13,13 +13,21 @@
 
 namespace {
 
+// Switches that only the benchmarks use; neither changes the report.
 // TESSIVO_OCCUPANCY=list-walk checks with the plain list walk instead of the
-// tree: the same report, far slower; only the benchmarks use it.
-tessivo::OccupancyKind occupancy_from_environment() {
-  const char* choice = std::getenv("TESSIVO_OCCUPANCY");
-  return choice != nullptr && std::strcmp(choice, "list-walk") == 0
-             ? tessivo::OccupancyKind::kListWalk
-             : tessivo::OccupancyKind::kTree;
+// tree, far slower. TESSIVO_THREADS=1 keeps the whole run on one thread;
+// TESSIVO_THREADS=always uses threads whatever the schedule's size.
+tessivo::RunOptions options_from_environment(tessivo::Progress& progress) {
+  tessivo::RunOptions options;
+  const char* occupancy = std::getenv("TESSIVO_OCCUPANCY");
+  if (occupancy != nullptr && std::strcmp(occupancy, "list-walk") == 0) {
+    options.occupancy = tessivo::OccupancyKind::kListWalk;
+  }
+  const char* threads = std::getenv("TESSIVO_THREADS");
+  if (threads != nullptr && std::strcmp(threads, "1") == 0) options.threads = false;
+  if (threads != nullptr && std::strcmp(threads, "always") == 0) options.thread_threshold = 0;
+  options.progress = &progress;
+  return options;
 }
 
 }  // namespace
@@ -35,7 +43,7 @@ int main(int argc, char** argv) {
       tessivo::Progress progress("tessivo", true);
       status = tessivo::run_checker(
           std::span<const char* const>(argv, static_cast<std::size_t>(argc)), out,
-          {occupancy_from_environment(), &progress});
+          options_from_environment(progress));
     } catch (const std::bad_alloc&) {
       out.flush();  // the report so far stays complete
       std::fprintf(stderr, "tessivo: out of memory\n");

@@ -53,9 +53,9 @@ std::string read_file(const fs::path& path) {
 
 // Runs the binary in `dir` with `args`, standard output and standard error
 // into files there. `stdout_fd`, when given, is standard output instead;
-// `occupancy`, when given, is the value of TESSIVO_OCCUPANCY.
+// `setting`, when given, is an environment variable "NAME=value" for it.
 RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
-                      int stdout_fd = -1, const char* occupancy = nullptr,
+                      int stdout_fd = -1, const char* setting = nullptr,
                       const char* binary = TESSIVO_BINARY) {
   const fs::path out_path = dir / "stdout.txt";
   const fs::path err_path = dir / "stderr.txt";
@@ -71,7 +71,7 @@ RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
     const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err_fd < 0 || dup2(err_fd, STDERR_FILENO) < 0) _exit(127);
-    if (occupancy != nullptr) setenv("TESSIVO_OCCUPANCY", occupancy, 1);
+    if (setting != nullptr) putenv(const_cast<char*>(setting));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -103,14 +103,14 @@ class Golden : public testing::TestWithParam<GoldenCase> {
   static std::string plain(std::string_view text) { return std::string(text); }
 
   // Writes the case's files as `store` makes them (plain or compressed), runs
-  // the binary with TESSIVO_OCCUPANCY set to `occupancy` when given, and
-  // compares the report and the status.
-  void run_case(std::string (*store)(std::string_view), const char* occupancy = nullptr) {
+  // the binary with the environment variable `setting` ("NAME=value") when
+  // given, and compares the report and the status.
+  void run_case(std::string (*store)(std::string_view), const char* setting = nullptr) {
     const GoldenCase& c = GetParam();
     write("trace.swf", store(c.trace));
     write("schedule.txt", store(c.schedule));
     fs::create_directory(dir_ / "a_directory");
-    const RunResult result = run_tessivo(dir_, c.args, -1, occupancy);
+    const RunResult result = run_tessivo(dir_, c.args, -1, setting);
     EXPECT_EQ(result.out, c.expected);
     EXPECT_EQ(result.status, c.status);
   }
@@ -122,7 +122,11 @@ TEST_P(Golden, OutputAndStatus) { run_case(plain); }
 
 // The same case checked with the plain list walk, the benchmarks' hidden
 // switch: the same report.
-TEST_P(Golden, SameReportFromListWalk) { run_case(plain, "list-walk"); }
+TEST_P(Golden, SameReportFromListWalk) { run_case(plain, "TESSIVO_OCCUPANCY=list-walk"); }
+
+// The same case with the schedule read and parsed on a thread of its own,
+// however small it is: the same report.
+TEST_P(Golden, SameReportWithThreads) { run_case(plain, "TESSIVO_THREADS=always"); }
 
 // The same case with both files compressed, under the same names: the report
 // is the same to the byte.

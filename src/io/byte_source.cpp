@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #if TESSIVO_HAVE_ZLIB
 #include <zlib.h>
@@ -35,7 +36,7 @@ Compression compression_of(std::string_view head) {
 class ByteSource::Decoder {
  public:
   Decoder(ByteSource& source, const char* head, std::size_t count)
-      : source_(source), input_(std::make_unique_for_overwrite<char[]>(kInputBlock)) {
+      : source_(&source), input_(std::make_unique_for_overwrite<char[]>(kInputBlock)) {
     std::memcpy(input_.get(), head, count);
     available_ = count;
   }
@@ -46,14 +47,17 @@ class ByteSource::Decoder {
   // Up to `capacity` bytes of content into `out`; 0 at the end.
   virtual std::size_t decode(char* out, std::size_t capacity) = 0;
 
+  // The source moved: its raw bytes come from `source` now.
+  void rebind(ByteSource& source) { source_ = &source; }
+
  protected:
   // Reads the next block of raw input. False at the end of the raw bytes.
   bool refill() {
-    available_ = source_.read_raw(input_.get(), kInputBlock);
+    available_ = source_->read_raw(input_.get(), kInputBlock);
     consumed_ = 0;
     return available_ > 0;
   }
-  [[noreturn]] void corrupt() const { throw ReadError{source_.name_, ReadError::Kind::kCorrupt}; }
+  [[noreturn]] void corrupt() const { throw ReadError{source_->name_, ReadError::Kind::kCorrupt}; }
   // The data turned out broken after `produced` bytes of content came out of
   // this call: they are handed out first, so that every good line is read
   // before the error is told, on the next call.
@@ -66,7 +70,7 @@ class ByteSource::Decoder {
     if (broken_) corrupt();
   }
 
-  ByteSource& source_;
+  ByteSource* source_;
   std::unique_ptr<char[]> input_;
   std::size_t available_ = 0;  // raw bytes in input_
   std::size_t consumed_ = 0;   // of which the decoder has taken these
@@ -161,6 +165,27 @@ class ByteSource::ZstdDecoder final : public ByteSource::Decoder {
 ByteSource::ByteSource() = default;
 
 ByteSource::~ByteSource() { close(); }
+
+ByteSource::ByteSource(ByteSource&& other) noexcept { *this = std::move(other); }
+
+ByteSource& ByteSource::operator=(ByteSource&& other) noexcept {
+  if (this == &other) return *this;
+  close();
+  fd_ = std::exchange(other.fd_, -1);
+  memory_ = std::exchange(other.memory_, {});
+  name_ = std::move(other.name_);
+  started_ = std::exchange(other.started_, false);
+  decoder_ = std::move(other.decoder_);
+  if (decoder_) decoder_->rebind(*this);
+  return *this;
+}
+
+std::optional<std::uint64_t> ByteSource::size_on_disk() const {
+  if (fd_ < 0) return memory_.size();
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
 
 bool ByteSource::open(const std::string& path) {
   close();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ class ByteSource {
   ~ByteSource();
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
+  ByteSource(ByteSource&& other) noexcept;
+  ByteSource& operator=(ByteSource&& other) noexcept;
+
+  // The size of a regular file (its raw bytes, compressed or not) or of the
+  // bytes in memory; nothing for a pipe or a device.
+  std::optional<std::uint64_t> size_on_disk() const;
 
   // Opens `path`. Returns false when it cannot be opened or is not something
   // that can be read as a file (a directory, for instance).

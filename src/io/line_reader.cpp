@@ -36,6 +36,17 @@ void LineReader::start_buffered() {
   line_number_ = 0;
 }
 
+ByteSource LineReader::take_source() {
+  ByteSource source;
+  if (buffer_) {
+    source = std::move(source_);
+  } else if (data_ != nullptr) {
+    source.open_memory(std::string_view(data_ + pos_, end_ - pos_), "text");
+  }
+  close();
+  return source;
+}
+
 void LineReader::close() {
   has_peeked_ = false;
   peeked_ = {};

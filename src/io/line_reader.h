@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,18 @@ class LineReader {
     peek(line);
     return line;
   }
+
+  // The size of the file on disk (compressed or not), or of the text in
+  // memory; nothing for a pipe or a device.
+  std::optional<std::uint64_t> size_on_disk() const {
+    if (buffer_) return source_.size_on_disk();
+    if (data_ != nullptr) return end_ - pos_;
+    return std::nullopt;
+  }
+
+  // Hands the file over to be read as bytes from here on, by another reader;
+  // this one is closed. Only before the first line was read.
+  ByteSource take_source();
 
   // Number of the line last returned by next(), counting from 1.
   std::int64_t line_number() const { return line_number_; }

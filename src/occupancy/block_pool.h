@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "memory/large_tables.h"
+#include "memory/page_supply.h"
 
 namespace tessivo {
 
@@ -29,7 +30,9 @@ class BlockPool {
   static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
                 "records live in raw memory");
 
-  BlockPool() = default;
+  // Big blocks come from `supply` when one is given, else straight from the
+  // system.
+  explicit BlockPool(PageSupply* supply = nullptr) : supply_(supply) {}
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
 
@@ -56,10 +59,12 @@ class BlockPool {
   };
   using BigBlock = std::unique_ptr<T[], FreeBlock>;
 
-  static BigBlock make_big_block() {
-    return BigBlock(static_cast<T*>(allocate_huge_pages(kBigBlockBytes)));
+  BigBlock make_big_block() {
+    void* block = supply_ != nullptr ? supply_->take() : allocate_huge_pages(kBigBlockBytes);
+    return BigBlock(static_cast<T*>(block));
   }
 
+  PageSupply* supply_;
   std::unique_ptr<T[]> small_;
   std::vector<BigBlock> big_;
   std::uint32_t size_ = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "memory/page_supply.h"
 #include "occupancy/conflict.h"
 #include "occupancy/processor_table.h"
 
@@ -15,6 +16,11 @@ namespace tessivo {
 // fast TreeOccupancy must give, and is the slow baseline of the benchmarks.
 class ListOccupancy {
  public:
+  ListOccupancy() = default;
+  // For the same construction as TreeOccupancy: records are allocated one by
+  // one, so there are no pages to make ready.
+  explicit ListOccupancy(PageSupply*) {}
+
   // Enters the interval [start, finish) of task `task` into the list of
   // `processor` (not negative) and returns kNoConflict, or returns the owner
   // of a recorded interval that conflicts with it, leaving the list as it was.

@@ -41,6 +41,7 @@ std::uint32_t TreeOccupancy::new_leaf() {
 void TreeOccupancy::append_leaf(Tree& tree, Ref ref) {
   // A new leaf to the right of the full one takes the interval, so leaves
   // filled in time order stay full.
+  sync_rightmost(tree);
   Leaf& leaf = *tree.rightmost_leaf;
   const std::uint32_t fresh_index = new_leaf();
   Leaf& fresh = leaves_[fresh_index];
@@ -131,10 +132,12 @@ Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int
     tree.last_end = finish;
     return kNoConflict;
   }
+  sync_rightmost(tree);
   return locate<true>(tree, task, start, finish);
 }
 
 Conflict TreeOccupancy::probe_elsewhere(Tree& tree, std::int32_t start, std::int32_t finish) {
+  sync_rightmost(tree);
   return locate<false>(tree, 0, start, finish);
 }
 

@@ -24,6 +24,9 @@ namespace tessivo {
 // stays small.
 class TreeOccupancy {
  public:
+  // Node memory comes from `pages` when given, ready before it is needed.
+  explicit TreeOccupancy(PageSupply* pages = nullptr) : leaves_(pages), inners_(pages) {}
+
   // Enters the interval [start, finish) of task `task` on `processor` (not
   // negative) and returns kNoConflict, or returns the owner of a recorded
   // interval that conflicts with it, entering nothing. Requires start < finish.
@@ -37,13 +40,11 @@ class TreeOccupancy {
       tree.last = make_ref(task, start, finish);
       tree.last_begin = start;
       tree.last_end = finish;
-      // The count of the rightmost leaf is kept in the tree too, so that an
-      // append only stores into the leaf and never waits to read it.
+      // The count of the rightmost leaf lives in the tree, so that an append
+      // stores one reference into the leaf and touches nothing else of it.
       const std::uint32_t count = tree.rightmost_count;
       if (count < kLeafCapacity) {
-        Leaf& leaf = *tree.rightmost_leaf;
-        leaf.refs[count] = tree.last;
-        leaf.count = count + 1;
+        tree.rightmost_leaf->refs[count] = tree.last;
         tree.rightmost_count = count + 1;
       } else {
         append_leaf(tree, tree.last);
@@ -92,7 +93,9 @@ class TreeOccupancy {
   // One processor's tree, with its latest interval at hand for the O(1) path.
   struct Tree {
     Leaf* rightmost_leaf = nullptr;    // the leaf holding the latest interval
-    std::uint32_t rightmost_count = 0;  // its count
+    // Its count: the leaf's own count is brought up to date only before the
+    // tree is searched or changed elsewhere (sync_rightmost).
+    std::uint32_t rightmost_count = 0;
     std::uint32_t root = kNone;       // a leaf when height is 0
     std::uint32_t height = 0;         // number of inner levels
     Ref last = kNone;                 // the interval that begins latest
@@ -118,6 +121,11 @@ class TreeOccupancy {
   std::int32_t begin_of(Ref ref) const { return begins_[ref]; }
   std::uint32_t new_leaf();
 
+  // Brings the rightmost leaf's own count up to date, before a search or a
+  // change that reads it.
+  static void sync_rightmost(Tree& tree) {
+    if (tree.rightmost_leaf != nullptr) tree.rightmost_leaf->count = tree.rightmost_count;
+  }
   // Appends `ref` to a processor whose rightmost leaf is full.
   [[gnu::noinline]] void append_leaf(Tree& tree, Ref ref);
   // Enters an interval on a processor with no interval yet, or one that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "io/line_reader.h"
 #include "io/progress.h"
 #include "io/report.h"
@@ -8,6 +10,18 @@
 #include "task_file/task_file.h"
 
 namespace tessivo {
+
+// How the schedule is checked; none of it changes the report.
+struct CheckOptions {
+  Progress* progress = nullptr;  // told of the lines read, when given
+  // Reading and parsing run on a thread of their own (and the occupancy's
+  // memory is made ready on another) when the schedule file is a regular
+  // file of at least `thread_threshold` bytes on disk (or text in memory):
+  // small files do not pay for threads.
+  bool threads = true;
+  std::uint64_t thread_threshold = std::uint64_t{16} << 20;
+  std::size_t thread_block = std::size_t{1} << 20;  // bytes of the reading thread's blocks
+};
 
 // Checks the first `n` lines of the schedule file against the task file,
 // echoing each line as it is tested. Returns true when all of them passed, or
@@ -18,15 +32,13 @@ namespace tessivo {
 //
 // `Occupancy` keeps the busy intervals of the processors: TreeOccupancy, or
 // the plain ListOccupancy that defines its answers. Both give the same report.
-//
-// `progress`, when given, is told of the lines read.
 template <class Occupancy>
 bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out,
-                    Progress* progress = nullptr);
+                    const CheckOptions& options = {});
 
 extern template bool check_schedule<TreeOccupancy>(LineReader&, const TaskFile&, Report&,
-                                                   Progress*);
+                                                   const CheckOptions&);
 extern template bool check_schedule<ListOccupancy>(LineReader&, const TaskFile&, Report&,
-                                                   Progress*);
+                                                   const CheckOptions&);
 
 }  // namespace tessivo

@@ -1,0 +1,61 @@
+#include "memory/page_supply.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "memory/large_tables.h"
+
+namespace tessivo {
+
+PageSupply::PageSupply(std::size_t ahead) : ahead_(ahead) {
+  thread_ = std::thread([this] { touch_ahead(); });
+}
+
+PageSupply::~PageSupply() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wanted_.notify_all();
+  thread_.join();
+  for (void* block : ready_) std::free(block);
+}
+
+void* PageSupply::take() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ready_.empty()) {
+      void* block = ready_.back();
+      ready_.pop_back();
+      wanted_.notify_all();
+      return block;
+    }
+  }
+  wanted_.notify_all();
+  return allocate_huge_pages(kHugePage);
+}
+
+void PageSupply::touch_ahead() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wanted_.wait(lock, [this] { return stop_ || (!failed_ && ready_.size() < ahead_); });
+      if (stop_) return;
+    }
+    void* block = nullptr;
+    try {
+      block = allocate_huge_pages(kHugePage);
+    } catch (const std::bad_alloc&) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failed_ = true;
+      continue;
+    }
+    // One write a small page: the system backs the block and zeroes it now.
+    volatile char* bytes = static_cast<char*>(block);
+    for (std::size_t at = 0; at < kHugePage; at += 4096) bytes[at] = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_.push_back(block);
+  }
+}
+
+}  // namespace tessivo

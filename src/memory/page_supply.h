@@ -1,0 +1,39 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tessivo {
+
+// Blocks of huge-page memory (kHugePage bytes, aligned to it), touched ahead
+// of use by a thread of their own. The system zeroes a page when it is first
+// touched, which for a large occupancy is a fifth of the work; done here, it
+// leaves the thread that fills the blocks. Release a block with std::free.
+class PageSupply {
+ public:
+  // Keeps `ahead` blocks ready.
+  explicit PageSupply(std::size_t ahead = 8);
+  ~PageSupply();
+  PageSupply(const PageSupply&) = delete;
+  PageSupply& operator=(const PageSupply&) = delete;
+
+  // A touched block, or a fresh one when none is ready yet: a caller never
+  // waits for the supply. Throws std::bad_alloc.
+  void* take();
+
+ private:
+  void touch_ahead();
+
+  const std::size_t ahead_;
+  std::mutex mutex_;
+  std::condition_variable wanted_;
+  std::vector<void*> ready_;
+  bool stop_ = false;
+  bool failed_ = false;  // memory ran out: the takers allocate for themselves
+  std::thread thread_;
+};
+
+}  // namespace tessivo

@@ -1,0 +1,131 @@
+#include "schedule/schedule_batches.h"
+
+#include <cstring>
+
+namespace tessivo {
+
+void ScheduleBatchReader::fill(ScheduleBatch& batch) {
+  batch.count = 0;
+  batch.first_number = next_number_;
+  batch.last = false;
+  batch.error = nullptr;
+  if (batch.capacity < block_size_ || batch.capacity < 2 * carry_.size()) {
+    batch.capacity = std::max(block_size_, 2 * carry_.size());
+    batch.block = std::make_unique_for_overwrite<char[]>(batch.capacity);
+  }
+  char* block = batch.block.get();
+  std::memcpy(block, carry_.data(), carry_.size());
+  std::size_t size = carry_.size();
+  carry_.clear();
+
+  // Read until the block is full or the file ends; a block that holds no
+  // line end yet grows, so that a line of any length comes whole.
+  bool at_end = false;
+  std::size_t scanned = 0;  // bytes before this offset hold no line end
+  for (;;) {
+    try {
+      while (size < batch.capacity) {
+        const std::size_t got = source_.read(block + size, batch.capacity - size);
+        if (got == 0) {
+          at_end = true;
+          break;
+        }
+        size += got;
+      }
+    } catch (...) {
+      batch.error = std::current_exception();
+      at_end = true;
+    }
+    if (at_end || std::memchr(block + scanned, '\n', size - scanned) != nullptr) break;
+    scanned = size;
+    auto bigger = std::make_unique_for_overwrite<char[]>(batch.capacity * 2);
+    std::memcpy(bigger.get(), block, size);
+    batch.block = std::move(bigger);
+    batch.capacity *= 2;
+    block = batch.block.get();
+  }
+
+  // The lines: up to the last line end, and at the end of the file what
+  // follows it too (a last line without a line end). After a failure, an
+  // incomplete last line is not a line.
+  const char* const end = block + size;
+  const char* last_feed = static_cast<const char*>(memrchr(block, '\n', size));
+  const char* lines_end = last_feed != nullptr ? last_feed + 1 : block;
+  if (at_end && !batch.error) lines_end = end;
+  if (!at_end) carry_.assign(lines_end, end);
+  for (const char* p = block; p < lines_end;) {
+    const char* feed = static_cast<const char*>(std::memchr(p, '\n', lines_end - p));
+    const char* stop = feed != nullptr ? feed : lines_end;
+    std::size_t length = static_cast<std::size_t>(stop - p);
+    if (feed != nullptr && length > 0 && p[length - 1] == '\r') --length;
+    if (batch.count == batch.lines.size()) batch.lines.emplace_back();
+    ScheduleBatch::Line& line = batch.lines[batch.count++];
+    line.text = std::string_view(p, length);
+    if (!line.text.empty()) line.check = parse_schedule_line(line.text, line.fields);
+    p = feed != nullptr ? feed + 1 : lines_end;
+  }
+  next_number_ += static_cast<std::int64_t>(batch.count);
+  batch.last = at_end && !batch.error;
+}
+
+ScheduleBatchPipeline::ScheduleBatchPipeline(ByteSource source, std::size_t block_size)
+    : reader_(std::move(source), block_size) {
+  for (std::size_t k = 0; k < kInFlight; ++k) {
+    batches_.push_back(std::make_unique<ScheduleBatch>());
+    empty_.push_back(batches_.back().get());
+  }
+  thread_ = std::thread([this] { read_all(); });
+}
+
+ScheduleBatchPipeline::~ScheduleBatchPipeline() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void ScheduleBatchPipeline::read_all() {
+  for (;;) {
+    ScheduleBatch* batch = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return stop_ || !empty_.empty(); });
+      if (stop_) return;
+      batch = empty_.back();
+      empty_.pop_back();
+    }
+    try {
+      reader_.fill(*batch);
+    } catch (...) {  // memory ran out: told where the batch is checked
+      batch->count = 0;
+      batch->error = std::current_exception();
+    }
+    const bool done = batch->last || batch->error;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      full_.push_back(batch);
+    }
+    changed_.notify_all();
+    if (done) return;
+  }
+}
+
+ScheduleBatch* ScheduleBatchPipeline::next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !full_.empty(); });
+  ScheduleBatch* batch = full_.front();
+  full_.pop_front();
+  return batch;
+}
+
+void ScheduleBatchPipeline::give_back(ScheduleBatch* batch) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    empty_.push_back(batch);
+  }
+  changed_.notify_all();
+}
+
+}  // namespace tessivo

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "io/byte_source.h"
+#include "schedule/schedule_line.h"
+
+namespace tessivo {
+
+// A block of whole schedule lines, read and parsed: what a reading thread
+// hands to the checking thread. The lines' text stays in the block, so the
+// checking thread can echo it without a copy.
+struct ScheduleBatch {
+  struct Line {
+    std::string_view text;  // without its line end; empty for an empty line
+    FieldCheck check;       // of a line that is not empty
+    ScheduleLine fields;
+  };
+
+  std::unique_ptr<char[]> block;
+  std::size_t capacity = 0;
+  std::vector<Line> lines;  // the first `count` are this batch's; the others wait for reuse
+  std::size_t count = 0;
+  std::int64_t first_number = 1;  // the line number of lines[0]
+  bool last = false;              // the file ends after these lines
+  std::exception_ptr error;       // what reading met after these lines
+};
+
+// Reads a schedule file into batches of whole lines and parses them, as
+// LineReader and parse_schedule_line would line by line: the same lines,
+// line ends and fields. Every line ends up in a batch but for a last
+// incomplete one when reading fails; the failure is kept after the lines
+// before it.
+class ScheduleBatchReader {
+ public:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  // Reads `source` in blocks of `block_size` bytes at first; a block grows
+  // for a longer line.
+  explicit ScheduleBatchReader(ByteSource source, std::size_t block_size = kBlockSize)
+      : source_(std::move(source)), block_size_(std::max<std::size_t>(block_size, 16)) {}
+
+  // Fills `batch` with the next lines. After the batch marked last, or one
+  // with an error, there is nothing more to read.
+  void fill(ScheduleBatch& batch);
+
+ private:
+  ByteSource source_;
+  std::size_t block_size_;
+  std::string carry_;  // the start of a line that the last block cut
+  std::int64_t next_number_ = 1;
+};
+
+// Reads and parses the schedule file on a thread of its own, a few batches
+// ahead of the thread that checks them. Stopping (or destroying) it ends the
+// reading thread promptly, wherever it is.
+class ScheduleBatchPipeline {
+ public:
+  static constexpr std::size_t kInFlight = 4;
+
+  explicit ScheduleBatchPipeline(ByteSource source,
+                                 std::size_t block_size = ScheduleBatchReader::kBlockSize);
+  ~ScheduleBatchPipeline();
+  ScheduleBatchPipeline(const ScheduleBatchPipeline&) = delete;
+  ScheduleBatchPipeline& operator=(const ScheduleBatchPipeline&) = delete;
+
+  // The next batch, in file order, once it is read; it stays valid until it
+  // is given back.
+  ScheduleBatch* next();
+  // Gives a batch back to be filled again.
+  void give_back(ScheduleBatch* batch);
+
+ private:
+  void read_all();
+
+  ScheduleBatchReader reader_;
+  std::vector<std::unique_ptr<ScheduleBatch>> batches_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<ScheduleBatch*> empty_;  // to fill
+  std::deque<ScheduleBatch*> full_;    // filled, in file order
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tessivo

@@ -1,0 +1,90 @@
+#include "schedule/schedule_batches.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compress.h"
+#include "io/line_reader.h"
+
+namespace tessivo {
+namespace {
+
+// The lines of `bytes` as LineReader gives them, then "<error>" if reading
+// failed.
+std::vector<std::string> line_reader_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  LineReader reader;
+  reader.open_text(bytes);
+  try {
+    std::string_view line;
+    while (reader.next(line)) lines.emplace_back(line);
+  } catch (const ReadError&) {
+    lines.emplace_back("<error>");
+  }
+  return lines;
+}
+
+// The same from batches of blocks of `block` bytes, each line with its
+// number, which must follow the lines before it.
+std::vector<std::string> batch_lines(const std::string& bytes, std::size_t block) {
+  ByteSource source;
+  source.open_memory(bytes, "text");
+  ScheduleBatchReader reader(std::move(source), block);
+  std::vector<std::string> lines;
+  ScheduleBatch batch;
+  for (;;) {
+    reader.fill(batch);
+    EXPECT_EQ(batch.first_number, static_cast<std::int64_t>(lines.size()) + 1);
+    for (std::size_t k = 0; k < batch.count; ++k) lines.emplace_back(batch.lines[k].text);
+    if (batch.error) {
+      lines.emplace_back("<error>");
+      break;
+    }
+    if (batch.last) break;
+  }
+  return lines;
+}
+
+TEST(ScheduleBatches, TheSameLinesAsTheLineReader) {
+  const std::string long_line(300, '7');
+  const std::string texts[] = {
+      "",
+      "1 0 10 1 2\n",
+      "1 0 10 1 2\n2 10 30 1\r\n\r\n\n3 7 7 3\rx\n4 100 150 3 4",  // CR, empty lines, no last feed
+      "a\n" + long_line + "\n" + long_line + "\r\nb\n" + long_line,   // lines longer than a block
+      "\n\n\n",
+  };
+  for (const std::string& text : texts) {
+    for (const std::size_t block : {16, 17, 64, 1 << 20}) {
+      EXPECT_EQ(batch_lines(text, block), line_reader_lines(text)) << block << ": " << text;
+      const std::string packed = testing_support::gzip(text);
+      EXPECT_EQ(batch_lines(packed, block), line_reader_lines(packed)) << block << ": " << text;
+    }
+  }
+  // Broken compressed data: the lines before the break, then the error.
+  std::string cut = testing_support::gzip(texts[2]);
+  cut.resize(cut.size() - 8);
+  for (const std::size_t block : {16, 1 << 20}) {
+    EXPECT_EQ(batch_lines(cut, block), line_reader_lines(cut));
+  }
+}
+
+TEST(ScheduleBatches, ParsedAsTheLineReaderWouldHaveIt) {
+  ByteSource source;
+  const std::string text = "7 120 170 1,3\n\nx\n";
+  source.open_memory(text, "text");
+  ScheduleBatchReader reader(std::move(source), 1024);
+  ScheduleBatch batch;
+  reader.fill(batch);
+  ASSERT_EQ(batch.count, 3u);
+  EXPECT_EQ(batch.lines[0].fields.id, 7);
+  EXPECT_EQ(batch.lines[0].fields.processors, (std::vector<std::int32_t>{1, 3}));
+  EXPECT_EQ(batch.lines[1].text, "");
+  EXPECT_EQ(batch.lines[2].check.problem, FieldProblem::kNotNumber);
+  EXPECT_TRUE(batch.last);
+}
+
+}  // namespace
+}  // namespace tessivo
