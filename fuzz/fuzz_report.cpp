@@ -30,7 +30,7 @@ tessivo::Audit audit(std::string_view trace, std::string_view schedule, bool all
   if (all) {
     options.on_task_file = [&](const tessivo::TaskFile& tasks) { chart.start(tasks.m, 0, 1000); };
     options.on_passed = [&](std::size_t index, const tessivo::TaskRun& run,
-                            std::span<const std::int32_t> processors) {
+                            const std::vector<tessivo::ProcessorRun>& processors) {
       chart.add(static_cast<std::uint32_t>(index), run, processors);
     };
   }

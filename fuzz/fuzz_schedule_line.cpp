@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (check.problem != expected.problem || check.field != expected.field) __builtin_trap();
   if (check.problem == tessivo::FieldProblem::kNone) {
     if (line.id != values[0] || line.start != values[1] || line.finish != values[2]) __builtin_trap();
-    if (line.processors != std::vector<std::int32_t>(values.begin() + 3, values.end())) {
+    if (line.processors() != std::vector<std::int32_t>(values.begin() + 3, values.end())) {
       __builtin_trap();
     }
   }

@@ -10,10 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const TwoFiles files = split_into_two_files(data, size);
   tessivo::RunOptions one_thread;
-  one_thread.threads = false;
+  one_thread.threading.threads = false;
   tessivo::RunOptions threaded;
-  threaded.thread_threshold = 0;
-  threaded.thread_block = 64;  // small blocks: lines cross them, and long ones grow them
+  threaded.threading.threshold = 0;
+  threaded.threading.block = 64;  // small blocks: lines cross them, and long ones grow them
   const Outcome alone = run_tessivo(files, one_thread);
   const Outcome pipelined = run_tessivo(files, threaded);
   if (alone.report != pipelined.report || alone.status != pipelined.status) __builtin_trap();

@@ -39,8 +39,7 @@ int check_files(LineReader& task_file, LineReader& schedule_file, std::string_vi
   if (!tasks) return kFailure;
   task_file.close();
 
-  const CheckOptions check{options.progress, options.threads, options.thread_threshold,
-                           options.thread_block};
+  const CheckOptions check{options.progress, options.threading};
   const bool passed = options.occupancy == OccupancyKind::kTree
                           ? check_schedule<TreeOccupancy>(schedule_file, *tasks, out, check)
                           : check_schedule<ListOccupancy>(schedule_file, *tasks, out, check);

@@ -7,6 +7,7 @@
 #include "io/line_reader.h"
 #include "io/progress.h"
 #include "io/report.h"
+#include "schedule/schedule_lines.h"
 
 namespace tessivo {
 
@@ -18,9 +19,7 @@ enum class OccupancyKind : std::uint8_t { kTree, kListWalk };
 struct RunOptions {
   OccupancyKind occupancy = OccupancyKind::kTree;
   Progress* progress = nullptr;  // told of the schedule lines read, when given
-  bool threads = true;           // see CheckOptions
-  std::uint64_t thread_threshold = std::uint64_t{16} << 20;
-  std::size_t thread_block = std::size_t{1} << 20;
+  ThreadOptions threading;
 };
 
 // One run of the checker on the command line `args` (the command name first):

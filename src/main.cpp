@@ -24,8 +24,8 @@ tessivo::RunOptions options_from_environment(tessivo::Progress& progress) {
     options.occupancy = tessivo::OccupancyKind::kListWalk;
   }
   const char* threads = std::getenv("TESSIVO_THREADS");
-  if (threads != nullptr && std::strcmp(threads, "1") == 0) options.threads = false;
-  if (threads != nullptr && std::strcmp(threads, "always") == 0) options.thread_threshold = 0;
+  if (threads != nullptr && std::strcmp(threads, "1") == 0) options.threading.threads = false;
+  if (threads != nullptr && std::strcmp(threads, "always") == 0) options.threading.threshold = 0;
   options.progress = &progress;
   return options;
 }

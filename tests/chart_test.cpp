@@ -17,6 +17,13 @@ std::string rects_of(const ChartBuilder& chart) {
   return text;
 }
 
+// Processors as a line lists them: each number a run of its own.
+std::vector<ProcessorRun> listed(std::initializer_list<std::int32_t> processors) {
+  std::vector<ProcessorRun> runs;
+  for (const std::int32_t p : processors) runs.push_back({p, p});
+  return runs;
+}
+
 TaskRun run(std::int32_t id, std::int32_t start, std::int32_t finish) {
   return {id, 0, finish - start, 0, start, finish};
 }
@@ -24,9 +31,9 @@ TaskRun run(std::int32_t id, std::int32_t start, std::int32_t finish) {
 TEST(ChartBuilder, RectanglesAreRunsOfConsecutiveProcessorsWithinTheWindow) {
   ChartBuilder all({});
   all.start(15, 0, 100);
-  all.add(0, run(1, 0, 10), std::vector<std::int32_t>{7, 3, 1, 2, 5});  // unsorted
-  all.add(1, run(2, 10, 20), std::vector<std::int32_t>{4});              // one processor
-  all.add(2, run(3, 20, 20), std::vector<std::int32_t>{6, 7});           // time 0: a line
+  all.add(0, run(1, 0, 10), listed({7, 3, 1, 2, 5}));  // unsorted
+  all.add(1, run(2, 10, 20), listed({4}));              // one processor
+  all.add(2, run(3, 20, 20), listed({6, 7}));           // time 0: a line
   EXPECT_EQ(rects_of(all), "0:1-3@0-10 0:5-5@0-10 0:7-7@0-10 1:4-4@10-20 2:6-7@20-20 ");
   EXPECT_EQ(all.first_processor(), 0);
   EXPECT_EQ(all.last_processor(), 15);
@@ -37,9 +44,9 @@ TEST(ChartBuilder, RectanglesAreRunsOfConsecutiveProcessorsWithinTheWindow) {
   ASSERT_TRUE(parse_processor_range("2-6", window));
   ChartBuilder part(window);
   part.start(15, 0, 100);
-  part.add(0, run(1, 0, 10), std::vector<std::int32_t>{7, 3, 1, 2, 5});
-  part.add(1, run(2, 10, 20), std::vector<std::int32_t>{4});
-  part.add(2, run(3, 20, 30), std::vector<std::int32_t>{4});  // after the window
+  part.add(0, run(1, 0, 10), listed({7, 3, 1, 2, 5}));
+  part.add(1, run(2, 10, 20), listed({4}));
+  part.add(2, run(3, 20, 30), listed({4}));  // after the window
   EXPECT_EQ(rects_of(part), "0:2-3@5-10 0:5-5@5-10 1:4-4@10-15 ");
 }
 
@@ -47,8 +54,8 @@ TEST(ChartBuilder, TooManyRectanglesBecomeAHeatMapOfTheSameBusyTime) {
   ChartBuilder chart({});
   chart.start(99, 0, 1000);
   // Every task on processors 0, 2, 4, ..., 98 for 10 units: 50 rectangles a task.
-  std::vector<std::int32_t> even;
-  for (std::int32_t p = 0; p < 100; p += 2) even.push_back(p);
+  std::vector<ProcessorRun> even;
+  for (std::int32_t p = 0; p < 100; p += 2) even.push_back({p, p});
   const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxRectangles / 50 + 1);
   for (std::int32_t k = 0; k < tasks; ++k) {
     chart.add(static_cast<std::uint32_t>(k), run(k, k * 10, k * 10 + 10), even);

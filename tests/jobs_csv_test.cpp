@@ -52,7 +52,7 @@ TEST(JobsCsv, RowsReadBack) {
   AuditOptions options;
   options.all = true;
   options.on_passed = [&](std::size_t, const TaskRun& run,
-                          std::span<const std::int32_t> processors) {
+                          const std::vector<ProcessorRun>& processors) {
     jobs.row(run, processors);
   };
   const Audit audit = audit_readers(task_file, schedule_file, "t.swf", options);

@@ -80,7 +80,7 @@ TEST(ScheduleBatches, ParsedAsTheLineReaderWouldHaveIt) {
   reader.fill(batch);
   ASSERT_EQ(batch.count, 3u);
   EXPECT_EQ(batch.lines[0].fields.id, 7);
-  EXPECT_EQ(batch.lines[0].fields.processors, (std::vector<std::int32_t>{1, 3}));
+  EXPECT_EQ(batch.lines[0].fields.processors(), (std::vector<std::int32_t>{1, 3}));
   EXPECT_EQ(batch.lines[1].text, "");
   EXPECT_EQ(batch.lines[2].check.problem, FieldProblem::kNotNumber);
   EXPECT_TRUE(batch.last);

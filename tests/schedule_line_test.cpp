@@ -22,7 +22,7 @@ std::string parse(std::string_view text) {
   if (!problem.empty()) return problem.append(std::to_string(check.field));
   std::string out = std::to_string(line.id) + " " + std::to_string(line.start) + " " +
                     std::to_string(line.finish) + " |";
-  for (const std::int32_t proc : line.processors) out.append(" ").append(std::to_string(proc));
+  for (const std::int32_t proc : line.processors()) out.append(" ").append(std::to_string(proc));
   return out;
 }
 
@@ -90,7 +90,7 @@ TEST(ParseScheduleLine, ReusesTheProcessorList) {
   ScheduleLine line;
   parse_schedule_line("1 0 10 4 5 6", line);
   parse_schedule_line("2 0 10 9", line);
-  EXPECT_EQ(line.processors, std::vector<std::int32_t>{9});
+  EXPECT_EQ(line.processors(), std::vector<std::int32_t>{9});
 }
 
 }  // namespace

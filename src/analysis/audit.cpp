@@ -8,6 +8,7 @@
 #include "occupancy/processor_table.h"
 #include "occupancy/tree_occupancy.h"
 #include "schedule/schedule_line.h"
+#include "schedule/schedule_lines.h"
 #include "schedule/violation.h"
 #include "task_file/task_file.h"
 
@@ -45,66 +46,74 @@ std::string message_of(const ReadError& error) {
   return trimmed(out.text());
 }
 
-bool strictly_increasing(const std::vector<std::int32_t>& numbers) {
-  return std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<>()) ==
-         numbers.end();
+// Whether runs of processors, in their order, never name a number twice:
+// true when they come in increasing order, as most lines list them.
+bool strictly_increasing(const std::vector<ProcessorRun>& runs) {
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    if (runs[k].first <= runs[k - 1].last) return false;
+  }
+  return true;
 }
 
 // The schedule lines, one after another, against one task file.
 class LineAuditor {
  public:
-  LineAuditor(const TaskFile& tasks, Audit& audit, const AuditOptions& options)
+  LineAuditor(const TaskFile& tasks, Audit& audit, const AuditOptions& options,
+              PageSupply* pages)
       : tasks_(tasks),
         audit_(audit),
         options_(options),
+        occupancy_(pages),
         named_(static_cast<std::size_t>(tasks.table.size()), 0) {}
 
   // Reads and checks lines until n of them were read, a violation stops the
   // audit, or the file ends (or holds an empty line).
-  void run(LineReader& schedule_file) {
+  void run(ScheduleLines& lines) {
+    LineRef ref;
     while (audit_.lines_read < tasks_.n) {
       if (options_.progress != nullptr) options_.progress->lines_read(audit_.lines_read);
-      const std::string_view text = schedule_file.next_or_empty();
-      if (text.empty()) {
+      if (!lines.next(ref)) {
         ended_early_ = true;
         return;
       }
       ++audit_.lines_read;
-      const std::int64_t number = schedule_file.line_number();
+      const ScheduleLine& line = *ref.fields;
+      const std::int64_t number = ref.number;
       Violation violation;
       std::int32_t index = TaskTable::kNoRecord;
-      const FieldCheck check = parse_schedule_line(text, line_);
+      const FieldCheck check = ref.check;
       if (check.problem != FieldProblem::kNone) {
         violation.kind = Violation::Kind::kField;
         violation.line = number;
         violation.field = check;
       } else {
-        violation = check_line(number, index);
+        violation = check_line(line, number, index);
       }
       if (violation) {
-        record(violation, number, check);
+        record(line, violation, number, check);
         if (!options_.all) return;
         continue;
       }
-      enter(index);
+      enter(line, index);
     }
   }
 
   // Keeps a violation of the line in line_, with where a chart draws it.
-  void record(const Violation& violation, std::int64_t number, const FieldCheck& check) {
+  void record(const ScheduleLine& line, const Violation& violation, std::int64_t number,
+              const FieldCheck& check) {
     LineViolation v;
     v.line = number;
     v.message = message_of(violation);
     v.kind = violation.kind;
     if (violation.kind == Violation::Kind::kField) {
-      if (check.field > 1) v.task = line_.id;
+      if (check.field > 1) v.task = line.id;
       audit_.violations.push_back(std::move(v));
       return;
     }
-    v.task = line_.id;
-    v.start = line_.start;
-    v.finish = line_.finish;
-    const std::vector<std::int32_t>& processors = line_.processors;
+    v.task = line.id;
+    v.start = line.start;
+    v.finish = line.finish;
+    const std::vector<ProcessorRun>& runs = line.processor_runs;
     switch (violation.kind) {
       case Violation::Kind::kProcessorAboveM:
       case Violation::Kind::kProcessorBelowZero:
@@ -119,17 +128,19 @@ class LineAuditor {
         v.ready = violation.ready;
         [[fallthrough]];
       default:
-        if (!processors.empty()) v.processor = processors.front();
+        if (!runs.empty()) v.processor = runs.front().first;
         break;
     }
-    std::vector<std::int32_t> existing;
-    for (const std::int32_t processor : processors) {
-      if (processor < 0 || processor > tasks_.m) continue;
-      v.lowest = std::min(v.lowest.value_or(processor), processor);
-      v.highest = std::max(v.highest.value_or(processor), processor);
-      if (audit_.violations.empty()) existing.push_back(processor);
+    // The processors that exist (0 to m): where a chart draws the line.
+    std::vector<ProcessorRun> existing;
+    for (const ProcessorRun& run : runs) {
+      const ProcessorRun inside{std::max(run.first, 0), std::min(run.last, tasks_.m)};
+      if (inside.first > inside.last) continue;
+      v.lowest = std::min(v.lowest.value_or(inside.first), inside.first);
+      v.highest = std::max(v.highest.value_or(inside.last), inside.last);
+      if (audit_.violations.empty()) existing.push_back(inside);
     }
-    v.runs = processor_runs(existing);
+    v.runs = canonical_runs(existing);
     audit_.violations.push_back(std::move(v));
   }
 
@@ -153,61 +164,62 @@ class LineAuditor {
   }
 
  private:
-  // tessivo's checks of the line in line_, in its order, entering nothing:
-  // every processor is probed, and a processor named twice on a line meets
-  // the line's own task, as it would once the first was entered.
-  Violation check_line(std::int64_t number, std::int32_t& index) {
-    const Violation::Kind head = check_line_head(line_, tasks_, named_.data(), index);
-    if (head != Violation::Kind::kNone) return line_violation(head, line_, tasks_, index);
-    Violation v = line_violation(Violation::Kind::kNone, line_, tasks_, index);
+  // tessivo's checks of a line, in its order, entering nothing: every
+  // processor is probed, and a processor named twice on a line meets the
+  // line's own task, as it would once the first was entered.
+  Violation check_line(const ScheduleLine& line, std::int64_t number, std::int32_t& index) {
+    const Violation::Kind head = check_line_head(line, tasks_, named_.data(), index);
+    if (head != Violation::Kind::kNone) return line_violation(head, line, tasks_, index);
+    Violation v = line_violation(Violation::Kind::kNone, line, tasks_, index);
     const TaskRecord& task = tasks_.table[index];
-    const std::vector<std::int32_t>& processors = line_.processors;
-    const bool may_repeat = !strictly_increasing(processors);
+    const bool may_repeat = !strictly_increasing(line.processor_runs);
     const std::int32_t m = tasks_.m;
-    for (std::size_t k = 0; k < processors.size(); ++k) {
-      const std::int32_t processor = processors[k];
+    for_each_processor(line.processor_runs, [&](std::int32_t processor, std::int64_t k) {
       v.processor = processor;
-      v.processor_index = k;
+      v.processor_index = static_cast<std::size_t>(k);
       if (processor > m || processor < 0) {
         v.kind = processor > m ? Violation::Kind::kProcessorAboveM
                                : Violation::Kind::kProcessorBelowZero;
         v.m = m;
-        return v;
+        return false;
       }
-      if (task.duration == 0) continue;  // a task of time 0 occupies nothing
+      if (task.duration == 0) return true;  // a task of time 0 occupies nothing
       Conflict conflict;
       if (may_repeat && last_line_on_[processor] == number) {
-        conflict = line_.id;
+        conflict = line.id;
       } else {
-        conflict = occupancy_.probe(processor, line_.start, line_.finish);
+        conflict = occupancy_.probe(processor, line.start, line.finish);
         if (may_repeat) last_line_on_[processor] = number;
       }
       if (conflict != kNoConflict) {
         v.kind = Violation::Kind::kOverlap;
         v.conflict = conflict;
-        return v;
+        return false;
       }
-    }
-    if (task.width != static_cast<std::int64_t>(processors.size())) {
+      return true;
+    });
+    if (v) return v;
+    if (task.width != line.processor_count) {
       v.kind = Violation::Kind::kProcessorCount;
-      v.count = static_cast<std::int64_t>(processors.size());
+      v.count = line.processor_count;
     }
     return v;
   }
 
   // A line that passed: its intervals enter the occupancy and its task is
   // named.
-  void enter(std::int32_t index) {
+  void enter(const ScheduleLine& line, std::int32_t index) {
     const TaskRecord& task = tasks_.table[index];
     if (task.duration != 0) {
-      for (const std::int32_t processor : line_.processors) {
-        occupancy_.insert(line_.id, processor, line_.start, line_.finish);
-      }
+      for_each_processor(line.processor_runs, [&](std::int32_t processor, std::int64_t) {
+        occupancy_.insert(line.id, processor, line.start, line.finish);
+        return true;
+      });
     }
     named_[index] = 1;
-    const TaskRun run{line_.id, task.ready, task.duration, task.width, line_.start, line_.finish};
+    const TaskRun run{line.id, task.ready, task.duration, task.width, line.start, line.finish};
     audit_.runs.push_back(run);
-    if (options_.on_passed) options_.on_passed(audit_.runs.size() - 1, run, line_.processors);
+    if (options_.on_passed) options_.on_passed(audit_.runs.size() - 1, run, line.processor_runs);
   }
 
   const TaskFile& tasks_;
@@ -217,7 +229,6 @@ class LineAuditor {
   LargeVector<std::uint8_t> named_;  // by record index
   // For lines that may name a processor twice: the line that last named it.
   ProcessorTable<std::int64_t> last_line_on_;
-  ScheduleLine line_;
   bool ended_early_ = false;
 };
 
@@ -255,15 +266,16 @@ Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
   audit.m = tasks->m;
   audit.n = tasks->n;
   if (options.on_task_file) options.on_task_file(*tasks);
-  LineAuditor auditor(*tasks, audit, options);
   try {
-    auditor.run(schedule_file);
+    ScheduleLines lines(schedule_file, tasks->n, options.threading);
+    LineAuditor auditor(*tasks, audit, options, lines.pages());
+    auditor.run(lines);
+    auditor.conclude();
   } catch (const ReadError& error) {
     audit.verdict = Verdict::kError;
     audit.message = message_of(error);
     return audit;
   }
-  auditor.conclude();
   return audit;
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/interval_set.h"
 #include "io/line_reader.h"
 #include "io/progress.h"
+#include "schedule/schedule_lines.h"
 #include "schedule/violation.h"
 #include "task_file/task_file.h"
 
@@ -78,9 +79,11 @@ struct AuditOptions {
   // line that fails enters nothing and names nothing.
   bool all = false;
   Progress* progress = nullptr;
+  ThreadOptions threading;
   // Called for each line that passed, in schedule order, with its index
-  // among the runs and its processors.
-  std::function<void(std::size_t, const TaskRun&, std::span<const std::int32_t>)> on_passed;
+  // among the runs and its processors (as the line lists them, in runs of
+  // consecutive numbers).
+  std::function<void(std::size_t, const TaskRun&, const std::vector<ProcessorRun>&)> on_passed;
   // Called once the task file was read, before the first schedule line.
   std::function<void(const TaskFile&)> on_task_file;
 };

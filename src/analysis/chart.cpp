@@ -95,7 +95,7 @@ void ChartBuilder::start(std::int32_t m, std::int64_t first_ready, std::int64_t 
 }
 
 void ChartBuilder::add(std::uint32_t run, const TaskRun& task,
-                       std::span<const std::int32_t> processors) {
+                       std::span<const ProcessorRun> processors) {
   if (!started_) return;
   std::int64_t start = task.start;
   std::int64_t finish = task.finish;
@@ -103,7 +103,7 @@ void ChartBuilder::add(std::uint32_t run, const TaskRun& task,
   if (window_.to) finish = std::min(finish, *window_.to);
   // A task of time 0 is drawn too, as a line: it still names its processors.
   if (finish < start || (finish == start && task.start != task.finish)) return;
-  runs_ = processor_runs(processors);
+  runs_ = canonical_runs(processors);
   for (const ProcessorRun& r : runs_) {
     const std::int32_t first = std::max(r.first, first_processor_);
     const std::int32_t last = std::min(r.last, last_processor_);

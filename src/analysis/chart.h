@@ -88,7 +88,7 @@ class ChartBuilder {
   // Called once the task file is read: the machine and the tasks' ready times.
   void start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready);
   // A line that passed: `run` is its index among the audit's runs.
-  void add(std::uint32_t run, const TaskRun& task, std::span<const std::int32_t> processors);
+  void add(std::uint32_t run, const TaskRun& task, std::span<const ProcessorRun> processors);
 
   const ChartWindow& window() const { return window_; }
   std::int32_t first_processor() const { return first_processor_; }

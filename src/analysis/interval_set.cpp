@@ -4,29 +4,32 @@
 
 namespace tessivo {
 
-std::vector<ProcessorRun> processor_runs(std::span<const std::int32_t> processors) {
-  std::vector<ProcessorRun> runs;
-  if (processors.empty()) return runs;
-  // Lines usually list their processors in increasing order: no copy then.
-  std::vector<std::int32_t> sorted;
-  std::span<const std::int32_t> ordered = processors;
-  if (!std::is_sorted(processors.begin(), processors.end())) {
-    sorted.assign(processors.begin(), processors.end());
-    std::sort(sorted.begin(), sorted.end());
-    ordered = sorted;
+std::vector<ProcessorRun> canonical_runs(std::span<const ProcessorRun> runs) {
+  std::vector<ProcessorRun> sorted(runs.begin(), runs.end());
+  // Lines usually list their processors in increasing order: no sort then.
+  const auto by_first = [](const ProcessorRun& a, const ProcessorRun& b) {
+    return a.first < b.first;
+  };
+  if (!std::is_sorted(sorted.begin(), sorted.end(), by_first)) {
+    std::sort(sorted.begin(), sorted.end(), by_first);
   }
-  ProcessorRun run{ordered[0], ordered[0]};
-  for (const std::int32_t processor : ordered.subspan(1)) {
-    if (processor == run.last) continue;  // listed twice
-    if (std::int64_t{processor} == std::int64_t{run.last} + 1) {
-      run.last = processor;
+  std::vector<ProcessorRun> merged;
+  for (const ProcessorRun& run : sorted) {
+    // Overlapping or touching the run before: one run.
+    if (!merged.empty() && std::int64_t{run.first} <= std::int64_t{merged.back().last} + 1) {
+      merged.back().last = std::max(merged.back().last, run.last);
     } else {
-      runs.push_back(run);
-      run = {processor, processor};
+      merged.push_back(run);
     }
   }
-  runs.push_back(run);
-  return runs;
+  return merged;
+}
+
+std::vector<ProcessorRun> processor_runs(std::span<const std::int32_t> processors) {
+  std::vector<ProcessorRun> runs;
+  runs.reserve(processors.size());
+  for (const std::int32_t p : processors) runs.push_back({p, p});
+  return canonical_runs(runs);
 }
 
 void append_interval_set(std::string& text, std::span<const ProcessorRun> runs) {

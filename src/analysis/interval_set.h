@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "schedule/schedule_line.h"
+
 namespace tessivo {
 
-// A maximal run of consecutive processor numbers, first to last, both in.
-struct ProcessorRun {
-  std::int32_t first;
-  std::int32_t last;
-};
-
 // The processors of a line as a canonical interval set: sorted, each number
-// once, consecutive numbers joined into maximal runs. The list may come in
-// any order and repeat numbers.
+// once, consecutive numbers joined into maximal runs. The runs may come in
+// any order, overlap and repeat numbers.
+std::vector<ProcessorRun> canonical_runs(std::span<const ProcessorRun> runs);
+
+// The same for processor numbers one by one, in any order.
 std::vector<ProcessorRun> processor_runs(std::span<const std::int32_t> processors);
 
 // Appends `runs` as text: "a-b" for a run, "a" for a single processor,

@@ -34,7 +34,7 @@ JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
   out_ << kJobsCsvHeader;
 }
 
-void JobsCsv::row(const TaskRun& run, std::span<const std::int32_t> processors) {
+void JobsCsv::row(const TaskRun& run, std::span<const ProcessorRun> processors) {
   const std::int64_t execution = std::int64_t{run.finish} - run.start;
   const std::int64_t turnaround = std::int64_t{run.finish} - run.ready;
   out_ << run.id << ',' << workload_ << ",rigid," << run.ready << ',' << run.width << ','
@@ -42,7 +42,7 @@ void JobsCsv::row(const TaskRun& run, std::span<const std::int32_t> processors) 
        << run.finish << ',' << std::int64_t{run.start} - run.ready << ',' << turnaround << ',';
   if (execution != 0) out_ << shortest_decimal(static_cast<double>(turnaround) / execution);
   resources_.clear();
-  append_interval_set(resources_, processor_runs(processors));
+  append_interval_set(resources_, canonical_runs(processors));
   out_ << ',' << csv_field(resources_) << ",-1,\n";
 }
 

@@ -31,7 +31,8 @@ class JobsCsv {
  public:
   JobsCsv(Report& out, std::string_view task_file_path);
 
-  void row(const TaskRun& run, std::span<const std::int32_t> processors);
+  // `processors` as the line lists them, in runs of consecutive numbers.
+  void row(const TaskRun& run, std::span<const ProcessorRun> processors);
 
  private:
   Report& out_;

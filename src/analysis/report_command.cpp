@@ -241,7 +241,7 @@ int report_command(std::span<const char* const> args) {
     audit_options.all = options->all;
     audit_options.progress = &progress;
     audit_options.on_passed = [&](std::size_t index, const TaskRun& run,
-                                  std::span<const std::int32_t> processors) {
+                                  const std::vector<ProcessorRun>& processors) {
       if (jobs) jobs->row(run, processors);
       if (charted) chart.add(static_cast<std::uint32_t>(index), run, processors);
     };

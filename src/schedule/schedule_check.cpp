@@ -1,15 +1,13 @@
 #include "schedule/schedule_check.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <optional>
 #include <vector>
 
 #include "memory/large_tables.h"
 #include "schedule/incomplete_report.h"
-#include "memory/page_supply.h"
-#include "schedule/schedule_batches.h"
 #include "schedule/schedule_line.h"
+#include "schedule/schedule_lines.h"
 #include "schedule/violation.h"
 
 namespace tessivo {
@@ -27,73 +25,10 @@ bool every_task_named(const TaskFile& tasks, const LargeVector<std::uint8_t>& na
   return all;
 }
 
-// A schedule line, read and parsed.
-struct LineRef {
-  FieldCheck check;
-  const ScheduleLine* fields = nullptr;
-  std::int64_t number = 0;  // in the file, from 1
-};
-
-// The lines of the schedule file, read and parsed here, one at a time.
-class ReadLines {
- public:
-  explicit ReadLines(LineReader& file) : file_(file) {}
-
-  // The next line; false at the end of the file or at an empty line.
-  bool next(LineRef& ref) {
-    const std::string_view text = file_.next_or_empty();
-    if (text.empty()) return false;
-    ref.check = parse_schedule_line(text, line_);
-    ref.fields = &line_;
-    ref.number = file_.line_number();
-    return true;
-  }
-
- private:
-  LineReader& file_;
-  ScheduleLine line_;  // reused, so that lines cost no allocation
-};
-
-// The lines of the schedule file, read and parsed ahead by another thread.
-class PipelinedLines {
- public:
-  explicit PipelinedLines(ScheduleBatchPipeline& pipeline) : pipeline_(pipeline) {}
-  ~PipelinedLines() {
-    if (batch_ != nullptr) pipeline_.give_back(batch_);
-  }
-  PipelinedLines(const PipelinedLines&) = delete;
-  PipelinedLines& operator=(const PipelinedLines&) = delete;
-
-  bool next(LineRef& ref) {
-    while (batch_ == nullptr || at_ == batch_->count) {
-      if (batch_ != nullptr) {
-        // Past the batch's lines: what reading met after them, if anything.
-        if (batch_->error) std::rethrow_exception(batch_->error);
-        if (batch_->last) return false;
-        pipeline_.give_back(batch_);
-      }
-      batch_ = pipeline_.next();
-      at_ = 0;
-    }
-    const ScheduleBatch::Line& line = batch_->lines[at_];
-    if (line.text.empty()) return false;
-    ref.check = line.check;
-    ref.fields = &line.fields;
-    ref.number = batch_->first_number + static_cast<std::int64_t>(at_);
-    ++at_;
-    return true;
-  }
-
- private:
-  ScheduleBatchPipeline& pipeline_;
-  ScheduleBatch* batch_ = nullptr;
-  std::size_t at_ = 0;
-};
-
 // The checks of every line from `lines`, until n passed, the first failure or
 // an early end.
-template <class Occupancy, class Lines>
-bool check_lines(Lines& lines, const TaskFile& tasks, Report& out, Progress* progress,
+template <class Occupancy>
+bool check_lines(ScheduleLines& lines, const TaskFile& tasks, Report& out, Progress* progress,
                  Occupancy& occupancy) {
   const std::int32_t n = tasks.n;
   const std::int32_t m = tasks.m;
@@ -141,17 +76,40 @@ bool check_lines(Lines& lines, const TaskFile& tasks, Report& out, Progress* pro
     // Every processor is tested before any is echoed; the output is the same
     // as testing and echoing them in turn, since a failure echoes the
     // processors before it and then its message.
-    const std::vector<std::int32_t>& processors = line.processors;
-    auto echo_first = [&](std::size_t count) {
-      for (std::size_t k = 0; k < count; ++k) out << processors[k] << ' ';
+    const std::vector<ProcessorRun>& runs = line.processor_runs;
+    auto echo_first = [&](std::int64_t count) {
+      for_each_processor(runs, [&](std::int32_t processor, std::int64_t k) {
+        if (k == count) return false;
+        out << processor << ' ';
+        return true;
+      });
     };
-    const std::size_t count = processors.size();
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::int32_t processor = processors[k];
-      // One unsigned comparison tells whether 0 <= processor <= m; which test
-      // failed is sorted out only then. (With m below 0 every number fails.)
-      if (m < 0 || static_cast<std::uint32_t>(processor) > static_cast<std::uint32_t>(m)) {
-        echo_first(k);
+    const std::int64_t count = line.processor_count;
+    std::int64_t k = 0;  // processors tested so far
+    for (const ProcessorRun& run : runs) {
+      // The processors of the run that exist (0 to m) come first; the first
+      // that does not, if any, fails once they were tested. (With m below 0
+      // none exists.)
+      const bool starts_inside = m >= 0 && run.first >= 0 && run.first <= m;
+      const std::int32_t inside_last = starts_inside ? std::min(run.last, m) : run.first;
+      // A task of processing time 0 occupies no processor.
+      if (starts_inside && task.duration != 0) {
+        for (std::int32_t processor = run.first;; ++processor) {
+          const Conflict conflict = occupancy.insert(id, processor, start, finish);
+          if (conflict != kNoConflict) {
+            echo_first(k + (std::int64_t{processor} - run.first) + 1);
+            Violation violation = line_violation(Violation::Kind::kOverlap, line, tasks, index);
+            violation.processor = processor;
+            violation.conflict = conflict;
+            write_violation(out, violation);
+            return false;
+          }
+          if (processor == inside_last) break;
+        }
+      }
+      if (!starts_inside || inside_last != run.last) {
+        const std::int32_t processor = starts_inside ? inside_last + 1 : run.first;
+        echo_first(k + (std::int64_t{processor} - run.first));
         Violation violation = line_violation(processor > m ? Violation::Kind::kProcessorAboveM
                                                            : Violation::Kind::kProcessorBelowZero,
                                              line, tasks, index);
@@ -160,20 +118,9 @@ bool check_lines(Lines& lines, const TaskFile& tasks, Report& out, Progress* pro
         write_violation(out, violation);
         return false;
       }
-      // A task of processing time 0 occupies no processor.
-      if (task.duration != 0) {
-        const Conflict conflict = occupancy.insert(id, processor, start, finish);
-        if (conflict != kNoConflict) {
-          echo_first(k + 1);
-          Violation violation = line_violation(Violation::Kind::kOverlap, line, tasks, index);
-          violation.processor = processor;
-          violation.conflict = conflict;
-          write_violation(out, violation);
-          return false;
-        }
-      }
+      k += std::int64_t{run.last} - run.first + 1;
     }
-    if (line.canonical && !processors.empty()) {
+    if (line.canonical && count > 0) {
       out << line.processors_text << ' ';  // the numbers as the line wrote them
     } else {
       echo_first(count);
@@ -194,23 +141,8 @@ bool check_lines(Lines& lines, const TaskFile& tasks, Report& out, Progress* pro
 template <class Occupancy>
 bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out,
                     const CheckOptions& options) {
-  // Threads for a large regular file only: lines that will never be read
-  // are no reason for them, and a pipe could keep the reading thread waiting
-  // after the check has ended.
-  const std::optional<std::uint64_t> size = schedule_file.size_on_disk();
-  const bool threaded =
-      options.threads && tasks.n > 0 && size && *size >= options.thread_threshold;
-  if (!threaded) {
-    Occupancy occupancy;
-    ReadLines lines(schedule_file);
-    return check_lines(lines, tasks, out, options.progress, occupancy);
-  }
-  // Another thread reads and parses the lines, and another touches the
-  // occupancy's memory before it is needed, so that this one only checks.
-  PageSupply pages;
-  Occupancy occupancy(&pages);
-  ScheduleBatchPipeline pipeline(schedule_file.take_source(), options.thread_block);
-  PipelinedLines lines(pipeline);
+  ScheduleLines lines(schedule_file, tasks.n, options.threading);
+  Occupancy occupancy(lines.pages());
   return check_lines(lines, tasks, out, options.progress, occupancy);
 }
 

@@ -7,6 +7,7 @@
 #include "io/report.h"
 #include "occupancy/list_occupancy.h"
 #include "occupancy/tree_occupancy.h"
+#include "schedule/schedule_lines.h"
 #include "task_file/task_file.h"
 
 namespace tessivo {
@@ -14,13 +15,7 @@ namespace tessivo {
 // How the schedule is checked; none of it changes the report.
 struct CheckOptions {
   Progress* progress = nullptr;  // told of the lines read, when given
-  // Reading and parsing run on a thread of their own (and the occupancy's
-  // memory is made ready on another) when the schedule file is a regular
-  // file of at least `thread_threshold` bytes on disk (or text in memory):
-  // small files do not pay for threads.
-  bool threads = true;
-  std::uint64_t thread_threshold = std::uint64_t{16} << 20;
-  std::size_t thread_block = std::size_t{1} << 20;  // bytes of the reading thread's blocks
+  ThreadOptions threading;
 };
 
 // Checks the first `n` lines of the schedule file against the task file,

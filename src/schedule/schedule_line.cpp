@@ -79,7 +79,8 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
 
   // The processors. Their text can stand for them in the report when every
   // number is written as the report writes it, one space apart.
-  line.processors.clear();
+  line.processor_runs.clear();
+  line.processor_count = 0;
   line.canonical = true;
   p = skip_separators(p, end);
   const char* const processors_begin = p;
@@ -88,7 +89,13 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
     ++field;
     const Number number = read_number(p, end);
     if (number.problem != FieldProblem::kNone) return {number.problem, field};
-    line.processors.push_back(number.value);
+    std::vector<ProcessorRun>& runs = line.processor_runs;
+    if (!runs.empty() && std::int64_t{runs.back().last} + 1 == number.value) {
+      runs.back().last = number.value;
+    } else {
+      runs.push_back({number.value, number.value});
+    }
+    ++line.processor_count;
     processors_end = p = number.end;
     bool plain = number.plain;
     if (p != end && class_of(*p) != kSeparator) {
@@ -108,6 +115,16 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   line.processors_text =
       std::string_view(processors_begin, static_cast<std::size_t>(processors_end - processors_begin));
   return {};
+}
+
+std::vector<std::int32_t> ScheduleLine::processors() const {
+  std::vector<std::int32_t> list;
+  list.reserve(static_cast<std::size_t>(processor_count));
+  for_each_processor(processor_runs, [&](std::int32_t processor, std::int64_t) {
+    list.push_back(processor);
+    return true;
+  });
+  return list;
 }
 
 }  // namespace tessivo

@@ -8,12 +8,23 @@
 
 namespace tessivo {
 
+// Processor numbers first, first + 1, ..., last.
+struct ProcessorRun {
+  std::int32_t first;
+  std::int32_t last;
+};
+
 // The fields of one schedule line.
 struct ScheduleLine {
   std::int32_t id = 0;      // task id
   std::int32_t start = 0;   // start time
   std::int32_t finish = 0;  // finish time
-  std::vector<std::int32_t> processors;
+  // The processor numbers in the order the line lists them, as runs of
+  // consecutive numbers: "4 5 6 2 2" is 4-6, 2-2, 2-2. Most lines list
+  // their processors in a few long runs, which makes them cheap to hand from
+  // one thread to another and to walk.
+  std::vector<ProcessorRun> processor_runs;
+  std::int64_t processor_count = 0;
   // The text of the id, start and finish, and whether each is written exactly
   // as the report writes numbers, so that the text can stand for the values.
   std::string_view head_text[3];
@@ -24,7 +35,24 @@ struct ScheduleLine {
   // as the report writes numbers, separated by single spaces, so the text can
   // stand for them in the report.
   bool canonical = true;
+
+  // The processor numbers one by one, in the line's order.
+  std::vector<std::int32_t> processors() const;
 };
+
+// Calls `visit(processor, k)` for each processor of the line in order, k
+// counting from 0, as long as it returns true; returns whether every call
+// did.
+template <class Visit>
+bool for_each_processor(const std::vector<ProcessorRun>& runs, Visit visit) {
+  std::int64_t k = 0;
+  for (const ProcessorRun& run : runs) {
+    for (std::int64_t p = run.first; p <= run.last; ++p, ++k) {
+      if (!visit(static_cast<std::int32_t>(p), k)) return false;
+    }
+  }
+  return true;
+}
 
 // What is wrong with a schedule line, if anything: a line of fewer than
 // three fields misses the first field it lacks.
