@@ -175,6 +175,7 @@ ByteSource& ByteSource::operator=(ByteSource&& other) noexcept {
   memory_ = std::exchange(other.memory_, {});
   name_ = std::move(other.name_);
   started_ = std::exchange(other.started_, false);
+  compression_ = std::exchange(other.compression_, Compression::kNone);
   decoder_ = std::move(other.decoder_);
   if (decoder_) decoder_->rebind(*this);
   return *this;
@@ -212,6 +213,7 @@ void ByteSource::close() {
   fd_ = -1;
   memory_ = {};
   started_ = false;
+  compression_ = Compression::kNone;
   decoder_.reset();
 }
 
@@ -265,9 +267,9 @@ std::size_t ByteSource::read(char* out, std::size_t capacity) {
     if (got == 0) break;
     count += got;
   }
-  const Compression compression = compression_of(std::string_view(out, count));
-  if (compression == Compression::kNone) return count;
-  start_decoder(compression, out, count);
+  compression_ = compression_of(std::string_view(out, count));
+  if (compression_ == Compression::kNone) return count;
+  start_decoder(compression_, out, count);
   return decoder_->decode(out, capacity);
 }
 

@@ -54,6 +54,9 @@ class ByteSource {
   void open_memory(std::string_view bytes, std::string name);
   void close();
 
+  // How the bytes are stored, known once the first read has looked at them.
+  Compression compression() const { return compression_; }
+
   // Stores up to `capacity` bytes of content at `out` and returns how many, or
   // 0 at the end. The first call needs room for at least 4 bytes, enough to
   // recognise a compressed stream. Throws ReadError.
@@ -74,6 +77,7 @@ class ByteSource {
   std::string_view memory_;  // what is left of the bytes of open_memory()
   std::string name_;
   bool started_ = false;  // the first bytes have been looked at
+  Compression compression_ = Compression::kNone;
   std::unique_ptr<Decoder> decoder_;
 };
 

@@ -36,15 +36,21 @@ void LineReader::start_buffered() {
   line_number_ = 0;
 }
 
-ByteSource LineReader::take_source() {
-  ByteSource source;
+LineReader::Rest LineReader::hand_over() {
+  Rest rest;
+  if (has_peeked_ && peeked_found_) {
+    // A line looked at but not taken: it was a whole line, with its end.
+    rest.unread.assign(peeked_);
+    rest.unread += '\n';
+  }
   if (buffer_) {
-    source = std::move(source_);
+    rest.unread.append(data_ + pos_, end_ - pos_);
+    rest.source = std::move(source_);
   } else if (data_ != nullptr) {
-    source.open_memory(std::string_view(data_ + pos_, end_ - pos_), "text");
+    rest.source.open_memory(std::string_view(data_ + pos_, end_ - pos_), "text");
   }
   close();
-  return source;
+  return rest;
 }
 
 void LineReader::close() {

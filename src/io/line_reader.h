@@ -65,9 +65,14 @@ class LineReader {
     return std::nullopt;
   }
 
-  // Hands the file over to be read as bytes from here on, by another reader;
-  // this one is closed. Only before the first line was read.
-  ByteSource take_source();
+  // Hands the rest of the file over, to be read as bytes by another reader:
+  // the bytes this reader holds but has not returned yet, then the file from
+  // where this reader stopped. This reader is closed.
+  struct Rest {
+    std::string unread;
+    ByteSource source;
+  };
+  Rest hand_over();
 
   // Number of the line last returned by next(), counting from 1.
   std::int64_t line_number() const { return line_number_; }

@@ -7,17 +7,19 @@
 
 namespace tessivo {
 
-PageSupply::PageSupply(std::size_t ahead) : ahead_(ahead) {
-  thread_ = std::thread([this] { touch_ahead(); });
+void PageSupply::start() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { touch_ahead(); });
 }
 
 PageSupply::~PageSupply() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wanted_.notify_all();
+    thread_.join();
   }
-  wanted_.notify_all();
-  thread_.join();
   for (void* block : ready_) std::free(block);
 }
 

@@ -14,11 +14,15 @@ namespace tessivo {
 // leaves the thread that fills the blocks. Release a block with std::free.
 class PageSupply {
  public:
-  // Keeps `ahead` blocks ready.
-  explicit PageSupply(std::size_t ahead = 8);
+  // Keeps `ahead` blocks ready, once started.
+  explicit PageSupply(std::size_t ahead = 8) : ahead_(ahead) {}
   ~PageSupply();
   PageSupply(const PageSupply&) = delete;
   PageSupply& operator=(const PageSupply&) = delete;
+
+  // Starts the thread that touches blocks ahead; until then take() hands
+  // out fresh blocks.
+  void start();
 
   // A touched block, or a fresh one when none is ready yet: a caller never
   // waits for the supply. Throws std::bad_alloc.

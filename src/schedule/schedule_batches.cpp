@@ -53,6 +53,7 @@ void ScheduleBatchReader::fill(ScheduleBatch& batch) {
   const char* lines_end = last_feed != nullptr ? last_feed + 1 : block;
   if (at_end && !batch.error) lines_end = end;
   if (!at_end) carry_.assign(lines_end, end);
+  batch.parsed = source_.compression() != Compression::kGzip;
   for (const char* p = block; p < lines_end;) {
     const char* feed = static_cast<const char*>(std::memchr(p, '\n', lines_end - p));
     const char* stop = feed != nullptr ? feed : lines_end;
@@ -61,15 +62,17 @@ void ScheduleBatchReader::fill(ScheduleBatch& batch) {
     if (batch.count == batch.lines.size()) batch.lines.emplace_back();
     ScheduleBatch::Line& line = batch.lines[batch.count++];
     line.text = std::string_view(p, length);
-    if (!line.text.empty()) line.check = parse_schedule_line(line.text, line.fields);
+    if (batch.parsed && !line.text.empty()) {
+      line.check = parse_schedule_line(line.text, line.fields);
+    }
     p = feed != nullptr ? feed + 1 : lines_end;
   }
   next_number_ += static_cast<std::int64_t>(batch.count);
   batch.last = at_end && !batch.error;
 }
 
-ScheduleBatchPipeline::ScheduleBatchPipeline(ByteSource source, std::size_t block_size)
-    : reader_(std::move(source), block_size) {
+ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader)
+    : reader_(std::move(reader)) {
   for (std::size_t k = 0; k < kInFlight; ++k) {
     batches_.push_back(std::make_unique<ScheduleBatch>());
     empty_.push_back(batches_.back().get());

@@ -24,7 +24,7 @@ namespace tessivo {
 struct ScheduleBatch {
   struct Line {
     std::string_view text;  // without its line end; empty for an empty line
-    FieldCheck check;       // of a line that is not empty
+    FieldCheck check;       // of a line that is not empty, when parsed
     ScheduleLine fields;
   };
 
@@ -34,6 +34,10 @@ struct ScheduleBatch {
   std::size_t count = 0;
   std::int64_t first_number = 1;  // the line number of lines[0]
   bool last = false;              // the file ends after these lines
+  // The lines were parsed by the reading thread. A gzip file keeps that
+  // thread busy inflating, so its lines are parsed where they are checked,
+  // which shares the work out better.
+  bool parsed = true;
   std::exception_ptr error;       // what reading met after these lines
 };
 
@@ -46,10 +50,15 @@ class ScheduleBatchReader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  // Reads `source` in blocks of `block_size` bytes at first; a block grows
-  // for a longer line.
-  explicit ScheduleBatchReader(ByteSource source, std::size_t block_size = kBlockSize)
-      : source_(std::move(source)), block_size_(std::max<std::size_t>(block_size, 16)) {}
+  // Reads `unread`, then `source`, in blocks of `block_size` bytes at first
+  // (a block grows for a longer line); the first line is numbered
+  // `first_number`.
+  explicit ScheduleBatchReader(ByteSource source, std::size_t block_size = kBlockSize,
+                               std::string unread = {}, std::int64_t first_number = 1)
+      : source_(std::move(source)),
+        block_size_(std::max<std::size_t>(block_size, 16)),
+        carry_(std::move(unread)),
+        next_number_(first_number) {}
 
   // Fills `batch` with the next lines. After the batch marked last, or one
   // with an error, there is nothing more to read.
@@ -69,8 +78,7 @@ class ScheduleBatchPipeline {
  public:
   static constexpr std::size_t kInFlight = 4;
 
-  explicit ScheduleBatchPipeline(ByteSource source,
-                                 std::size_t block_size = ScheduleBatchReader::kBlockSize);
+  explicit ScheduleBatchPipeline(ScheduleBatchReader reader);
   ~ScheduleBatchPipeline();
   ScheduleBatchPipeline(const ScheduleBatchPipeline&) = delete;
   ScheduleBatchPipeline& operator=(const ScheduleBatchPipeline&) = delete;

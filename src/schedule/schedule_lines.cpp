@@ -6,28 +6,22 @@
 namespace tessivo {
 
 ScheduleLines::ScheduleLines(LineReader& file, std::int32_t n, const ThreadOptions& options)
-    : file_(file) {
-  // Threads for a large regular file only: lines that will never be read
-  // are no reason for them, and a pipe could keep the reading thread waiting
-  // after the check has ended.
-  const std::optional<std::uint64_t> size = file.size_on_disk();
-  if (options.threads && n > 0 && size && *size >= options.threshold) {
-    pages_ = std::make_unique<PageSupply>();
-    pipeline_ = std::make_unique<ScheduleBatchPipeline>(file.take_source(), options.block);
-  }
+    : file_(file), block_(options.block), threshold_(UINT64_MAX) {
+  // Threads for a regular file only (not a pipe), and only if lines will be
+  // read.
+  if (options.threads && n > 0 && file.size_on_disk()) threshold_ = options.threshold;
 }
 
 ScheduleLines::~ScheduleLines() {
   if (batch_ != nullptr) pipeline_->give_back(batch_);
 }
 
-bool ScheduleLines::next_read(LineRef& ref) {
-  const std::string_view text = file_.next_or_empty();
-  if (text.empty()) return false;
-  ref.check = parse_schedule_line(text, line_);
-  ref.fields = &line_;
-  ref.number = file_.line_number();
-  return true;
+void ScheduleLines::start_threads() {
+  const std::int64_t next_number = file_.line_number() + 1;
+  LineReader::Rest rest = file_.hand_over();
+  pipeline_ = std::make_unique<ScheduleBatchPipeline>(ScheduleBatchReader(
+      std::move(rest.source), block_, std::move(rest.unread), next_number));
+  pages_.start();
 }
 
 bool ScheduleLines::next_batched(LineRef& ref) {
@@ -43,8 +37,13 @@ bool ScheduleLines::next_batched(LineRef& ref) {
   }
   const ScheduleBatch::Line& line = batch_->lines[at_];
   if (line.text.empty()) return false;
-  ref.check = line.check;
-  ref.fields = &line.fields;
+  if (batch_->parsed) {
+    ref.check = line.check;
+    ref.fields = &line.fields;
+  } else {
+    ref.check = parse_schedule_line(line.text, line_);
+    ref.fields = &line_;
+  }
   ref.number = batch_->first_number + static_cast<std::int64_t>(at_);
   ++at_;
   return true;

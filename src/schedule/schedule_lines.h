@@ -12,12 +12,14 @@
 namespace tessivo {
 
 // When the schedule is read and parsed on a thread of its own (and the
-// occupancy's memory made ready on another): for a regular file of at least
-// `threshold` bytes on disk, or text in memory as large, so that small files
-// do not pay for threads. None of it changes what is read.
+// occupancy's memory made ready on another): once `threshold` bytes of lines
+// were read from a regular file (or text in memory), so that small files do
+// not pay for threads; a pipe stays on one thread, since the reading thread
+// could be left waiting on it after the check has ended. None of it changes
+// what is read.
 struct ThreadOptions {
   bool threads = true;
-  std::uint64_t threshold = std::uint64_t{16} << 20;
+  std::uint64_t threshold = std::uint64_t{32} << 20;
   std::size_t block = ScheduleBatchReader::kBlockSize;  // bytes of the reading thread's blocks
 };
 
@@ -40,19 +42,36 @@ class ScheduleLines {
   ScheduleLines& operator=(const ScheduleLines&) = delete;
 
   // The next line; false at the end of the file or at an empty line. Throws
-  // what reading met (ReadError, std::bad_alloc).
-  bool next(LineRef& ref) { return pipeline_ ? next_batched(ref) : next_read(ref); }
+  // what reading met (ReadError, std::bad_alloc). The line stays valid until
+  // the next call.
+  bool next(LineRef& ref) {
+    if (pipeline_) return next_batched(ref);
+    if (read_bytes_ >= threshold_) start_threads();
+    return pipeline_ ? next_batched(ref) : next_read(ref);
+  }
 
-  // Memory made ready ahead for the occupancy, when threads are used.
-  PageSupply* pages() { return pages_.get(); }
+  // Memory for the occupancy, made ready ahead once the threads run.
+  PageSupply* pages() { return &pages_; }
 
  private:
-  bool next_read(LineRef& ref);
+  bool next_read(LineRef& ref) {
+    const std::string_view text = file_.next_or_empty();
+    if (text.empty()) return false;
+    read_bytes_ += text.size() + 1;
+    ref.check = parse_schedule_line(text, line_);
+    ref.fields = &line_;
+    ref.number = file_.line_number();
+    return true;
+  }
   bool next_batched(LineRef& ref);
+  void start_threads();
 
   LineReader& file_;
+  std::size_t block_;
+  std::uint64_t threshold_;   // switch to the threads once this many bytes were read
+  std::uint64_t read_bytes_ = 0;
   ScheduleLine line_;  // reused, so that lines cost no allocation
-  std::unique_ptr<PageSupply> pages_;
+  PageSupply pages_;
   std::unique_ptr<ScheduleBatchPipeline> pipeline_;
   ScheduleBatch* batch_ = nullptr;
   std::size_t at_ = 0;
