@@ -78,6 +78,7 @@ TEST(ScheduleBatches, ParsedAsTheLineReaderWouldHaveIt) {
   ScheduleBatchReader reader(std::move(source), 1024);
   ScheduleBatch batch;
   reader.fill(batch);
+  parse_batch(batch);
   ASSERT_EQ(batch.count, 3u);
   EXPECT_EQ(batch.lines[0].fields.id, 7);
   EXPECT_EQ(batch.lines[0].fields.processors(), (std::vector<std::int32_t>{1, 3}));

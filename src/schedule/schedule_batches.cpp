@@ -53,7 +53,7 @@ void ScheduleBatchReader::fill(ScheduleBatch& batch) {
   const char* lines_end = last_feed != nullptr ? last_feed + 1 : block;
   if (at_end && !batch.error) lines_end = end;
   if (!at_end) carry_.assign(lines_end, end);
-  batch.parsed = source_.compression() != Compression::kGzip;
+  batch.parsed = false;
   for (const char* p = block; p < lines_end;) {
     const char* feed = static_cast<const char*>(std::memchr(p, '\n', lines_end - p));
     const char* stop = feed != nullptr ? feed : lines_end;
@@ -62,13 +62,18 @@ void ScheduleBatchReader::fill(ScheduleBatch& batch) {
     if (batch.count == batch.lines.size()) batch.lines.emplace_back();
     ScheduleBatch::Line& line = batch.lines[batch.count++];
     line.text = std::string_view(p, length);
-    if (batch.parsed && !line.text.empty()) {
-      line.check = parse_schedule_line(line.text, line.fields);
-    }
     p = feed != nullptr ? feed + 1 : lines_end;
   }
   next_number_ += static_cast<std::int64_t>(batch.count);
   batch.last = at_end && !batch.error;
+}
+
+void parse_batch(ScheduleBatch& batch) {
+  for (std::size_t k = 0; k < batch.count; ++k) {
+    ScheduleBatch::Line& line = batch.lines[k];
+    if (!line.text.empty()) line.check = parse_schedule_line(line.text, line.fields);
+  }
+  batch.parsed = true;
 }
 
 ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader)
@@ -101,6 +106,15 @@ void ScheduleBatchPipeline::read_all() {
     }
     try {
       reader_.fill(*batch);
+      // The lines are parsed here while this thread is ahead (the checking
+      // thread has batches waiting); when it falls behind, as when it inflates
+      // gzip, the checking thread parses them itself, sharing the work out.
+      bool ahead = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ahead = full_.size() >= 2;
+      }
+      if (ahead || batch->count < 2) parse_batch(*batch);
     } catch (...) {  // memory ran out: told where the batch is checked
       batch->count = 0;
       batch->error = std::current_exception();

@@ -34,18 +34,14 @@ struct ScheduleBatch {
   std::size_t count = 0;
   std::int64_t first_number = 1;  // the line number of lines[0]
   bool last = false;              // the file ends after these lines
-  // The lines were parsed by the reading thread. A gzip file keeps that
-  // thread busy inflating, so its lines are parsed where they are checked,
-  // which shares the work out better.
-  bool parsed = true;
+  bool parsed = false;            // the lines' checks and fields are filled in
   std::exception_ptr error;       // what reading met after these lines
 };
 
-// Reads a schedule file into batches of whole lines and parses them, as
-// LineReader and parse_schedule_line would line by line: the same lines,
-// line ends and fields. Every line ends up in a batch but for a last
-// incomplete one when reading fails; the failure is kept after the lines
-// before it.
+// Reads a schedule file into batches of whole lines, as LineReader would
+// line by line: the same lines and line ends. Every line ends up in a batch
+// but for a last incomplete one when reading fails; the failure is kept
+// after the lines before it.
 class ScheduleBatchReader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
@@ -71,8 +67,11 @@ class ScheduleBatchReader {
   std::int64_t next_number_ = 1;
 };
 
-// Reads and parses the schedule file on a thread of its own, a few batches
-// ahead of the thread that checks them. Stopping (or destroying) it ends the
+// Parses the lines of a batch, as parse_schedule_line does.
+void parse_batch(ScheduleBatch& batch);
+
+// Reads the schedule file on a thread of its own, a few batches ahead of the
+// thread that checks them, and parses the lines while it is ahead. Stopping (or destroying) it ends the
 // reading thread promptly, wherever it is.
 class ScheduleBatchPipeline {
  public:
