@@ -211,10 +211,11 @@ class LineAuditor {
   void enter(const ScheduleLine& line, std::int32_t index) {
     const TaskRecord& task = tasks_.table[index];
     if (task.duration != 0) {
-      for_each_processor(line.processor_runs, [&](std::int32_t processor, std::int64_t) {
-        occupancy_.insert(line.id, processor, line.start, line.finish);
-        return true;
-      });
+      // Every processor was probed: none conflicts.
+      Conflict conflict = kNoConflict;
+      for (const ProcessorRun& r : line.processor_runs) {
+        occupancy_.insert_run(line.id, r.first, r.last, line.start, line.finish, conflict);
+      }
     }
     named_[index] = 1;
     const TaskRun run{line.id, task.ready, task.duration, task.width, line.start, line.finish};

@@ -30,6 +30,13 @@ class ProcessorTable {
     return sparse_[proc_num];
   }
 
+  // How many entries from that of `proc_num` on lie one after another in
+  // memory: `(&table[proc_num])[k]` is the entry of proc_num + k for k below
+  // it. At least 1.
+  std::int32_t contiguous_from(std::int32_t proc_num) const {
+    return proc_num < kPagedLimit ? kPageSize - (proc_num & (kPageSize - 1)) : 1;
+  }
+
  private:
   void make_page(std::size_t page) {
     if (page >= pages_.size()) pages_.resize(page + 1);

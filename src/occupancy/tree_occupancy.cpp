@@ -77,7 +77,10 @@ inline Conflict TreeOccupancy::locate(Tree& tree, std::int32_t task, std::int32_
     node = inner.children[child];
   }
   const std::uint32_t leaf_index = node;
-  const Leaf& leaf = leaves_[leaf_index];
+  Leaf& leaf = leaves_[leaf_index];
+  // The rightmost leaf's own count is brought up to date when it is the one
+  // searched (only the tree keeps it on appends).
+  if (&leaf == tree.rightmost_leaf) leaf.count = tree.rightmost_count;
   // How many intervals of the leaf begin before `start`: a binary search
   // whose steps pick a half without a branch, so that none is mispredicted.
   const Ref* base = leaf.refs;
@@ -132,12 +135,10 @@ Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int
     tree.last_end = finish;
     return kNoConflict;
   }
-  sync_rightmost(tree);
   return locate<true>(tree, task, start, finish);
 }
 
 Conflict TreeOccupancy::probe_elsewhere(Tree& tree, std::int32_t start, std::int32_t finish) {
-  sync_rightmost(tree);
   return locate<false>(tree, 0, start, finish);
 }
 
@@ -148,7 +149,7 @@ void TreeOccupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_in
     std::memmove(leaf.refs + at + 1, leaf.refs + at, (leaf.count - at) * sizeof(Ref));
     leaf.refs[at] = ref;
     ++leaf.count;
-    tree.rightmost_count = tree.rightmost_leaf->count;
+    if (&leaf == tree.rightmost_leaf) tree.rightmost_count = leaf.count;
     return;
   }
   // Split: the right half moves to a new leaf, then the interval goes into
@@ -170,7 +171,11 @@ void TreeOccupancy::insert_in_leaf(Tree& tree, Step* path, std::uint32_t leaf_in
                (target.count - target_at) * sizeof(Ref));
   target.refs[target_at] = ref;
   ++target.count;
-  tree.rightmost_count = tree.rightmost_leaf->count;
+  // Only the rightmost leaf's count lives in the tree; another leaf's stays
+  // in the leaf.
+  if (&target == tree.rightmost_leaf || &right == tree.rightmost_leaf) {
+    tree.rightmost_count = tree.rightmost_leaf->count;
+  }
 
   insert_in_parent(tree, path, tree.height, begin_of(right.refs[0]), right_index, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,26 +33,28 @@ class TreeOccupancy {
   // interval that conflicts with it, entering nothing. Requires start < finish.
   [[gnu::always_inline]] Conflict insert(std::int32_t task, std::int32_t processor,
                                          std::int32_t start, std::int32_t finish) {
-    Tree& tree = trees_[processor];
-    if (tree.root != kNone && start >= tree.last_begin) {
-      // The new interval begins at or after the latest one: it overlaps that
-      // one (whether it begins inside it or exactly with it) or comes after it.
-      if (start < tree.last_end) return owners_[tree.last];
-      tree.last = make_ref(task, start, finish);
-      tree.last_begin = start;
-      tree.last_end = finish;
-      // The count of the rightmost leaf lives in the tree, so that an append
-      // stores one reference into the leaf and touches nothing else of it.
-      const std::uint32_t count = tree.rightmost_count;
-      if (count < kLeafCapacity) {
-        tree.rightmost_leaf->refs[count] = tree.last;
-        tree.rightmost_count = count + 1;
-      } else {
-        append_leaf(tree, tree.last);
+    return insert_into(trees_[processor], task, start, finish);
+  }
+
+  // insert() on processors first to last (not negative) in turn, up to the
+  // first conflict: returns the number of processors entered (last - first +
+  // 1 for all of them), and the owner met at the next one in `conflict`.
+  // Walks each page of the processor table once.
+  std::int64_t insert_run(std::int32_t task, std::int32_t first, std::int32_t last,
+                          std::int32_t start, std::int32_t finish, Conflict& conflict) {
+    std::int64_t processor = first;
+    while (processor <= last) {
+      const auto p = static_cast<std::int32_t>(processor);
+      Tree* const trees = &trees_[p];
+      const std::int64_t here =
+          std::min<std::int64_t>(trees_.contiguous_from(p), std::int64_t{last} - p + 1);
+      for (std::int64_t k = 0; k < here; ++k) {
+        conflict = insert_into(trees[k], task, start, finish);
+        if (conflict != kNoConflict) return processor + k - first;
       }
-      return kNoConflict;
+      processor += here;
     }
-    return insert_elsewhere(tree, task, start, finish);
+    return std::int64_t{last} - first + 1;
   }
 
   // The answer that insert() would give for an interval [start, finish) on
@@ -93,8 +96,8 @@ class TreeOccupancy {
   // One processor's tree, with its latest interval at hand for the O(1) path.
   struct Tree {
     Leaf* rightmost_leaf = nullptr;    // the leaf holding the latest interval
-    // Its count: the leaf's own count is brought up to date only before the
-    // tree is searched or changed elsewhere (sync_rightmost).
+    // Its count: the leaf's own count is brought up to date only when the
+    // leaf is searched, or fills (sync_rightmost).
     std::uint32_t rightmost_count = 0;
     std::uint32_t root = kNone;       // a leaf when height is 0
     std::uint32_t height = 0;         // number of inner levels
@@ -121,8 +124,30 @@ class TreeOccupancy {
   std::int32_t begin_of(Ref ref) const { return begins_[ref]; }
   std::uint32_t new_leaf();
 
-  // Brings the rightmost leaf's own count up to date, before a search or a
-  // change that reads it.
+  [[gnu::always_inline]] Conflict insert_into(Tree& tree, std::int32_t task, std::int32_t start,
+                                              std::int32_t finish) {
+    if (tree.root != kNone && start >= tree.last_begin) {
+      // The new interval begins at or after the latest one: it overlaps that
+      // one (whether it begins inside it or exactly with it) or comes after it.
+      if (start < tree.last_end) return owners_[tree.last];
+      tree.last = make_ref(task, start, finish);
+      tree.last_begin = start;
+      tree.last_end = finish;
+      // The count of the rightmost leaf lives in the tree, so that an append
+      // stores one reference into the leaf and touches nothing else of it.
+      const std::uint32_t count = tree.rightmost_count;
+      if (count < kLeafCapacity) {
+        tree.rightmost_leaf->refs[count] = tree.last;
+        tree.rightmost_count = count + 1;
+      } else {
+        append_leaf(tree, tree.last);
+      }
+      return kNoConflict;
+    }
+    return insert_elsewhere(tree, task, start, finish);
+  }
+
+  // Brings the rightmost leaf's own count up to date, before it is read.
   static void sync_rightmost(Tree& tree) {
     if (tree.rightmost_leaf != nullptr) tree.rightmost_leaf->count = tree.rightmost_count;
   }

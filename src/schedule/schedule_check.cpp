@@ -25,6 +25,24 @@ bool every_task_named(const TaskFile& tasks, const LargeVector<std::uint8_t>& na
   return all;
 }
 
+// Enters task `id` on processors first to last in turn, up to the first
+// conflict, through the occupancy's own walk of a run where it has one.
+// Returns how many were entered; `conflict` is the owner met at the next.
+template <class Occupancy>
+std::int64_t insert_run(Occupancy& occupancy, std::int32_t id, std::int32_t first,
+                        std::int32_t last, std::int32_t start, std::int32_t finish,
+                        Conflict& conflict) {
+  if constexpr (requires { occupancy.insert_run(id, first, last, start, finish, conflict); }) {
+    return occupancy.insert_run(id, first, last, start, finish, conflict);
+  } else {
+    for (std::int64_t processor = first; processor <= last; ++processor) {
+      conflict = occupancy.insert(id, static_cast<std::int32_t>(processor), start, finish);
+      if (conflict != kNoConflict) return processor - first;
+    }
+    return std::int64_t{last} - first + 1;
+  }
+}
+
 // The checks of every line from `lines`, until n passed, the first failure or
 // an early end.
 template <class Occupancy>
@@ -94,17 +112,16 @@ bool check_lines(ScheduleLines& lines, const TaskFile& tasks, Report& out, Progr
       const std::int32_t inside_last = starts_inside ? std::min(run.last, m) : run.first;
       // A task of processing time 0 occupies no processor.
       if (starts_inside && task.duration != 0) {
-        for (std::int32_t processor = run.first;; ++processor) {
-          const Conflict conflict = occupancy.insert(id, processor, start, finish);
-          if (conflict != kNoConflict) {
-            echo_first(k + (std::int64_t{processor} - run.first) + 1);
-            Violation violation = line_violation(Violation::Kind::kOverlap, line, tasks, index);
-            violation.processor = processor;
-            violation.conflict = conflict;
-            write_violation(out, violation);
-            return false;
-          }
-          if (processor == inside_last) break;
+        Conflict conflict = kNoConflict;
+        const std::int64_t entered =
+            insert_run(occupancy, id, run.first, inside_last, start, finish, conflict);
+        if (conflict != kNoConflict) {
+          echo_first(k + entered + 1);
+          Violation violation = line_violation(Violation::Kind::kOverlap, line, tasks, index);
+          violation.processor = static_cast<std::int32_t>(run.first + entered);
+          violation.conflict = conflict;
+          write_violation(out, violation);
+          return false;
         }
       }
       if (!starts_inside || inside_last != run.last) {
