@@ -39,8 +39,14 @@ TEST(ReportOptions, Errors) {
   EXPECT_EQ(parse({"--all=yes", "a", "b"}), "error: --all takes no value");
   EXPECT_EQ(parse({"--json", "-", "--html", "-", "a", "b"}),
             "error: only one output can go to standard output");
-  EXPECT_EQ(parse({"--from", "10", "--to", "10", "a", "b"}), "error: --from must come before --to");
-  EXPECT_EQ(parse({"--from", "1e3", "a", "b"}), "error: --from needs a time, not '1e3'");
+  EXPECT_EQ(parse({"--svg", "c.svg", "--from", "10", "--to", "10", "a", "b"}),
+            "error: --from must come before --to");
+  EXPECT_EQ(parse({"--from", "1e3", "a", "b"}),
+            "error: --from needs a time from -1000000000000 to 1000000000000, not '1e3'");
+  EXPECT_EQ(parse({"--to", "-1000000000001", "a", "b"}),
+            "error: --to needs a time from -1000000000000 to 1000000000000, not '-1000000000001'");
+  EXPECT_EQ(parse({"--processors", "0-9", "a", "b"}),
+            "error: --from, --to and --processors choose what --html or --svg draws: name one");
   EXPECT_EQ(parse({"--processors", "9-2", "a", "b"}),
             "error: --processors needs a range A-B with A <= B, not '9-2'");
 }

@@ -141,23 +141,27 @@ class LineAuditor {
       if (audit_.violations.empty()) existing.push_back(inside);
     }
     v.runs = canonical_runs(existing);
+    if (audit_.violations.empty() && v.conflict && *v.conflict != line.id) {
+      find_conflict_runs(v);
+    }
     audit_.violations.push_back(std::move(v));
   }
 
   // Settles the verdict once the lines were read.
   void conclude() {
+    const bool incomplete = audit_.violations.empty() && ended_early_;
+    if (incomplete || options_.all) {
+      tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
+        const TaskRecord& task = tasks_.table[entry.index];
+        if (task.duration == 0 || named_[entry.index]) return;
+        audit_.unstarted_ready.push_back(task.ready);
+        if (incomplete) audit_.missing_tasks.push_back(entry.id);
+      });
+    }
     if (!audit_.violations.empty()) {
       audit_.verdict = Verdict::kViolation;
       audit_.message = audit_.violations.front().message;
-      return;
-    }
-    if (!ended_early_) return;
-    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
-      if (tasks_.table[entry.index].duration != 0 && !named_[entry.index]) {
-        audit_.missing_tasks.push_back(entry.id);
-      }
-    });
-    if (!audit_.missing_tasks.empty()) {
+    } else if (!audit_.missing_tasks.empty()) {
       audit_.verdict = Verdict::kIncomplete;
       audit_.message = "too  few tasks in the schedule file";
     }
@@ -204,6 +208,31 @@ class LineAuditor {
       v.count = line.processor_count;
     }
     return v;
+  }
+
+  // The processors of the violation's line that the task it met holds, and
+  // when that task runs. The task passed every check, so on a processor it
+  // holds no other task overlaps its interval: a probe of that interval
+  // answers with the task exactly where it is.
+  void find_conflict_runs(LineViolation& v) {
+    const auto met = std::find_if(audit_.runs.begin(), audit_.runs.end(),
+                                  [&](const TaskRun& run) { return run.id == *v.conflict; });
+    if (met == audit_.runs.end()) return;
+    v.conflict_start = met->start;
+    v.conflict_finish = met->finish;
+    std::vector<ProcessorRun> held;
+    for (const ProcessorRun& run : v.runs) {
+      for (std::int64_t p = run.first; p <= run.last; ++p) {
+        const auto processor = static_cast<std::int32_t>(p);
+        if (occupancy_.probe(processor, met->start, met->finish) != *v.conflict) continue;
+        if (!held.empty() && held.back().last == processor - 1) {
+          held.back().last = processor;
+        } else {
+          held.push_back({processor, processor});
+        }
+      }
+    }
+    v.conflict_runs = std::move(held);
   }
 
   // A line that passed: its intervals enter the occupancy and its task is

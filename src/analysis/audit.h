@@ -54,6 +54,11 @@ struct LineViolation {
   std::optional<std::int32_t> highest;
   std::vector<ProcessorRun> runs;
   std::optional<std::int64_t> conflict;  // kOverlap: the task met
+  // For the first violation, an overlap with an earlier line: the processors
+  // of the line the task met holds, and when it runs.
+  std::vector<ProcessorRun> conflict_runs;
+  std::int32_t conflict_start = 0;
+  std::int32_t conflict_finish = 0;
   std::optional<std::int32_t> ready;     // kBeforeReady: the ready time
   std::optional<std::int32_t> bound;     // out of range: m, or 0
 };
@@ -65,6 +70,9 @@ struct Audit {
   std::optional<std::string> message;
   std::vector<LineViolation> violations;  // all of them, or the first one
   std::vector<std::int32_t> missing_tasks;  // for kIncomplete: every id that needs a line and had none
+  // The ready times of the tasks that need a line and never started, once
+  // every line was read (an incomplete schedule, or any with `all`).
+  std::vector<std::int32_t> unstarted_ready;
   std::optional<std::int32_t> m;  // as the task file settles them, once it was read
   std::optional<std::int32_t> n;
   std::int64_t lines_read = 0;

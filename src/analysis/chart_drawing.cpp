@@ -24,10 +24,11 @@ std::string rect(const ChartScale& scale, std::int64_t t0, std::int64_t t1, std:
                  std::int64_t p1) {
   // A rectangle of no width is not drawn at all, not even its outline: an
   // instant gets the least width written.
-  const std::string width = t1 > t0 ? coordinate(scale.x(t1) - scale.x(t0)) : "0.01";
-  return attribute("x", coordinate(scale.x(t0))) + attribute("y", coordinate(scale.y(p0))) +
-         attribute("width", width) +
-         attribute("height", coordinate(scale.y(p1 + 1) - scale.y(p0)));
+  const std::string width = t1 > t0 ? coordinate(scale.x(t1) - scale.x(t0), scale.decimals)
+                                    : coordinate(std::pow(10.0, -scale.decimals), scale.decimals);
+  return attribute("x", coordinate(scale.x(t0), scale.decimals)) +
+         attribute("y", coordinate(scale.y(p0), scale.decimals)) + attribute("width", width) +
+         attribute("height", coordinate(scale.y(p1 + 1) - scale.y(p0), scale.decimals));
 }
 
 // Tick values for [low, high]: about `count` round numbers (1, 2 or 5 times
@@ -51,33 +52,79 @@ std::vector<double> ticks(double low, double high, int count, bool whole) {
 
 }  // namespace
 
-std::string coordinate(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.2f", value);
+std::string coordinate(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
   if (s == "-0") s = "0";
   return s;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `text` that XML
+// may hold, or 0 when there is none.
+std::size_t xml_character_length(std::string_view text) {
+  const auto byte = [&](std::size_t k) {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+  };
+  const auto continuation = [&](std::size_t k, unsigned low = 0x80, unsigned high = 0xBF) {
+    return byte(k) >= low && byte(k) <= high;
+  };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    // No overlong form (E0 80-9F), no surrogate (ED A0-BF).
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+    if (!continuation(1, low, high) || !continuation(2)) return 0;
+    // U+FFFE and U+FFFF are not characters XML allows.
+    if (lead == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE) return 0;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string xml_escape(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  out.reserve(text.size());
+  for (std::size_t k = 0; k < text.size();) {
+    const char c = text[k];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&#39;"; break;
-      default:
+      default: {
         // Control characters have no place in XML 1.0 text.
         if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') {
           out += '?';
-        } else {
-          out += c;
+          break;
         }
+        const std::size_t length = xml_character_length(text.substr(k));
+        if (length == 0) {
+          out += "\xEF\xBF\xBD";  // U+FFFD, the replacement character
+          break;
+        }
+        out.append(text.substr(k, length));
+        k += length;
+        continue;
+      }
     }
+    ++k;
   }
   return out;
 }
@@ -130,10 +177,12 @@ void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder&
   }
 }
 
-void append_violation_mark(std::string& out, const Audit& audit, const ChartFrame& frame,
-                           const ChartScale& scale, bool scaling_strokes) {
+void append_violation_mark(std::string& out, const Audit& audit, const ChartBuilder& chart,
+                           const ChartFrame& frame, const ChartScale& scale,
+                           bool scaling_strokes) {
   const LineViolation* v = drawable_violation(audit);
   if (v == nullptr) return;
+  const auto at = [&](double value) { return coordinate(value, scale.decimals); };
   const std::string stroke =
       std::string(" stroke=\"#d00000\" stroke-width=\"2\"") +
       (scaling_strokes ? " vector-effect=\"non-scaling-stroke\"" : "");
@@ -144,30 +193,47 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartFram
   out += ">\n";
   const std::int64_t t0 = std::min(v->start, v->finish);
   const std::int64_t t1 = std::max(v->start, v->finish);
+  const auto visible = [&](const ProcessorRun& run) {
+    return ProcessorRun{std::max(run.first, frame.p0), std::min(run.last, frame.p1)};
+  };
   bool drawn = false;
   for (const ProcessorRun& run : v->runs) {
-    const std::int64_t p0 = std::max<std::int64_t>(run.first, frame.p0);
-    const std::int64_t p1 = std::min<std::int64_t>(run.last, frame.p1);
-    if (p0 > p1) continue;
-    out += "<rect" + rect(scale, t0, t1, p0, p1) + " fill=\"#ff0000\" fill-opacity=\"0.6\"" +
-           stroke + "/>\n";
+    const ProcessorRun shown = visible(run);
+    if (shown.first > shown.last) continue;
+    out += "<rect" + rect(scale, t0, t1, shown.first, shown.last) +
+           " fill=\"#ff0000\" fill-opacity=\"0.6\"" + stroke + "/>\n";
     drawn = true;
   }
-  // The limit it met: the ready time, or the last processor (or 0).
+  // A heat map draws no task: the conflicting one is outlined here, where
+  // it meets the line.
+  if (chart.heat_map() && v->conflict) {
+    for (const ProcessorRun& run : v->conflict_runs) {
+      const ProcessorRun shown = visible(run);
+      if (shown.first > shown.last) continue;
+      out += "<rect class=\"conflict\"" + attribute("data-task", std::to_string(*v->conflict)) +
+             rect(scale, v->conflict_start, v->conflict_finish, shown.first, shown.last) +
+             " fill=\"none\" stroke=\"#000\" stroke-width=\"2\"" +
+             (scaling_strokes ? " vector-effect=\"non-scaling-stroke\"" : "") + "/>\n";
+    }
+  }
+  // The limit it met: the ready time, or the edge of processor 0 or m,
+  // kept within the chart.
   auto vertical = [&](std::int64_t time) {
-    out += "<line class=\"limit\"" + attribute("x1", coordinate(scale.x(time))) +
-           attribute("x2", coordinate(scale.x(time))) + attribute("y1", coordinate(scale.y(frame.p0))) +
-           attribute("y2", coordinate(scale.y(std::int64_t{frame.p1} + 1))) + stroke +
+    out += "<line class=\"limit\"" + attribute("x1", at(scale.x(time))) +
+           attribute("x2", at(scale.x(time))) + attribute("y1", at(scale.y(frame.p0))) +
+           attribute("y2", at(scale.y(std::int64_t{frame.p1} + 1))) + stroke +
            " stroke-dasharray=\"6,3\"/>\n";
   };
   if (v->ready) {
     vertical(*v->ready);
   } else if (v->bound) {
-    const std::int64_t edge = *v->bound == 0 ? 0 : std::int64_t{*v->bound} + 1;
-    out += "<line class=\"limit\"" + attribute("x1", coordinate(scale.x(t0))) +
-           attribute("x2", coordinate(scale.x(std::max(t1, t0 + 1)))) +
-           attribute("y1", coordinate(scale.y(edge))) + attribute("y2", coordinate(scale.y(edge))) +
-           stroke + "/>\n";
+    const std::int64_t limit = v->kind == Violation::Kind::kProcessorBelowZero
+                                   ? std::int64_t{0}
+                                   : std::int64_t{*v->bound} + 1;
+    const std::int64_t edge = std::clamp<std::int64_t>(limit, frame.p0, std::int64_t{frame.p1} + 1);
+    out += "<line class=\"limit\"" + attribute("x1", at(scale.x(t0))) +
+           attribute("x2", at(scale.x(std::max(t1, t0 + 1)))) + attribute("y1", at(scale.y(edge))) +
+           attribute("y2", at(scale.y(edge))) + stroke + "/>\n";
   } else if (!drawn) {
     vertical(t0);  // nothing else to show where the line is
   }
@@ -236,14 +302,15 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
   } else {
     append_task_rects(out, audit, chart, scale, false);
   }
-  append_violation_mark(out, audit, frame, scale, false);
+  append_violation_mark(out, audit, chart, frame, scale, false);
   out += "</g>\n";
 
   // The axes: time below, processors on the left.
   const double bottom = kTop + kHeight;
+  // Times are whole numbers of the trace's unit, so are their ticks.
   for (const double t :
-       ticks(static_cast<double>(frame.t0), static_cast<double>(frame.t1), 8, false)) {
-    const double x = scale.x(static_cast<std::int64_t>(t));
+       ticks(static_cast<double>(frame.t0), static_cast<double>(frame.t1), 8, true)) {
+    const double x = scale.x0 + (t - static_cast<double>(frame.t0)) * scale.sx;
     out += "<line x1=\"" + coordinate(x) + "\" x2=\"" + coordinate(x) + "\" y1=\"" +
            coordinate(bottom) + "\" y2=\"" + coordinate(bottom + 5) + "\" stroke=\"#444444\"/>\n";
     out += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(bottom + 18) +
@@ -251,7 +318,7 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
   }
   for (const double p :
        ticks(static_cast<double>(frame.p0), static_cast<double>(frame.p1), 10, true)) {
-    const double y = scale.y(static_cast<std::int64_t>(p)) + scale.sy / 2;
+    const double y = scale.y0 + (p - static_cast<double>(frame.p0)) * scale.sy + scale.sy / 2;
     out += "<line x1=\"" + coordinate(kLeft - 5) + "\" x2=\"" + coordinate(kLeft) + "\" y1=\"" +
            coordinate(y) + "\" y2=\"" + coordinate(y) + "\" stroke=\"#444444\"/>\n";
     out += "<text x=\"" + coordinate(kLeft - 8) + "\" y=\"" + coordinate(y + 4) +

@@ -22,6 +22,7 @@ ChartFrame chart_frame(const Audit& audit, const ChartBuilder& chart);
 
 // Maps (time, processor) to drawing coordinates: x grows with time, y with
 // the processor number, a processor's row being one unit of `sy` high.
+// Coordinates are written with `decimals` decimals at the most.
 struct ChartScale {
   double x0 = 0;
   double sx = 1;
@@ -29,12 +30,13 @@ struct ChartScale {
   double sy = 1;
   std::int64_t t0 = 0;
   std::int32_t p0 = 0;
+  int decimals = 2;
   double x(std::int64_t time) const { return x0 + static_cast<double>(time - t0) * sx; }
   double y(std::int64_t processor) const { return y0 + static_cast<double>(processor - p0) * sy; }
 };
 
-// A coordinate as short text: at most two decimals, no trailing zeros.
-std::string coordinate(double value);
+// A coordinate as short text: at most `decimals` decimals, no trailing zeros.
+std::string coordinate(double value, int decimals = 2);
 
 // Appends the shapes of a chart, as SVG elements: a <rect class="task"
 // data-task="id"> per rectangle (the conflicting task of an overlap also of
@@ -43,16 +45,22 @@ std::string coordinate(double value);
 // the interval its line asked for on its processors, and a line at the
 // ready time or the processor limit it met. `scaling_strokes` is for a chart
 // drawn in data units and zoomed by its viewBox: outlines keep their width.
+// A heat map has no rectangles to mark, so for an overlap the mark then
+// holds the conflicting task's outline where it meets the line
+// (<rect class="conflict" data-task="id">).
 void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder& chart,
                        const ChartScale& scale, bool scaling_strokes);
-void append_violation_mark(std::string& out, const Audit& audit, const ChartFrame& frame,
-                           const ChartScale& scale, bool scaling_strokes);
+void append_violation_mark(std::string& out, const Audit& audit, const ChartBuilder& chart,
+                           const ChartFrame& frame, const ChartScale& scale,
+                           bool scaling_strokes);
 
 // The static SVG 1.1 document of the chart: axes with labels, the tasks (or
 // the heat map, coarser), and the violation mark; no script.
 std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::string& title);
 
-// `text` with the characters that XML and HTML give a meaning escaped.
+// `text` with the characters that XML and HTML give a meaning escaped, and
+// what XML 1.0 cannot hold replaced: a control character by '?', a byte
+// that is not part of valid UTF-8 (a file name may hold any) by U+FFFD.
 std::string xml_escape(std::string_view text);
 
 }  // namespace tessivo

@@ -1,7 +1,9 @@
 #include "analysis/html_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "analysis/chart_drawing.h"
 #include "analysis/json_report.h"
@@ -60,7 +62,7 @@ constexpr const char* kScript = R"JS(
 
   // The heat map, one pixel a cell, drawn scaled into the canvas.
   let cells = null;
-  if (data.heat) {
+  if (data.heat && data.heat.buckets > 0 && data.heat.groups > 0) {
     const bytes = atob(data.heat.cells);
     cells = document.createElement('canvas');
     cells.width = data.heat.buckets;
@@ -137,7 +139,10 @@ constexpr const char* kScript = R"JS(
   }
 
   function apply() {
-    svg.setAttribute('viewBox', view.x + ' ' + view.y + ' ' + view.w + ' ' + view.h);
+    // The view is in the data's units; the drawing's are data.sx and data.sy
+    // of them.
+    svg.setAttribute('viewBox', view.x * data.sx + ' ' + view.y * data.sy + ' ' +
+                     view.w * data.sx + ' ' + view.h * data.sy);
     drawHeat();
     axis(document.getElementById('x-axis'), true);
     axis(document.getElementById('y-axis'), false);
@@ -161,7 +166,10 @@ constexpr const char* kScript = R"JS(
   plot.addEventListener('wheel', function (event) {
     event.preventDefault();
     const p = at(event);
-    const factor = event.deltaY > 0 ? 1.25 : 0.8;
+    // Browsers turn Shift+wheel into a horizontal wheel: either delta counts.
+    const delta = event.deltaY || event.deltaX;
+    if (!delta) return;
+    const factor = delta > 0 ? 1.25 : 0.8;
     if (event.shiftKey) {
       zoomTo({ x: view.x, y: p.y - p.fy * view.h * factor, w: view.w, h: view.h * factor });
     } else {
@@ -171,6 +179,7 @@ constexpr const char* kScript = R"JS(
 
   let drag = null;
   plot.addEventListener('mousedown', function (event) {
+    plot.focus();
     drag = { start: at(event), view: Object.assign({}, view), pan: event.shiftKey };
     tip.style.display = 'none';
   });
@@ -208,17 +217,25 @@ constexpr const char* kScript = R"JS(
     if (!drag) return;
     const p = at(event);
     band.style.display = 'none';
-    if (!drag.pan && Math.abs(p.px - drag.start.px) > 4 && Math.abs(p.py - drag.start.py) > 4) {
-      zoomTo({ x: Math.min(p.x, drag.start.x), y: Math.min(p.y, drag.start.y),
-               w: Math.abs(p.x - drag.start.x), h: Math.abs(p.y - drag.start.y) });
+    // A box zooms in both directions; a thin band across one of them zooms
+    // in the other only.
+    const wide = Math.abs(p.px - drag.start.px) > 4, tall = Math.abs(p.py - drag.start.py) > 4;
+    if (!drag.pan && (wide || tall)) {
+      zoomTo({ x: wide ? Math.min(p.x, drag.start.x) : view.x,
+               y: tall ? Math.min(p.y, drag.start.y) : view.y,
+               w: wide ? Math.abs(p.x - drag.start.x) : view.w,
+               h: tall ? Math.abs(p.y - drag.start.y) : view.h });
     }
     drag = null;
   });
-  window.addEventListener('keydown', function (event) {
+  // The arrow keys pan the chart when it has the focus (a click gives it),
+  // and scroll the page otherwise.
+  plot.addEventListener('keydown', function (event) {
     const moves = { ArrowLeft: [-0.1, 0], ArrowRight: [0.1, 0], ArrowUp: [0, -0.1],
                     ArrowDown: [0, 0.1] };
     const move = moves[event.key];
     if (!move) return;
+    event.preventDefault();
     view.x += move[0] * view.w;
     view.y += move[1] * view.h;
     apply();
@@ -241,6 +258,34 @@ constexpr const char* kScript = R"JS(
   document.body.dataset.ready = '1';
 })();
 )JS";
+
+// Chromium keeps SVG geometry in fixed point, which holds no coordinate
+// past 2^25: a chart wider or taller than 10^7 of the data's units is drawn
+// in units of a power of ten of them. Returns that power.
+int drawing_shift(std::int64_t extent) {
+  int shift = 0;
+  for (; extent > 10'000'000; extent /= 10) ++shift;
+  return shift;
+}
+
+// How the page's chart maps the frame to its drawing units.
+ChartScale page_scale(const ChartFrame& frame) {
+  const int time_shift = drawing_shift(frame.t1 - frame.t0);
+  const int processor_shift = drawing_shift(frame.rows());
+  ChartScale scale;
+  scale.t0 = frame.t0;
+  scale.p0 = frame.p0;
+  scale.sx = std::pow(10.0, -time_shift);
+  scale.sy = std::pow(10.0, -processor_shift);
+  scale.decimals = 2 + std::max(time_shift, processor_shift);
+  return scale;
+}
+
+// A scale factor of page_scale's, as JSON.
+std::string json_factor(double factor) {
+  const int shift = static_cast<int>(std::lround(-std::log10(factor)));
+  return shift == 0 ? "1" : "1e-" + std::to_string(shift);
+}
 
 // Base64, for the heat map's cells.
 std::string base64(const std::string& bytes) {
@@ -281,9 +326,9 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
   if (series.times.empty()) {
     return std::string("<p class=\"series-label\">") + what + ": nothing to draw.</p>\n";
   }
-  double top = 0;
-  for (const double v : series.values) top = std::max(top, v);
-  if (top <= 0) top = 1;
+  double highest = 0;
+  for (const double v : series.values) highest = std::max(highest, v);
+  const double top = highest > 0 ? highest : 1;
   const double span = static_cast<double>(std::max<std::int64_t>(t1 - t0, 1));
   auto x = [&](std::int64_t t) { return coordinate(static_cast<double>(t - t0) / span * 1000); };
   auto y = [&](double v) { return coordinate(160 - v / top * 150); };
@@ -300,7 +345,7 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
   path += 'H';
   path += x(t1);
   std::string out = "<p class=\"series-label\">" + what + ": at most " +
-                    xml_escape(shortest_decimal(top)) + ", from time " + std::to_string(t0) +
+                    xml_escape(shortest_decimal(highest)) + ", from time " + std::to_string(t0) +
                     " to " + std::to_string(t1);
   if (series.bucket > 0) {
     out += " (means over buckets of " + std::to_string(series.bucket) + ")";
@@ -314,11 +359,13 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
 
 // The numbers of the chart for the script, as JSON; "<" is written escaped,
 // so that no text closes the script block.
-std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame) {
+std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame,
+                       const ChartScale& scale) {
   std::string json = "{\"t0\": " + std::to_string(frame.t0) +
                      ", \"span\": " + std::to_string(frame.t1 - frame.t0) +
                      ", \"p0\": " + std::to_string(frame.p0) +
-                     ", \"rows\": " + std::to_string(frame.rows());
+                     ", \"rows\": " + std::to_string(frame.rows()) +
+                     ", \"sx\": " + json_factor(scale.sx) + ", \"sy\": " + json_factor(scale.sy);
   if (const auto& heat = chart.heat_map()) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(heat->groups()) * heat->buckets_used());
@@ -369,11 +416,16 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
   return escaped;
 }
 
+// The page lists this many violations at the most, so that a schedule that
+// fails on every line still makes a page a browser opens.
+constexpr std::size_t kListedViolations = 10000;
+
 std::string violation_list(const Audit& audit, const ChartFrame& frame) {
   std::string out = "<section><h2>Violations (" + std::to_string(audit.violations.size()) +
                     ")</h2>\n<p class=\"series-label\">Click one to see it on the chart.</p>\n"
                     "<ol id=\"violation-list\">\n";
-  for (const LineViolation& v : audit.violations) {
+  const std::size_t listed = std::min(audit.violations.size(), kListedViolations);
+  for (const LineViolation& v : std::span(audit.violations).first(listed)) {
     out += "<li data-line=\"" + std::to_string(v.line) + "\"";
     if (v.kind != Violation::Kind::kField) {
       const std::int64_t x0 = std::int64_t{std::min(v.start, v.finish)} - frame.t0;
@@ -386,7 +438,12 @@ std::string violation_list(const Audit& audit, const ChartFrame& frame) {
     }
     out += ">line " + std::to_string(v.line) + ": " + xml_escape(v.message) + "</li>\n";
   }
-  return out + "</ol></section>\n";
+  out += "</ol>\n";
+  if (listed < audit.violations.size()) {
+    out += "<p class=\"note\">The first " + std::to_string(listed) + " are listed; " +
+           "<code>--json</code> writes all of them.</p>\n";
+  }
+  return out + "</section>\n";
 }
 
 }  // namespace
@@ -394,6 +451,7 @@ std::string violation_list(const Audit& audit, const ChartFrame& frame) {
 std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBuilder& chart,
                       const std::string& title) {
   const ChartFrame frame = chart_frame(audit, chart);
+  const ChartScale scale = page_scale(frame);
   const char* verdict = verdict_name(audit.verdict);
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -419,17 +477,15 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
            "<code>--processors A-B</code> for a range of processors.</p>\n";
   }
   out += "<div class=\"controls\">Wheel: zoom in time (Shift+wheel: processors). Drag: zoom to "
-         "a box. Shift+drag or the arrow keys: pan. <button id=\"reset\">Reset</button> "
+         "a box. Shift+drag, or the arrow keys once the chart was clicked: pan. <button id=\"reset\">Reset</button> "
          "<span id=\"view\"></span></div>\n"
-         "<div id=\"chart-box\"><svg id=\"y-axis\"></svg><div id=\"plot\">"
+         "<div id=\"chart-box\"><svg id=\"y-axis\"></svg><div id=\"plot\" tabindex=\"0\">"
          "<canvas id=\"heat\"></canvas>\n<svg id=\"gantt\" viewBox=\"0 0 " +
-         std::to_string(frame.t1 - frame.t0) + " " + std::to_string(frame.rows()) +
+         coordinate(scale.x(frame.t1), scale.decimals) + " " +
+         coordinate(scale.y(std::int64_t{frame.p1} + 1), scale.decimals) +
          "\" preserveAspectRatio=\"none\">\n";
-  ChartScale scale;
-  scale.t0 = frame.t0;
-  scale.p0 = frame.p0;
   append_task_rects(out, audit, chart, scale, true);
-  append_violation_mark(out, audit, frame, scale, true);
+  append_violation_mark(out, audit, chart, frame, scale, true);
   out += "</svg><div id=\"band\"></div><div id=\"tooltip\"></div></div><div></div>"
          "<svg id=\"x-axis\"></svg></div>\n</section>\n";
 
@@ -448,11 +504,13 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
                                                            frame.t0, frame.t1),
                       frame.t0, frame.t1, "busy processors / m") +
          "<h2>Queue length over time</h2>\n" +
-         series_chart("queue", queue_over_time(audit.runs, frame.t0, frame.t1), frame.t0,
+         series_chart("queue",
+                      queue_over_time(audit.runs, audit.unstarted_ready, frame.t0, frame.t1),
+                      frame.t0,
                       frame.t1, "tasks ready and not started") +
          "</section>\n</main>\n";
   out += "<script id=\"chart-data\" type=\"application/json\">" +
-         chart_json(audit, chart, frame) + "</script>\n<script>" + kScript +
+         chart_json(audit, chart, frame, scale) + "</script>\n<script>" + kScript +
          "</script>\n</body>\n</html>\n";
   return out;
 }

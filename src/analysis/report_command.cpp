@@ -51,10 +51,15 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
+// The times a chart window may name: far beyond any schedule's (whose
+// times are 32-bit), and far from where a span of them could overflow.
+constexpr std::int64_t kFarthestTime = 1'000'000'000'000;
+
 bool parse_time(std::string_view text, std::optional<std::int64_t>& time) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return false;
+  if (value < -kFarthestTime || value > kFarthestTime) return false;
   time = value;
   return true;
 }
@@ -160,7 +165,8 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
       options.svg = std::string(value);
     } else if (name == "--from" || name == "--to") {
       if (!parse_time(value, name == "--from" ? options.window.from : options.window.to)) {
-        error = std::string(name) + " needs a time, not '" + std::string(value) + "'";
+        error = std::string(name) + " needs a time from " + std::to_string(-kFarthestTime) +
+                " to " + std::to_string(kFarthestTime) + ", not '" + std::string(value) + "'";
         return std::nullopt;
       }
     } else if (name == "--processors") {
@@ -188,6 +194,11 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
                         (options.svg == "-");
   if (to_stdout > 1) {
     error = "only one output can go to standard output";
+    return std::nullopt;
+  }
+  const ChartWindow& window = options.window;
+  if ((window.from || window.to || window.first_processor) && !options.html && !options.svg) {
+    error = "--from, --to and --processors choose what --html or --svg draws: name one";
     return std::nullopt;
   }
   if (options.window.from && options.window.to && *options.window.from >= *options.window.to) {

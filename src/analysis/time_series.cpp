@@ -79,14 +79,16 @@ StepSeries utilization_over_time(std::span<const TaskRun> runs, std::int32_t m,
   return steps(events, from, to, 1.0 / m);
 }
 
-StepSeries queue_over_time(std::span<const TaskRun> runs, std::int64_t from, std::int64_t to) {
+StepSeries queue_over_time(std::span<const TaskRun> runs, std::span<const std::int32_t> unstarted,
+                           std::int64_t from, std::int64_t to) {
   std::vector<Event> events;
-  events.reserve(2 * runs.size());
+  events.reserve(2 * runs.size() + unstarted.size());
   for (const TaskRun& run : runs) {
     if (run.start <= run.ready) continue;
     events.emplace_back(run.ready, 1);
     events.emplace_back(run.start, -1);
   }
+  for (const std::int32_t ready : unstarted) events.emplace_back(ready, 1);
   return steps(events, from, to, 1.0);
 }
 

@@ -23,7 +23,9 @@ struct StepSeries {
 StepSeries utilization_over_time(std::span<const TaskRun> runs, std::int32_t m,
                                  std::int64_t from, std::int64_t to);
 
-// The tasks waiting over time: ready, and not started yet.
-StepSeries queue_over_time(std::span<const TaskRun> runs, std::int64_t from, std::int64_t to);
+// The tasks waiting over time: ready, and not started yet; `unstarted` are
+// the ready times of tasks that never start, waiting to the end.
+StepSeries queue_over_time(std::span<const TaskRun> runs, std::span<const std::int32_t> unstarted,
+                           std::int64_t from, std::int64_t to);
 
 }  // namespace tessivo

@@ -1,0 +1,180 @@
+#include "analysis/chart_drawing.h"
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/html_page.h"
+#include "analysis/metrics.h"
+
+namespace tessivo {
+namespace {
+
+// An audit with its chart, gathered as tessivo-report gathers them.
+struct Drawn {
+  Audit audit;
+  ChartBuilder chart{ChartWindow{}};
+};
+
+Drawn draw(const std::string& trace, const std::string& schedule, bool all = false) {
+  LineReader task_file;
+  LineReader schedule_file;
+  task_file.open_text(trace);
+  schedule_file.open_text(schedule);
+  Drawn drawn;
+  AuditOptions options;
+  options.all = all;
+  options.on_task_file = [&](const TaskFile& tasks) { drawn.chart.start(tasks.m, 0, 0); };
+  options.on_passed = [&](std::size_t index, const TaskRun& run,
+                          const std::vector<ProcessorRun>& processors) {
+    drawn.chart.add(static_cast<std::uint32_t>(index), run, processors);
+  };
+  drawn.audit = audit_readers(task_file, schedule_file, "t.swf", options);
+  return drawn;
+}
+
+// The violation mark in data units: one unit a time step and a processor.
+std::string mark(const Drawn& drawn) {
+  ChartScale scale;
+  scale.t0 = 0;
+  std::string out;
+  append_violation_mark(out, drawn.audit, drawn.chart, chart_frame(drawn.audit, drawn.chart),
+                        scale, false);
+  return out;
+}
+
+// Tasks 1 to 3 on processors 0 to 4 (m = 4); task 2 is ready at 5.
+const std::string kTrace =
+    "; MaxJobs: 3\n; MaxProcs: 4\n1 0 0 10 2\n2 5 0 20 1\n3 0 0 10 1\n";
+// The same tasks on one processor (m = 0).
+const std::string kTraceOfOneProcessor =
+    "; MaxJobs: 3\n; MaxProcs: 0\n1 0 0 10 1\n2 5 0 20 1\n3 0 0 10 1\n";
+
+TEST(ViolationMark, EachCheckIsDrawnWhereItFailed) {
+  constexpr const char* kRed = " fill=\"#ff0000\" fill-opacity=\"0.6\" stroke=\"#d00000\" "
+                               "stroke-width=\"2\"/>\n";
+  constexpr const char* kLimit = " stroke=\"#d00000\" stroke-width=\"2\"";
+  struct Case {
+    const char* name;
+    const std::string& trace;
+    const char* schedule;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"before its ready time: the ready time marked", kTrace, "2 0 20 3\n",
+       std::string("<g class=\"violation\" data-task=\"2\" data-processor=\"3\" data-line=\"1\">\n"
+                   "<rect x=\"0\" y=\"3\" width=\"20\" height=\"1\"") + kRed +
+           "<line class=\"limit\" x1=\"5\" x2=\"5\" y1=\"0\" y2=\"5\"" + kLimit +
+           " stroke-dasharray=\"6,3\"/>\n</g>\n"},
+      {"above m: the edge below processor m", kTrace, "1 0 10 4 6\n",
+       std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"6\" data-line=\"1\">\n"
+                   "<rect x=\"0\" y=\"4\" width=\"10\" height=\"1\"") + kRed +
+           "<line class=\"limit\" x1=\"0\" x2=\"10\" y1=\"5\" y2=\"5\"" + kLimit + "/>\n</g>\n"},
+      {"above m = 0: the edge below processor 0", kTraceOfOneProcessor, "1 0 10 1\n",
+       std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"1\" data-line=\"1\">\n"
+                   "<line class=\"limit\" x1=\"0\" x2=\"10\" y1=\"1\" y2=\"1\"") + kLimit +
+           "/>\n</g>\n"},
+      {"below 0: the edge above processor 0", kTrace, "1 0 10 -1 0\n",
+       std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"-1\" data-line=\"1\">\n"
+                   "<rect x=\"0\" y=\"0\" width=\"10\" height=\"1\"") + kRed +
+           "<line class=\"limit\" x1=\"0\" x2=\"10\" y1=\"0\" y2=\"0\"" + kLimit + "/>\n</g>\n"},
+      {"overlap: at the processor met", kTrace, "1 0 10 1 2\n3 5 15 3 2\n",
+       std::string("<g class=\"violation\" data-task=\"3\" data-processor=\"2\" data-line=\"2\">\n"
+                   "<rect x=\"5\" y=\"2\" width=\"10\" height=\"2\"") + kRed + "</g>\n"},
+      {"processor count: the whole line, at its first processor", kTrace, "1 0 10 3\n",
+       std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"3\" data-line=\"1\">\n"
+                   "<rect x=\"0\" y=\"3\" width=\"10\" height=\"1\"") + kRed + "</g>\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mark(draw(c.trace, c.schedule)), c.expected) << c.name;
+  }
+}
+
+TEST(ViolationMark, AHeatMapOutlinesTheTaskMetWhereItMeetsTheLine) {
+  // 50,001 tasks of one processor each, one after another on processors 0
+  // to 9, then a line over task 1's interval on processors 1 to 3, of which
+  // task 1 holds 1 and 2.
+  const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxRectangles) + 2;
+  std::string trace = "; MaxJobs: " + std::to_string(tasks) + "\n; MaxProcs: 9\n";
+  std::string schedule = "1 0 10 1 2\n";
+  trace += "1 0 0 10 2\n";
+  for (std::int32_t id = 2; id < tasks; ++id) {
+    trace += std::to_string(id) + " 0 0 10 1\n";
+    const std::int32_t start = 10 * (id / 10 + 1);
+    schedule += std::to_string(id) + " " + std::to_string(start) + " " +
+                std::to_string(start + 10) + " " + std::to_string(id % 10) + "\n";
+  }
+  trace += std::to_string(tasks) + " 0 0 10 3\n";
+  schedule += std::to_string(tasks) + " 5 15 1 2 3\n";
+  const Drawn drawn = draw(trace, schedule);
+  ASSERT_TRUE(drawn.chart.heat_map().has_value());
+  const std::string drawing = mark(drawn);
+  EXPECT_NE(drawing.find("<rect class=\"conflict\" data-task=\"1\" x=\"0\" y=\"1\" width=\"10\" "
+                         "height=\"2\" fill=\"none\""),
+            std::string::npos)
+      << drawing;
+  EXPECT_EQ(drawn.audit.violations.front().conflict_runs.size(), 1u);
+}
+
+TEST(ChartDrawing, XmlEscapeKeepsValidUtf8AndReplacesTheRest) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a<b>&\"'", "a&lt;b&gt;&amp;&quot;&#39;"},
+      {"tab\tcr\rnul" + std::string(1, '\0'), "tab\tcr?nul?"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x8A", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x8A"},
+      {"x\xFF.swf", "x\xEF\xBF\xBD.swf"},                    // not UTF-8
+      {"\xC3", "\xEF\xBF\xBD"},                              // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xEF\xBF\xBE", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // U+FFFE
+  };
+  for (const auto& c : cases) EXPECT_EQ(xml_escape(c.in), c.out) << c.in;
+}
+
+TEST(ChartDrawing, SvgTicksOfAShortSpanAreWholeTimesAtTheirPlaces) {
+  Drawn drawn;
+  ChartWindow window;
+  window.from = 0;
+  window.to = 3;
+  drawn.chart = ChartBuilder(window);
+  drawn.chart.start(4, 0, 0);
+  const std::string svg = chart_svg(drawn.audit, drawn.chart, "t");
+  std::string labels;
+  const std::regex label("<text x=\"([0-9.]+)\" y=\"658\" text-anchor=\"middle\">([^<]*)</text>");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), label), end; it != end; ++it) {
+    labels += (*it)[2].str() + "@" + (*it)[1].str() + " ";
+  }
+  EXPECT_EQ(labels, "0@80 1@413.33 2@746.67 3@1080 ");
+}
+
+TEST(HtmlPage, ALongSpanIsDrawnInCoordinatesABrowserHolds) {
+  // Browsers keep SVG geometry in fixed point up to about 2^25: a schedule
+  // over 80 million seconds is drawn in tenths of its units.
+  const Drawn drawn = draw("; MaxJobs: 2\n; MaxProcs: 1\n1 0 0 40000000 1\n2 0 0 20000000 1\n",
+                           "1 0 40000000 0\n2 60000000 80000000 1\n");
+  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.runs, 1, 10),
+                                     drawn.chart, "t");
+  EXPECT_NE(page.find("viewBox=\"0 0 8000000 2\""), std::string::npos);
+  EXPECT_NE(page.find("<rect class=\"task\" data-task=\"2\" x=\"6000000\" y=\"1\" "
+                      "width=\"2000000\" height=\"1\""),
+            std::string::npos);
+  EXPECT_NE(page.find("\"sx\": 1e-1, \"sy\": 1"), std::string::npos);
+}
+
+TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
+  // Task 2 (ready at 5) has no line: it waits from 5 to the end.
+  const Drawn drawn = draw(kTrace, "1 0 10 1 2\n3 0 10 3\n");
+  ASSERT_EQ(drawn.audit.verdict, Verdict::kIncomplete);
+  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.runs, 4, 10),
+                                     drawn.chart, "t");
+  EXPECT_NE(page.find("tasks ready and not started: at most 1, from time 0 to 10"),
+            std::string::npos);
+  EXPECT_NE(page.find("<path d=\"M0 160H500V10H1000\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessivo
