@@ -36,11 +36,14 @@ inline std::string gzip(std::string_view text) {
 #if TESSIVO_HAVE_ZSTD
 inline constexpr bool kHaveZstd = true;
 
-// `text` as one zstd frame.
+// `text` as one zstd frame with a checksum, as the zstd command writes it.
 inline std::string zstd(std::string_view text) {
   std::string out(ZSTD_compressBound(text.size()), '\0');
-  const std::size_t size = ZSTD_compress(out.data(), out.size(), text.data(), text.size(), 3);
-  if (ZSTD_isError(size)) throw std::runtime_error("ZSTD_compress");
+  ZSTD_CCtx* context = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+  const std::size_t size = ZSTD_compress2(context, out.data(), out.size(), text.data(), text.size());
+  ZSTD_freeCCtx(context);
+  if (ZSTD_isError(size)) throw std::runtime_error("ZSTD_compress2");
   out.resize(size);
   return out;
 }

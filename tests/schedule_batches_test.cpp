@@ -71,6 +71,52 @@ TEST(ScheduleBatches, TheSameLinesAsTheLineReader) {
   }
 }
 
+// The content of `bytes` read `size` bytes at a time, then "<error>" if
+// reading failed.
+std::string read_in_pieces(const std::string& bytes, std::size_t size) {
+  ByteSource source;
+  source.open_memory(bytes, "text");
+  std::string content;
+  std::string piece(size, '\0');
+  try {
+    while (const std::size_t got = source.read(piece.data(), size)) content.append(piece, 0, got);
+  } catch (const ReadError&) {
+    content += "<error>";
+  }
+  return content;
+}
+
+TEST(ScheduleBatches, BrokenCompressedDataBreaksOffAtOnePlaceWhateverTheReads) {
+  // Several of zstd's 128 KiB blocks, and of the reading thread's blocks.
+  std::string text;
+  for (int k = 1; text.size() < 700'000; ++k) {
+    text += std::to_string(k) + " " + std::to_string(k * 7 % 1000) + " " +
+            std::to_string(k * 7 % 1000 + k % 13) + " " + std::to_string(k % 97) + "\n";
+  }
+  std::vector<std::string> packings{testing_support::gzip(text)};
+  if (testing_support::kHaveZstd) packings.push_back(testing_support::zstd(text));
+  for (const std::string& packed : packings) {
+    std::string flipped = packed;  // a byte of the middle changed
+    flipped[flipped.size() / 2] ^= 0x5a;
+    std::string cut = packed.substr(0, packed.size() / 2);
+    std::string bad_check = packed;  // the checksum at the end
+    bad_check.back() ^= 0x01;
+    for (const std::string* broken : {&flipped, &cut, &bad_check}) {
+      const std::string whole = read_in_pieces(*broken, 1 << 20);
+      ASSERT_TRUE(whole.ends_with("<error>"));
+      for (const std::size_t size : {4, 1000, 1 << 17, (1 << 17) + 1, 1 << 18}) {
+        // Compared whole but told briefly: the texts are long.
+        const std::string pieces = read_in_pieces(*broken, size);
+        EXPECT_TRUE(pieces == whole) << "reads of " << size << ": " << pieces.size()
+                                     << " bytes, not " << whole.size();
+      }
+      for (const std::size_t block : {16, 1 << 20}) {
+        EXPECT_EQ(batch_lines(*broken, block), line_reader_lines(*broken)) << block;
+      }
+    }
+  }
+}
+
 TEST(ScheduleBatches, ParsedAsTheLineReaderWouldHaveIt) {
   ByteSource source;
   const std::string text = "7 120 170 1,3\n\nx\n";

@@ -93,24 +93,27 @@ class ByteSource::GzipDecoder final : public ByteSource::Decoder {
     stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, UINT32_MAX));
     const uInt room = stream_.avail_out;
     while (stream_.avail_out > 0) {
-      if (consumed_ == available_ && !refill()) {
-        if (!member_ended_) broken(room - stream_.avail_out);  // a member cut short
-        break;
-      }
+      const bool more = consumed_ < available_ || refill();
+      if (!more && member_ended_) break;  // the end of the last member
       if (member_ended_) {
         // More bytes after a member: they must be another member.
         inflateReset(&stream_);
         member_ended_ = false;
       }
+      // Without more input inflate still hands out what it holds of the
+      // input taken, however small the reads were.
       stream_.next_in = reinterpret_cast<Bytef*>(input_.get() + consumed_);
       stream_.avail_in = static_cast<uInt>(available_ - consumed_);
+      const uInt free_before = stream_.avail_out;
       const int result = inflate(&stream_, Z_NO_FLUSH);
       consumed_ = available_ - stream_.avail_in;
       if (result == Z_STREAM_END) {
         member_ended_ = true;
-      } else if (result != Z_OK) {
+      } else if (result == Z_OK && (more || stream_.avail_out < free_before)) {
+        continue;
+      } else {
         // With input and room for output at hand inflate always progresses,
-        // so anything else is a broken stream.
+        // so anything else is a broken stream, or a member cut short.
         broken(room - stream_.avail_out);
         break;
       }
@@ -125,8 +128,16 @@ class ByteSource::GzipDecoder final : public ByteSource::Decoder {
 #endif
 
 #if TESSIVO_HAVE_ZSTD
+// zstd hands out nothing of a call that meets broken data, so what comes out
+// before an error would depend on the sizes of the reads. The content is
+// therefore decoded in windows of kWindow bytes at fixed offsets, and a
+// window that meets broken data is dropped whole: what is read before the
+// error is the same whoever reads it, and however. (Data that is only cut
+// short has every complete block handed out, as zstd does.)
 class ByteSource::ZstdDecoder final : public ByteSource::Decoder {
  public:
+  static constexpr std::size_t kWindow = std::size_t{1} << 17;  // zstd's largest block
+
   ZstdDecoder(ByteSource& source, const char* head, std::size_t count)
       : Decoder(source, head, count), context_(ZSTD_createDCtx()) {
     if (context_ == nullptr) throw std::bad_alloc();
@@ -134,31 +145,70 @@ class ByteSource::ZstdDecoder final : public ByteSource::Decoder {
   ~ZstdDecoder() override { ZSTD_freeDCtx(context_); }
 
   std::size_t decode(char* out, std::size_t capacity) override {
+    if (held_begin_ < held_end_) {
+      // The rest of a window decoded for a smaller read.
+      const std::size_t take = std::min(capacity, held_end_ - held_begin_);
+      std::memcpy(out, window_.get() + held_begin_, take);
+      held_begin_ += take;
+      return take;
+    }
     throw_if_broken();
-    ZSTD_outBuffer output{out, capacity, 0};
+    if (state_ == State::kEnded) return 0;
+    // Windows straight into `out` while whole ones fit; else one into
+    // window_, handed out from there.
+    std::size_t done = 0;
+    while (capacity - done >= kWindow && state_ == State::kGoing) {
+      done += decode_window(out + done);
+    }
+    if (done == 0 && state_ == State::kGoing) {
+      if (!window_) window_ = std::make_unique_for_overwrite<char[]>(kWindow);
+      held_begin_ = 0;
+      held_end_ = decode_window(window_.get());
+      done = std::min(capacity, held_end_);
+      std::memcpy(out, window_.get(), done);
+      held_begin_ = done;
+    }
+    if (state_ == State::kBroken) broken(done);
+    return done;
+  }
+
+ private:
+  enum class State : std::uint8_t { kGoing, kEnded, kBroken };
+
+  // Decodes the next window into `out` (room for kWindow bytes). Returns
+  // its size: kWindow, or fewer once the content ends or breaks off (then
+  // state_ says which); 0 for a window that met broken data.
+  std::size_t decode_window(char* out) {
+    ZSTD_outBuffer output{out, kWindow, 0};
     while (output.pos < output.size) {
-      if (consumed_ == available_ && frame_ended_ && !refill()) break;  // after the last frame
+      if (consumed_ == available_ && frame_ended_ && !refill()) {  // after the last frame
+        state_ = State::kEnded;
+        break;
+      }
       ZSTD_inBuffer input{input_.get(), available_, consumed_};
       const std::size_t before = output.pos;
       const std::size_t hint = ZSTD_decompressStream(context_, &output, &input);
       consumed_ = input.pos;
       if (ZSTD_isError(hint)) {
-        broken(output.pos);
-        break;
+        state_ = State::kBroken;
+        return 0;
       }
       // 0: a frame is complete and all of its content has been handed out.
       frame_ended_ = hint == 0;
       if (!frame_ended_ && output.pos == before && consumed_ == available_ && !refill()) {
-        broken(output.pos);  // a frame cut short
+        state_ = State::kBroken;  // a frame cut short
         break;
       }
     }
     return output.pos;
   }
 
- private:
   ZSTD_DCtx* context_;
   bool frame_ended_ = false;
+  State state_ = State::kGoing;
+  std::unique_ptr<char[]> window_;
+  std::size_t held_begin_ = 0;  // window_'s bytes not yet handed out
+  std::size_t held_end_ = 0;
 };
 #endif
 
@@ -202,10 +252,11 @@ bool ByteSource::open(const std::string& path) {
   return true;
 }
 
-void ByteSource::open_memory(std::string_view bytes, std::string name) {
+void ByteSource::open_memory(std::string_view bytes, std::string name, bool plain) {
   close();
   memory_ = bytes;
   name_ = std::move(name);
+  started_ = plain;  // plain bytes are not looked at for a compression
 }
 
 void ByteSource::close() {

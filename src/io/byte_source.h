@@ -51,7 +51,9 @@ class ByteSource {
   // that can be read as a file (a directory, for instance).
   bool open(const std::string& path);
   // Reads `bytes`, which must outlive the reading; `name` is for messages.
-  void open_memory(std::string_view bytes, std::string name);
+  // `plain` bytes are content as they are, even when they begin as a
+  // compressed stream does (the rest of a plain text, for instance).
+  void open_memory(std::string_view bytes, std::string name, bool plain = false);
   void close();
 
   // How the bytes are stored, known once the first read has looked at them.

@@ -47,7 +47,7 @@ LineReader::Rest LineReader::hand_over() {
     rest.unread.append(data_ + pos_, end_ - pos_);
     rest.source = std::move(source_);
   } else if (data_ != nullptr) {
-    rest.source.open_memory(std::string_view(data_ + pos_, end_ - pos_), "text");
+    rest.source.open_memory(std::string_view(data_ + pos_, end_ - pos_), "text", true);
   }
   close();
   return rest;

@@ -2,13 +2,19 @@
 
 #include <cstdlib>
 #include <new>
+#include <system_error>
 
 #include "memory/large_tables.h"
 
 namespace tessivo {
 
 void PageSupply::start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { touch_ahead(); });
+  if (thread_.joinable()) return;
+  try {
+    thread_ = std::thread([this] { touch_ahead(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: take() hands out fresh blocks, as before start().
+  }
 }
 
 PageSupply::~PageSupply() {

@@ -1,10 +1,11 @@
 #include "schedule/schedule_batches.h"
 
 #include <cstring>
+#include <system_error>
 
 namespace tessivo {
 
-void ScheduleBatchReader::fill(ScheduleBatch& batch) {
+void ScheduleBatchReader::fill(ScheduleBatch& batch, const std::atomic<bool>* stop) {
   batch.count = 0;
   batch.first_number = next_number_;
   batch.last = false;
@@ -25,7 +26,14 @@ void ScheduleBatchReader::fill(ScheduleBatch& batch) {
   for (;;) {
     try {
       while (size < batch.capacity) {
-        const std::size_t got = source_.read(block + size, batch.capacity - size);
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+          batch.count = 0;
+          batch.last = true;
+          return;
+        }
+        // At most a block a read, so that a stop is seen soon.
+        const std::size_t got =
+            source_.read(block + size, std::min(batch.capacity - size, block_size_));
         if (got == 0) {
           at_end = true;
           break;
@@ -82,13 +90,19 @@ ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader)
     batches_.push_back(std::make_unique<ScheduleBatch>());
     empty_.push_back(batches_.back().get());
   }
-  thread_ = std::thread([this] { read_all(); });
+  try {
+    thread_ = std::thread([this] { read_all(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): next() reads on the caller's.
+  }
 }
 
 ScheduleBatchPipeline::~ScheduleBatchPipeline() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
+    stopping_ = true;
   }
   changed_.notify_all();
   thread_.join();
@@ -105,7 +119,7 @@ void ScheduleBatchPipeline::read_all() {
       empty_.pop_back();
     }
     try {
-      reader_.fill(*batch);
+      reader_.fill(*batch, &stopping_);
       // The lines are parsed here while this thread is ahead (the checking
       // thread has batches waiting); when it falls behind, as when it inflates
       // gzip, the checking thread parses them itself, sharing the work out.
@@ -130,6 +144,12 @@ void ScheduleBatchPipeline::read_all() {
 }
 
 ScheduleBatch* ScheduleBatchPipeline::next() {
+  if (!thread_.joinable()) {
+    ScheduleBatch* batch = empty_.back();
+    empty_.pop_back();
+    reader_.fill(*batch);  // throws only std::bad_alloc, as reading line by line does
+    return batch;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !full_.empty(); });
   ScheduleBatch* batch = full_.front();

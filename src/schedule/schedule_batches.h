@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +58,10 @@ class ScheduleBatchReader {
         next_number_(first_number) {}
 
   // Fills `batch` with the next lines. After the batch marked last, or one
-  // with an error, there is nothing more to read.
-  void fill(ScheduleBatch& batch);
+  // with an error, there is nothing more to read. Once `stop` is set it
+  // gives up at its next read, leaving the batch empty and marked last, so
+  // that a long line past the lines wanted is not read whole.
+  void fill(ScheduleBatch& batch, const std::atomic<bool>* stop = nullptr);
 
  private:
   ByteSource source_;
@@ -71,8 +74,10 @@ class ScheduleBatchReader {
 void parse_batch(ScheduleBatch& batch);
 
 // Reads the schedule file on a thread of its own, a few batches ahead of the
-// thread that checks them, and parses the lines while it is ahead. Stopping (or destroying) it ends the
-// reading thread promptly, wherever it is.
+// thread that checks them, and parses the lines while it is ahead.
+// Destroying it ends the reading thread promptly, wherever it is (within one
+// read of a block). Where no thread can be started, next() reads each batch
+// itself.
 class ScheduleBatchPipeline {
  public:
   static constexpr std::size_t kInFlight = 4;
@@ -98,6 +103,7 @@ class ScheduleBatchPipeline {
   std::vector<ScheduleBatch*> empty_;  // to fill
   std::deque<ScheduleBatch*> full_;    // filled, in file order
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};  // stop_, for the reader between its reads
   std::thread thread_;
 };
 
