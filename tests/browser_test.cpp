@@ -249,6 +249,39 @@ TEST_F(Browser, EveryViolationListed) {
   expect_painted("all.html");
 }
 
+TEST_F(Browser, ALongScheduleIsDrawnWhereItBelongs) {
+  // Over 80 million seconds: past the 2^25 units that the browser's SVG
+  // geometry holds. A script added to the page compares where each shape is
+  // drawn with where its attributes put it.
+  write("long.swf", "; MaxJobs: 3\n; MaxProcs: 2\n1 0 0 40000000 1\n2 0 0 40000000 1\n"
+                    "3 0 0 20000000 1\n");
+  write("long.txt", "1 0 40000000 0\n2 40000000 80000000 1\n3 60000000 80000000 1\n");
+  ASSERT_EQ(report({"--html", "long.html", "long.swf", "long.txt"}), 1);
+  std::string page = read_file(dir_ / "long.html");
+  const std::string probe = R"(<script>
+    const plot = document.getElementById('plot').getBoundingClientRect();
+    const box = document.getElementById('gantt').viewBox.baseVal;
+    let worst = 0, shapes = 0;
+    for (const r of document.querySelectorAll('#gantt rect')) {
+      const drawn = r.getBoundingClientRect();
+      const x = (Number(r.getAttribute('x')) - box.x) / box.width * plot.width;
+      const y = (Number(r.getAttribute('y')) - box.y) / box.height * plot.height;
+      worst = Math.max(worst, Math.abs(drawn.left - plot.left - x), Math.abs(drawn.top - plot.top - y));
+      shapes++;
+    }
+    document.body.dataset.probe = shapes + ' shapes, off by ' + Math.round(worst) + ' px';
+  </script></body>)";
+  page.replace(page.rfind("</body>"), 7, probe);
+  write("probed.html", page);
+  const std::string after = dom("probed.html");
+  // Two tasks and the red mark, each where it belongs (give or take the
+  // plot's border of 1 px).
+  const std::string body = tag(after, "<body");
+  const std::size_t off = body.find("3 shapes, off by ");
+  ASSERT_NE(off, std::string::npos) << body;
+  EXPECT_LE(std::stoi(body.substr(off + 17)), 2) << body;
+}
+
 TEST_F(Browser, LargeScheduleAsAHeatMap) {
   const fs::path trace = dir_ / "large.swf";
   const fs::path schedule = dir_ / "large.schedule";
