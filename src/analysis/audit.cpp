@@ -220,19 +220,14 @@ class LineAuditor {
     if (met == audit_.runs.end()) return;
     v.conflict_start = met->start;
     v.conflict_finish = met->finish;
-    std::vector<ProcessorRun> held;
-    for (const ProcessorRun& run : v.runs) {
-      for (std::int64_t p = run.first; p <= run.last; ++p) {
-        const auto processor = static_cast<std::int32_t>(p);
-        if (occupancy_.probe(processor, met->start, met->finish) != *v.conflict) continue;
-        if (!held.empty() && held.back().last == processor - 1) {
-          held.back().last = processor;
-        } else {
-          held.push_back({processor, processor});
-        }
+    std::vector<std::int32_t> held;
+    for_each_processor(v.runs, [&](std::int32_t processor, std::int64_t) {
+      if (occupancy_.probe(processor, met->start, met->finish) == *v.conflict) {
+        held.push_back(processor);
       }
-    }
-    v.conflict_runs = std::move(held);
+      return true;
+    });
+    v.conflict_runs = processor_runs(held);
   }
 
   // A line that passed: its intervals enter the occupancy and its task is

@@ -281,11 +281,8 @@ ChartScale page_scale(const ChartFrame& frame) {
   return scale;
 }
 
-// A scale factor of page_scale's, as JSON.
-std::string json_factor(double factor) {
-  const int shift = static_cast<int>(std::lround(-std::log10(factor)));
-  return shift == 0 ? "1" : "1e-" + std::to_string(shift);
-}
+// 10^-shift, a scale factor of page_scale's, as JSON.
+std::string json_factor(int shift) { return shift == 0 ? "1" : "1e-" + std::to_string(shift); }
 
 // Base64, for the heat map's cells.
 std::string base64(const std::string& bytes) {
@@ -359,13 +356,13 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
 
 // The numbers of the chart for the script, as JSON; "<" is written escaped,
 // so that no text closes the script block.
-std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame,
-                       const ChartScale& scale) {
+std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame) {
   std::string json = "{\"t0\": " + std::to_string(frame.t0) +
                      ", \"span\": " + std::to_string(frame.t1 - frame.t0) +
                      ", \"p0\": " + std::to_string(frame.p0) +
                      ", \"rows\": " + std::to_string(frame.rows()) +
-                     ", \"sx\": " + json_factor(scale.sx) + ", \"sy\": " + json_factor(scale.sy);
+                     ", \"sx\": " + json_factor(drawing_shift(frame.t1 - frame.t0)) +
+                     ", \"sy\": " + json_factor(drawing_shift(frame.rows()));
   if (const auto& heat = chart.heat_map()) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(heat->groups()) * heat->buckets_used());
@@ -510,7 +507,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
                       frame.t1, "tasks ready and not started") +
          "</section>\n</main>\n";
   out += "<script id=\"chart-data\" type=\"application/json\">" +
-         chart_json(audit, chart, frame, scale) + "</script>\n<script>" + kScript +
+         chart_json(audit, chart, frame) + "</script>\n<script>" + kScript +
          "</script>\n</body>\n</html>\n";
   return out;
 }

@@ -102,7 +102,6 @@ ScheduleBatchPipeline::~ScheduleBatchPipeline() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
-    stopping_ = true;
   }
   changed_.notify_all();
   thread_.join();
@@ -119,7 +118,7 @@ void ScheduleBatchPipeline::read_all() {
       empty_.pop_back();
     }
     try {
-      reader_.fill(*batch, &stopping_);
+      reader_.fill(*batch, &stop_);
       // The lines are parsed here while this thread is ahead (the checking
       // thread has batches waiting); when it falls behind, as when it inflates
       // gzip, the checking thread parses them itself, sharing the work out.

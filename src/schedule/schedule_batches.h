@@ -102,8 +102,7 @@ class ScheduleBatchPipeline {
   std::condition_variable changed_;
   std::vector<ScheduleBatch*> empty_;  // to fill
   std::deque<ScheduleBatch*> full_;    // filled, in file order
-  bool stop_ = false;
-  std::atomic<bool> stopping_{false};  // stop_, for the reader between its reads
+  std::atomic<bool> stop_{false};  // set under mutex_; the reader also looks between its reads
   std::thread thread_;
 };
 
