@@ -98,7 +98,7 @@ class LineAuditor {
     }
   }
 
-  // Keeps a violation of the line in line_, with where a chart draws it.
+  // Keeps a violation of `line`, with where a chart draws it.
   void record(const ScheduleLine& line, const Violation& violation, std::int64_t number,
               const FieldCheck& check) {
     LineViolation v;

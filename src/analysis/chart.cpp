@@ -103,8 +103,7 @@ void ChartBuilder::add(std::uint32_t run, const TaskRun& task,
   if (window_.to) finish = std::min(finish, *window_.to);
   // A task of time 0 is drawn too, as a line: it still names its processors.
   if (finish < start || (finish == start && task.start != task.finish)) return;
-  runs_ = canonical_runs(processors);
-  for (const ProcessorRun& r : runs_) {
+  for (const ProcessorRun& r : canonical_runs(processors)) {
     const std::int32_t first = std::max(r.first, first_processor_);
     const std::int32_t last = std::min(r.last, last_processor_);
     if (first > last) continue;

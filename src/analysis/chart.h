@@ -109,7 +109,6 @@ class ChartBuilder {
   std::vector<TaskRect> rectangles_;
   std::optional<HeatMap> heat_;
   std::int64_t seen_ = 0;
-  std::vector<ProcessorRun> runs_;  // reused
 };
 
 }  // namespace tessivo
