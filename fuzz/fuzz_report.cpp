@@ -8,11 +8,11 @@
 #include <span>
 #include <string_view>
 
-#include "analysis/audit.h"
-#include "analysis/chart.h"
-#include "analysis/chart_drawing.h"
-#include "analysis/html_page.h"
-#include "analysis/metrics.h"
+#include "audit/audit.h"
+#include "chart/chart.h"
+#include "chart/chart_drawing.h"
+#include "chart/html_page.h"
+#include "audit/metrics.h"
 #include "whole_run.h"
 
 namespace {

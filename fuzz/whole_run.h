@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "checker_run.h"
+#include "io/file_messages.h"
 
 struct TwoFiles {
   std::string_view trace;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "io/file_messages.h"
 #include "schedule/schedule_check.h"
 #include "task_file/task_file.h"
 
@@ -12,26 +13,7 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 
-void report_unreadable(Report& out, std::string_view name) {
-  out << "file " << name << " does not exist \n";
-}
-
 }  // namespace
-
-void report_read_error(Report& out, const ReadError& error) {
-  switch (error.kind) {
-    case ReadError::Kind::kUnreadable:
-      report_unreadable(out, error.path);
-      break;
-    case ReadError::Kind::kCorrupt:
-      out << "file " << error.path << ": compressed data is corrupt or truncated\n";
-      break;
-    case ReadError::Kind::kNoSupport:
-      out << "file " << error.path << " is compressed with " << error.format
-          << ", which this build of tessivo cannot read\n";
-      break;
-  }
-}
 
 int check_files(LineReader& task_file, LineReader& schedule_file, std::string_view task_file_name,
                 Report& out, const RunOptions& options) {

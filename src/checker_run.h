@@ -35,7 +35,4 @@ int run_checker(std::span<const char* const> args, Report& out, const RunOptions
 int check_files(LineReader& task_file, LineReader& schedule_file, std::string_view task_file_name,
                 Report& out, const RunOptions& options = {});
 
-// Writes the message for a file that was opened but could not be read.
-void report_read_error(Report& out, const ReadError& error);
-
 }  // namespace tessivo

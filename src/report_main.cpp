@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "analysis/report_command.h"
+#include "report_command.h"
 
 int main(int argc, char** argv) {
   // A reader that closes the pipe early makes an output unwritable, which is

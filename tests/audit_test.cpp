@@ -1,4 +1,4 @@
-#include "analysis/audit.h"
+#include "audit/audit.h"
 
 #include <string>
 #include <vector>
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "checker_run.h"
+#include "io/file_messages.h"
 
 namespace tessivo {
 namespace {

@@ -1,4 +1,4 @@
-#include "analysis/chart_drawing.h"
+#include "chart/chart_drawing.h"
 
 #include <regex>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/html_page.h"
-#include "analysis/metrics.h"
+#include "chart/html_page.h"
+#include "audit/metrics.h"
 
 namespace tessivo {
 namespace {

@@ -1,4 +1,4 @@
-#include "analysis/chart.h"
+#include "chart/chart.h"
 
 #include <string>
 #include <vector>

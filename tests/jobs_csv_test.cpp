@@ -1,4 +1,4 @@
-#include "analysis/jobs_csv.h"
+#include "text_output/jobs_csv.h"
 
 #include <sstream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "analysis/report_command.h"
+#include "report_command.h"
 
 #include <string>
 #include <vector>

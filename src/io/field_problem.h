@@ -17,7 +17,12 @@ enum class FieldProblem : std::uint8_t {
 // The two input files, as messages name them.
 enum class InputFile : std::uint8_t { kTask, kSchedule };
 
-// Writes "line <line> of the <task|schedule> file: field <field> is <problem>\n".
+// Writes "line <line> of the <task|schedule> file: field <field> is <problem>",
+// without a line end.
+void write_field_problem(Report& out, InputFile file, std::int64_t line, std::int64_t field,
+                         FieldProblem problem);
+
+// The same followed by a line end, as the report prints it.
 void report_field_problem(Report& out, InputFile file, std::int64_t line, std::int64_t field,
                           FieldProblem problem);
 

@@ -8,21 +8,15 @@ ListOccupancy::Interval* ListOccupancy::make(std::int32_t task, std::int32_t sta
   return records_.back().get();
 }
 
-Conflict ListOccupancy::insert(std::int32_t task, std::int32_t processor, std::int32_t start,
-                               std::int32_t finish) {
+Conflict ListOccupancy::locate(std::int32_t processor, std::int32_t start, std::int32_t finish,
+                               Interval**& link) {
   Interval*& head = first_[processor];
 
-  // An empty list takes the interval as its only record.
-  if (head == nullptr) {
-    head = make(task, start, finish, nullptr);
-    return kNoConflict;
-  }
-
-  // The new interval begins before the first record: it conflicts with that
-  // record or goes in front of it.
-  if (head->begin > start) {
-    if (head->begin < finish) return head->owner;
-    head = make(task, start, finish, head);
+  // An empty list takes the interval as its only record; an interval that
+  // begins before the first record conflicts with it or goes in front of it.
+  if (head == nullptr || head->begin > start) {
+    if (head != nullptr && head->begin < finish) return head->owner;
+    link = &head;
     return kNoConflict;
   }
 
@@ -37,8 +31,21 @@ Conflict ListOccupancy::insert(std::int32_t task, std::int32_t processor, std::i
   // The following record, if any, is tested first, then the current one.
   if (following != nullptr && following->begin < finish) return following->owner;
   if (current->end > start) return current->owner;
-  current->next = make(task, start, finish, following);
+  link = &current->next;
   return kNoConflict;
+}
+
+Conflict ListOccupancy::insert(std::int32_t task, std::int32_t processor, std::int32_t start,
+                               std::int32_t finish) {
+  Interval** link = nullptr;
+  const Conflict conflict = locate(processor, start, finish, link);
+  if (conflict == kNoConflict) *link = make(task, start, finish, *link);
+  return conflict;
+}
+
+Conflict ListOccupancy::probe(std::int32_t processor, std::int32_t start, std::int32_t finish) {
+  Interval** link = nullptr;
+  return locate(processor, start, finish, link);
 }
 
 }  // namespace tessivo

@@ -27,6 +27,9 @@ class ListOccupancy {
   Conflict insert(std::int32_t task, std::int32_t processor, std::int32_t start,
                   std::int32_t finish);
 
+  // The answer that insert() would give, entering nothing.
+  Conflict probe(std::int32_t processor, std::int32_t start, std::int32_t finish);
+
  private:
   // One busy interval [begin, end) of task `owner` on one processor.
   struct Interval {
@@ -36,6 +39,11 @@ class ListOccupancy {
     Interval* next;  // the next (later) record of the processor
   };
 
+  // Where [start, finish) goes in the list of `processor`: the owner of the
+  // record it conflicts with, or kNoConflict with `link` pointing at the
+  // link the new record takes the place of.
+  Conflict locate(std::int32_t processor, std::int32_t start, std::int32_t finish,
+                  Interval**& link);
   Interval* make(std::int32_t task, std::int32_t start, std::int32_t finish, Interval* next);
 
   ProcessorTable<Interval*> first_;  // the first record of each list, or none

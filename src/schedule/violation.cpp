@@ -2,55 +2,82 @@
 
 namespace tessivo {
 
-void write_violation(Report& out, const Violation& v) {
+namespace {
+
+// Writes the text of a violation's message, without its frame.
+void write_violation_text(Report& out, const Violation& v) {
   using Kind = Violation::Kind;
   switch (v.kind) {
     case Kind::kNone:
       break;
     case Kind::kField:
-      report_field_problem(out, InputFile::kSchedule, v.line, v.field.field, v.field.problem);
+      write_field_problem(out, InputFile::kSchedule, v.line, v.field.field, v.field.problem);
       break;
     case Kind::kIdAboveN:
       out << "task " << v.task
-          << " has identifier greater than the number of records/jobs, exiting\n";
+          << " has identifier greater than the number of records/jobs, exiting";
       break;
     case Kind::kNoRecord:
-      out << "task " << v.task << " has no record in the task file, exiting\n";
+      out << "task " << v.task << " has no record in the task file, exiting";
       break;
     case Kind::kNamedTwice:
-      out << "task " << v.task << " is scheduled more than once, exiting\n";
+      out << "task " << v.task << " is scheduled more than once, exiting";
       break;
     case Kind::kBeforeReady:
       out << "task " << v.task << " started @ " << v.start << "which is before its ready time "
-          << v.ready << "\n";
+          << v.ready;
       break;
     case Kind::kWrongDuration:
       out << "task " << v.task << " processed for " << std::int64_t{v.finish} - v.start
-          << " which is different than required processing time " << v.duration << "\n";
+          << " which is different than required processing time " << v.duration;
       break;
     case Kind::kProcessorAboveM:
-      out << "\n task " << v.task << " executed on processor " << v.processor
-          << " which is bigger than MaxProcs " << v.m << " \n";
+      out << "task " << v.task << " executed on processor " << v.processor
+          << " which is bigger than MaxProcs " << v.bound;
       break;
     case Kind::kProcessorBelowZero:
-      out << "\n task " << v.task << " executed on processor " << v.processor
-          << " which is less than 0 \n";
+      out << "task " << v.task << " executed on processor " << v.processor
+          << " which is less than " << v.bound;
       break;
     case Kind::kOverlap:
-      out << "\n task " << v.task << " overlaps on processor " << v.processor << " with task "
-          << v.conflict << " in interval [" << v.start << "," << v.finish << "] \n";
+      out << "task " << v.task << " overlaps on processor " << v.processor << " with task "
+          << v.conflict << " in interval [" << v.start << "," << v.finish << "]";
       break;
     case Kind::kProcessorCount:
-      out << "task " << v.task << " got " << v.count << " processors while required " << v.width
-          << "\n";
+      out << "task " << v.task << " got " << v.count << " processors while required " << v.width;
       break;
   }
 }
 
-Violation line_violation(Violation::Kind kind, const ScheduleLine& line, const TaskFile& tasks,
-                         std::int32_t index) {
+// The processor and overlap messages interrupt the open echo line, so they
+// begin on a line of their own, and keep the space before their line end.
+bool interrupts_echo(Violation::Kind kind) {
+  return kind == Violation::Kind::kProcessorAboveM ||
+         kind == Violation::Kind::kProcessorBelowZero || kind == Violation::Kind::kOverlap;
+}
+
+}  // namespace
+
+void write_violation(Report& out, const Violation& violation) {
+  if (violation.kind == Violation::Kind::kNone) return;
+  const bool interrupts = interrupts_echo(violation.kind);
+  if (interrupts) out << "\n ";
+  write_violation_text(out, violation);
+  out << (interrupts ? " \n" : "\n");
+}
+
+std::string violation_text(const Violation& violation) {
+  Report out;
+  write_violation_text(out, violation);
+  out.flush();
+  return std::string(out.text());
+}
+
+Violation line_violation(Violation::Kind kind, std::int64_t number, const ScheduleLine& line,
+                         const TaskFile& tasks, std::int32_t index) {
   Violation v;
   v.kind = kind;
+  v.line = number;
   v.task = line.id;
   v.start = line.start;
   v.finish = line.finish;

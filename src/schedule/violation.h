@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "io/report.h"
 #include "schedule/schedule_line.h"
@@ -9,7 +9,8 @@
 
 namespace tessivo {
 
-// The first check that a schedule line fails, with what its message tells.
+// The first check that a schedule line fails, with everything its message
+// and a chart need.
 struct Violation {
   enum class Kind : std::uint8_t {
     kNone,
@@ -26,21 +27,22 @@ struct Violation {
   };
 
   Kind kind = Kind::kNone;
-  std::int32_t task = 0;  // the line's id (all kinds but kField)
-  // kField: the line number and the field with its problem.
-  std::int64_t line = 0;
-  FieldCheck field{};
+  std::int64_t line = 0;  // the line's number in the schedule file, from 1
+  FieldCheck field{};     // kField: the field and its problem
+  // The line's id, start and finish (all kinds but kField).
+  std::int32_t task = 0;
   std::int32_t start = 0;
   std::int32_t finish = 0;
-  // kBeforeReady, kWrongDuration, kProcessorCount: the record's values.
+  // The values of the task's record, once the line designates one.
   std::int32_t ready = 0;
   std::int32_t duration = 0;
   std::int32_t width = 0;
-  // The processor kinds and kOverlap: the processor, its place on the line,
-  // and the bound m or the task that holds the processor.
+  // The processor kinds and kOverlap: the processor, its place among the
+  // line's processors (from 0), and the bound it broke (m, or 0 for a
+  // negative number) or the task that holds it.
   std::int32_t processor = 0;
-  std::size_t processor_index = 0;
-  std::int32_t m = 0;
+  std::int64_t position = 0;
+  std::int32_t bound = 0;
   std::int64_t conflict = 0;
   // kProcessorCount: the processors the line named.
   std::int64_t count = 0;
@@ -53,32 +55,15 @@ struct Violation {
 // the echo of the line, and every message ends with one.
 void write_violation(Report& out, const Violation& violation);
 
-// The checks of a line before its processors, in their order: the id is not
-// above n, has a record, was not named by a line that passed; the start is
-// not before the ready time; finish - start is the processing time. `named`
-// holds the marks of the tasks named so far, by record index. Returns the
-// first failure, or kNone; `index` is set to the task's record index once it
-// is known.
-[[gnu::always_inline]] inline Violation::Kind check_line_head(const ScheduleLine& line,
-                                                              const TaskFile& tasks,
-                                                              const std::uint8_t* named,
-                                                              std::int32_t& index) {
-  if (line.id > tasks.n) return Violation::Kind::kIdAboveN;
-  index = tasks.table.find(line.id);
-  if (index == TaskTable::kNoRecord) return Violation::Kind::kNoRecord;
-  if (named[index]) return Violation::Kind::kNamedTwice;
-  const TaskRecord& task = tasks.table[index];
-  if (task.ready > line.start) return Violation::Kind::kBeforeReady;
-  if (std::int64_t{line.start} + task.duration != line.finish) {
-    return Violation::Kind::kWrongDuration;
-  }
-  return Violation::Kind::kNone;
-}
+// The message alone, without the line ends and spaces that frame it in
+// tessivo's report: what a list of violations shows.
+std::string violation_text(const Violation& violation);
 
-// A violation of `kind` by a line whose fields were read: its id, start and
-// finish, and the values of its task's record when `index` designates one.
-// The processor kinds and the count are completed by the caller.
-Violation line_violation(Violation::Kind kind, const ScheduleLine& line, const TaskFile& tasks,
-                         std::int32_t index);
+// A violation of `kind` by a line whose fields were read: its number, id,
+// start and finish, and the values of its task's record when `index`
+// designates one. The processor kinds and the count are completed by the
+// caller.
+Violation line_violation(Violation::Kind kind, std::int64_t number, const ScheduleLine& line,
+                         const TaskFile& tasks, std::int32_t index);
 
 }  // namespace tessivo

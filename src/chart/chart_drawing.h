@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/audit.h"
-#include "analysis/chart.h"
+#include "audit/audit.h"
+#include "chart/chart.h"
+#include "io/text_format.h"
 
 namespace tessivo {
 
@@ -58,9 +59,5 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
 // the heat map, coarser), and the violation mark; no script.
 std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::string& title);
 
-// `text` with the characters that XML and HTML give a meaning escaped, and
-// what XML 1.0 cannot hold replaced: a control character by '?', a byte
-// that is not part of valid UTF-8 (a file name may hold any) by U+FFFD.
-std::string xml_escape(std::string_view text);
 
 }  // namespace tessivo

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "analysis/audit.h"
+#include "audit/audit.h"
 
 namespace tessivo {
 

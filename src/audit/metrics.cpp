@@ -1,4 +1,4 @@
-#include "analysis/metrics.h"
+#include "audit/metrics.h"
 
 #include <algorithm>
 #include <vector>

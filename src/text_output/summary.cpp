@@ -1,9 +1,9 @@
-#include "analysis/summary.h"
+#include "text_output/summary.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "analysis/json_report.h"
+#include "io/text_format.h"
 
 namespace tessivo {
 

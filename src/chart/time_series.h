@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis/audit.h"
+#include "audit/audit.h"
 
 namespace tessivo {
 

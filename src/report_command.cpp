@@ -1,4 +1,4 @@
-#include "analysis/report_command.h"
+#include "report_command.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,14 +11,14 @@
 #include <new>
 #include <string_view>
 
-#include "analysis/audit.h"
-#include "analysis/chart.h"
-#include "analysis/chart_drawing.h"
-#include "analysis/html_page.h"
-#include "analysis/jobs_csv.h"
-#include "analysis/json_report.h"
-#include "analysis/metrics.h"
-#include "analysis/summary.h"
+#include "audit/audit.h"
+#include "chart/chart.h"
+#include "chart/chart_drawing.h"
+#include "chart/html_page.h"
+#include "text_output/jobs_csv.h"
+#include "text_output/json_report.h"
+#include "audit/metrics.h"
+#include "text_output/summary.h"
 #include "io/progress.h"
 #include "io/report.h"
 

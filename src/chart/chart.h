@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/audit.h"
-#include "analysis/interval_set.h"
+#include "audit/audit.h"
+#include "audit/interval_set.h"
 
 namespace tessivo {
 

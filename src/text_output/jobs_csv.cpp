@@ -1,7 +1,7 @@
-#include "analysis/jobs_csv.h"
+#include "text_output/jobs_csv.h"
 
-#include "analysis/interval_set.h"
-#include "analysis/json_report.h"
+#include "audit/interval_set.h"
+#include "io/text_format.h"
 
 namespace tessivo {
 

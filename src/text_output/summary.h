@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/audit.h"
-#include "analysis/metrics.h"
+#include "audit/audit.h"
+#include "audit/metrics.h"
 
 namespace tessivo {
 

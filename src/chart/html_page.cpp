@@ -1,14 +1,14 @@
-#include "analysis/html_page.h"
+#include "chart/html_page.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
 
-#include "analysis/chart_drawing.h"
-#include "analysis/json_report.h"
-#include "analysis/summary.h"
-#include "analysis/time_series.h"
+#include "chart/chart_drawing.h"
+#include "chart/time_series.h"
+#include "io/text_format.h"
+#include "text_output/summary.h"
 
 namespace tessivo {
 

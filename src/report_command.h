@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "analysis/chart.h"
+#include "chart/chart.h"
 
 namespace tessivo {
 

@@ -1,4 +1,4 @@
-#include "analysis/time_series.h"
+#include "chart/time_series.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,19 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
-
-#include "analysis/audit.h"
-#include "analysis/metrics.h"
 
 namespace tessivo {
 
-// The JSON document of an audit and its metrics, ending with a line end:
-// {"verdict", "message", "violations", "missing_tasks", "processors",
-//  "task_count", "lines_read", "metrics"}. Floating-point numbers are written
-// with the fewest digits that read back to the same value; a value that does
-// not exist is null.
-std::string json_report(const Audit& audit, const Metrics& metrics);
+// Text for the outputs that other programs read: JSON strings, XML text and
+// numbers written with the fewest digits.
 
 // `text` as a JSON string, quotes included.
 std::string json_string(std::string_view text);
@@ -33,5 +27,10 @@ std::string optional_number(const std::optional<T>& value, const char* none) {
     return std::to_string(*value);
   }
 }
+
+// `text` with the characters that XML and HTML give a meaning escaped, and
+// what XML 1.0 cannot hold replaced: a control character by '?', a byte
+// that is not part of valid UTF-8 (a file name may hold any) by U+FFFD.
+std::string xml_escape(std::string_view text);
 
 }  // namespace tessivo

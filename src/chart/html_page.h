@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "analysis/audit.h"
-#include "analysis/chart.h"
-#include "analysis/metrics.h"
+#include "audit/audit.h"
+#include "chart/chart.h"
+#include "audit/metrics.h"
 
 namespace tessivo {
 

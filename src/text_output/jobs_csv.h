@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/audit.h"
+#include "audit/audit.h"
 #include "io/report.h"
 
 namespace tessivo {

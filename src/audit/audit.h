@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/interval_set.h"
+#include "audit/interval_set.h"
 #include "io/line_reader.h"
 #include "io/progress.h"
 #include "schedule/schedule_lines.h"

@@ -1,4 +1,4 @@
-#include "analysis/interval_set.h"
+#include "audit/interval_set.h"
 
 #include <algorithm>
 

@@ -1,0 +1,213 @@
+#include "audit/audit.h"
+
+#include <algorithm>
+
+#include "audit/interval_set.h"
+#include "io/file_messages.h"
+#include "memory/large_tables.h"
+#include "occupancy/tree_occupancy.h"
+#include "schedule/line_checker.h"
+#include "schedule/schedule_line.h"
+#include "schedule/schedule_lines.h"
+#include "schedule/violation.h"
+#include "task_file/task_file.h"
+
+namespace tessivo {
+
+namespace {
+
+// The last message of a report kept in memory: its last line, without the
+// spaces around it.
+std::string last_message(const Report& report) {
+  std::string_view text = report.text();
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  const std::size_t cut = text.rfind('\n');
+  text = cut == std::string_view::npos ? text : text.substr(cut + 1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return std::string(text);
+}
+
+// What the audit keeps of the checks: the lines that passed, and each
+// violation with where a chart draws it.
+class CollectingSink {
+ public:
+  CollectingSink(const TaskFile& tasks, Audit& audit, const AuditOptions& options,
+                 TreeOccupancy& occupancy)
+      : tasks_(tasks), audit_(audit), options_(options), occupancy_(occupancy) {}
+
+  void passed(const ScheduleLine& line, const TaskRecord& task) {
+    ++audit_.lines_read;
+    const TaskRun run{line.id, task.ready, task.duration, task.width, line.start, line.finish};
+    audit_.runs.push_back(run);
+    if (options_.on_passed) options_.on_passed(audit_.runs.size() - 1, run, line.processor_runs);
+  }
+
+  void violated(const Violation& violation, const ScheduleLine& line) {
+    ++audit_.lines_read;
+    LineViolation v;
+    v.line = violation.line;
+    v.message = violation_text(violation);
+    v.kind = violation.kind;
+    if (violation.kind == Violation::Kind::kField) {
+      // The id was read when a later field is the one at fault.
+      if (violation.field.field > 1) v.task = line.id;
+      audit_.violations.push_back(std::move(v));
+      return;
+    }
+    v.task = violation.task;
+    v.start = violation.start;
+    v.finish = violation.finish;
+    const std::vector<ProcessorRun>& runs = line.processor_runs;
+    switch (violation.kind) {
+      case Violation::Kind::kProcessorAboveM:
+      case Violation::Kind::kProcessorBelowZero:
+        v.bound = violation.bound;
+        v.processor = violation.processor;
+        break;
+      case Violation::Kind::kOverlap:
+        v.conflict = violation.conflict;
+        v.processor = violation.processor;
+        break;
+      case Violation::Kind::kBeforeReady:
+        v.ready = violation.ready;
+        [[fallthrough]];
+      default:
+        if (!runs.empty()) v.processor = runs.front().first;
+        break;
+    }
+    // The processors that exist (0 to m): where a chart draws the line.
+    std::vector<ProcessorRun> existing;
+    for (const ProcessorRun& run : runs) {
+      const ProcessorRun inside{std::max(run.first, 0), std::min(run.last, tasks_.m)};
+      if (inside.first > inside.last) continue;
+      v.lowest = std::min(v.lowest.value_or(inside.first), inside.first);
+      v.highest = std::max(v.highest.value_or(inside.last), inside.last);
+      if (audit_.violations.empty()) existing.push_back(inside);
+    }
+    v.runs = canonical_runs(existing);
+    if (audit_.violations.empty() && v.conflict && *v.conflict != line.id) {
+      find_conflict_runs(v);
+    }
+    audit_.violations.push_back(std::move(v));
+  }
+
+  // The audit settles the missing tasks itself, once the lines were read.
+  void ended_early(std::int64_t, std::int32_t, std::span<const std::uint8_t>) {}
+
+  // Settles the verdict once the lines were read: `named` marks the tasks
+  // named by lines that passed.
+  void conclude(LinesEnd end, std::span<const std::uint8_t> named) {
+    const bool incomplete = audit_.violations.empty() && end == LinesEnd::kIncomplete;
+    if (incomplete || options_.all) {
+      tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
+        const TaskRecord& task = tasks_.table[entry.index];
+        if (task.duration == 0 || named[entry.index]) return;
+        audit_.unstarted_ready.push_back(task.ready);
+        if (incomplete) audit_.missing_tasks.push_back(entry.id);
+      });
+    }
+    if (!audit_.violations.empty()) {
+      audit_.verdict = Verdict::kViolation;
+      audit_.message = audit_.violations.front().message;
+    } else if (!audit_.missing_tasks.empty()) {
+      audit_.verdict = Verdict::kIncomplete;
+      audit_.message = "too  few tasks in the schedule file";
+    }
+  }
+
+ private:
+  // The processors of the violation's line that the task it met holds, and
+  // when that task runs. The task passed every check, so on a processor it
+  // holds no other task overlaps its interval: a probe of that interval
+  // answers with the task exactly where it is.
+  void find_conflict_runs(LineViolation& v) {
+    const auto met = std::find_if(audit_.runs.begin(), audit_.runs.end(),
+                                  [&](const TaskRun& run) { return run.id == *v.conflict; });
+    if (met == audit_.runs.end()) return;
+    v.conflict_start = met->start;
+    v.conflict_finish = met->finish;
+    std::vector<std::int32_t> held;
+    for_each_processor(v.runs, [&](std::int32_t processor, std::int64_t) {
+      if (occupancy_.probe(processor, met->start, met->finish) == *v.conflict) {
+        held.push_back(processor);
+      }
+      return true;
+    });
+    v.conflict_runs = processor_runs(held);
+  }
+
+  const TaskFile& tasks_;
+  Audit& audit_;
+  const AuditOptions& options_;
+  TreeOccupancy& occupancy_;
+};
+
+}  // namespace
+
+const char* verdict_name(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kPassed: return "passed";
+    case Verdict::kViolation: return "violation";
+    case Verdict::kIncomplete: return "incomplete";
+    case Verdict::kError: return "error";
+  }
+  return "error";
+}
+
+Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
+                    std::string_view task_file_name, const AuditOptions& options) {
+  Audit audit;
+  std::optional<TaskFile> tasks;
+  try {
+    Report messages;  // warnings, skip lines and the summary: the last line is a failure's
+    tasks = read_task_file(task_file, task_file_name, messages);
+    messages.flush();
+    if (!tasks) {
+      audit.verdict = Verdict::kError;
+      audit.message = last_message(messages);
+      return audit;
+    }
+  } catch (const ReadError& error) {
+    audit.verdict = Verdict::kError;
+    audit.message = read_error_text(error);
+    return audit;
+  }
+  task_file.close();
+  audit.m = tasks->m;
+  audit.n = tasks->n;
+  if (options.on_task_file) options.on_task_file(*tasks);
+  try {
+    ScheduleLines lines(schedule_file, tasks->n, options.threading);
+    TreeOccupancy occupancy(lines.pages());
+    CollectingSink sink(*tasks, audit, options, occupancy);
+    // With `all`, a line that fails enters nothing, so the lines after it
+    // are checked against the lines that passed.
+    LineChecker<TreeOccupancy, CollectingSink> checker(*tasks, occupancy, sink, options.all);
+    const LinesEnd end = checker.check_lines(lines, options.all, options.progress);
+    sink.conclude(end, checker.named_span());
+  } catch (const ReadError& error) {
+    audit.verdict = Verdict::kError;
+    audit.message = read_error_text(error);
+    return audit;
+  }
+  return audit;
+}
+
+Audit audit_files(const std::string& task_path, const std::string& schedule_path,
+                  const AuditOptions& options) {
+  LineReader task_file;
+  LineReader schedule_file;
+  // Both files are opened before either is read, the task file first.
+  for (const auto& [reader, path] : {std::pair{&task_file, &task_path},
+                                     std::pair{&schedule_file, &schedule_path}}) {
+    if (!reader->open(*path)) {
+      Audit audit;
+      audit.verdict = Verdict::kError;
+      audit.message = read_error_text(ReadError{*path});
+      return audit;
+    }
+  }
+  return audit_readers(task_file, schedule_file, task_path, options);
+}
+
+}  // namespace tessivo

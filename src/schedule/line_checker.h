@@ -1,0 +1,278 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "io/progress.h"
+#include "memory/large_tables.h"
+#include "occupancy/conflict.h"
+#include "occupancy/processor_table.h"
+#include "schedule/schedule_line.h"
+#include "schedule/schedule_lines.h"
+#include "schedule/violation.h"
+#include "task_file/task_file.h"
+
+namespace tessivo {
+
+// How the lines of a schedule ended.
+enum class LinesEnd : std::uint8_t {
+  kAllRead,     // n lines were read
+  kEarlyEnd,    // the file ended (or held an empty line) after every task that needs a line had one
+  kIncomplete,  // the file ended before that
+  kStopped,     // a violation stopped the check
+};
+
+// What a line checker tells its sink (see LineChecker):
+//   passed(line, task)     the line passed every check: its intervals are
+//                          entered and its task is named;
+//   violated(v, line)      the first check the line failed; `line` holds
+//                          the fields read, complete unless v.kind is kField;
+//   ended_early(read, last_scheduled, named)
+//                          the schedule ended before n lines were read and
+//                          without naming every task that needs a line:
+//                          `read` lines were read, the largest id they
+//                          named, and the marks of the tasks named, by
+//                          record index.
+template <class Sink>
+concept LineSink = requires(Sink& sink, const ScheduleLine& line, const TaskRecord& task,
+                            const Violation& violation, std::span<const std::uint8_t> named) {
+  sink.passed(line, task);
+  sink.violated(violation, line);
+  sink.ended_early(std::int64_t{0}, std::int32_t{0}, named);
+};
+
+// The checks of schedule lines, in their one order: the fields are numbers;
+// the id is not above n, has a record and was not named by a line that
+// passed; the start is not before the ready time; finish - start is the
+// processing time; then each processor in the line's order is not above m
+// nor below 0, and is free from start to finish (a processor named twice
+// meets the line's own task); last the line names as many processors as the
+// task's width. A task of processing time 0 occupies no processor.
+//
+// The checker owns the marks of the tasks named and the largest id named;
+// `Occupancy` keeps the processors' busy intervals (TreeOccupancy, or the
+// plain ListOccupancy that defines its answers). With `probe_first`, every
+// processor of a line is tested before any is entered, so that a line that
+// fails enters nothing; otherwise they are entered as they are tested, which
+// is faster and gives the same first violation.
+template <class Occupancy, LineSink Sink>
+class LineChecker {
+ public:
+  LineChecker(const TaskFile& tasks, Occupancy& occupancy, Sink& sink, bool probe_first)
+      : tasks_(tasks),
+        occupancy_(occupancy),
+        sink_(sink),
+        probe_first_(probe_first),
+        named_(static_cast<std::size_t>(tasks.table.size()), 0) {}
+
+  // Checks the lines of `lines` until n were read, the file ends (or holds
+  // an empty line), or, unless `keep_going`, the first violation.
+  LinesEnd check_lines(ScheduleLines& lines, bool keep_going, Progress* progress) {
+    LineRef ref;
+    for (std::int64_t read = 0; read < tasks_.n; ++read) {
+      if (progress != nullptr) progress->lines_read(read);
+      if (!lines.next(ref)) {
+        // Fewer lines than n can still name every task that needs one.
+        if (every_task_named()) return LinesEnd::kEarlyEnd;
+        sink_.ended_early(read, last_scheduled_, named_span());
+        return LinesEnd::kIncomplete;
+      }
+      if (!check(ref) && !keep_going) return LinesEnd::kStopped;
+    }
+    return LinesEnd::kAllRead;
+  }
+
+  // Checks one line and tells the sink; true when it passed.
+  [[gnu::always_inline]] bool check(const LineRef& ref) {
+    const ScheduleLine& line = *ref.fields;
+    if (ref.check.problem != FieldProblem::kNone) {
+      Violation field;
+      field.kind = Violation::Kind::kField;
+      field.line = ref.number;
+      field.field = ref.check;
+      return fail(field, line);
+    }
+    if (line.id > last_scheduled_) last_scheduled_ = line.id;
+    std::int32_t index = TaskTable::kNoRecord;
+    const Violation::Kind head = check_head(line, index);
+    if (head != Violation::Kind::kNone) {
+      return fail(line_violation(head, ref.number, line, tasks_, index), line);
+    }
+    const TaskRecord& task = tasks_.table[index];
+    Violation::Kind kind = Violation::Kind::kNone;
+    std::int32_t processor = 0;
+    std::int64_t position = 0;
+    Conflict conflict = kNoConflict;
+    if (probe_first_ && task.duration != 0) {
+      kind = check_processors<true>(line, ref.number, task, processor, position, conflict);
+      if (kind == Violation::Kind::kNone) enter(line);
+    } else {
+      kind = check_processors<false>(line, ref.number, task, processor, position, conflict);
+    }
+    if (kind == Violation::Kind::kNone && task.width != line.processor_count) {
+      kind = Violation::Kind::kProcessorCount;
+    }
+    if (kind != Violation::Kind::kNone) {
+      Violation v = line_violation(kind, ref.number, line, tasks_, index);
+      v.processor = processor;
+      v.position = position;
+      v.bound = kind == Violation::Kind::kProcessorAboveM ? tasks_.m : 0;
+      v.conflict = conflict;
+      v.count = line.processor_count;
+      return fail(v, line);
+    }
+    named_[index] = 1;
+    sink_.passed(line, task);
+    return true;
+  }
+
+  // The marks of the tasks named by lines that passed, by record index.
+  std::span<const std::uint8_t> named_span() const { return {named_.data(), named_.size()}; }
+  // How many lines failed a check.
+  std::int64_t violations() const { return violations_; }
+
+ private:
+  bool fail(const Violation& violation, const ScheduleLine& line) {
+    ++violations_;
+    sink_.violated(violation, line);
+    return false;
+  }
+
+  // The checks of a line before its processors, in their order. Returns the
+  // first failure, or kNone; `index` is the task's record index once known.
+  [[gnu::always_inline]] Violation::Kind check_head(const ScheduleLine& line,
+                                                    std::int32_t& index) const {
+    if (line.id > tasks_.n) return Violation::Kind::kIdAboveN;
+    index = tasks_.table.find(line.id);
+    if (index == TaskTable::kNoRecord) return Violation::Kind::kNoRecord;
+    if (named_[index]) return Violation::Kind::kNamedTwice;
+    const TaskRecord& task = tasks_.table[index];
+    if (task.ready > line.start) return Violation::Kind::kBeforeReady;
+    if (std::int64_t{line.start} + task.duration != line.finish) {
+      return Violation::Kind::kWrongDuration;
+    }
+    return Violation::Kind::kNone;
+  }
+
+  // The processor checks, run by run: the processors of a run that exist (0
+  // to m) come first, tested against the occupancy (entered as they pass,
+  // or only probed when `kProbe`); the first that does not exist, if any,
+  // fails once they were tested. Returns the first failure with its
+  // processor, its position on the line and the task met.
+  template <bool kProbe>
+  [[gnu::always_inline]] Violation::Kind check_processors(const ScheduleLine& line,
+                                                          std::int64_t number,
+                                                          const TaskRecord& task,
+                                                          std::int32_t& processor,
+                                                          std::int64_t& position,
+                                                          Conflict& conflict) {
+    const std::int32_t m = tasks_.m;
+    // A line that lists its processors in increasing order names none twice.
+    bool may_repeat = false;
+    if constexpr (kProbe) may_repeat = !strictly_increasing(line.processor_runs);
+    std::int64_t k = 0;  // processors tested so far
+    for (const ProcessorRun& run : line.processor_runs) {
+      // With m below 0 no processor exists.
+      const bool starts_inside = m >= 0 && run.first >= 0 && run.first <= m;
+      const std::int32_t inside_last = starts_inside ? std::min(run.last, m) : run.first;
+      if (starts_inside && task.duration != 0) {
+        std::int64_t passed = 0;
+        if constexpr (kProbe) {
+          passed = probe_run(line.id, run.first, inside_last, line.start, line.finish, number,
+                             may_repeat, conflict);
+        } else {
+          passed = insert_run(line.id, run.first, inside_last, line.start, line.finish, conflict);
+        }
+        if (conflict != kNoConflict) {
+          processor = static_cast<std::int32_t>(run.first + passed);
+          position = k + passed;
+          return Violation::Kind::kOverlap;
+        }
+      }
+      if (!starts_inside || inside_last != run.last) {
+        processor = starts_inside ? inside_last + 1 : run.first;
+        position = k + (std::int64_t{processor} - run.first);
+        return processor > m ? Violation::Kind::kProcessorAboveM
+                             : Violation::Kind::kProcessorBelowZero;
+      }
+      k += std::int64_t{run.last} - run.first + 1;
+    }
+    return Violation::Kind::kNone;
+  }
+
+  // Enters task `id` on processors first to last in turn, up to the first
+  // conflict, through the occupancy's own walk of a run where it has one.
+  // Returns how many were entered; `conflict` is the owner met at the next.
+  std::int64_t insert_run(std::int32_t id, std::int32_t first, std::int32_t last,
+                          std::int32_t start, std::int32_t finish, Conflict& conflict) {
+    if constexpr (requires { occupancy_.insert_run(id, first, last, start, finish, conflict); }) {
+      return occupancy_.insert_run(id, first, last, start, finish, conflict);
+    } else {
+      for (std::int64_t p = first; p <= last; ++p) {
+        conflict = occupancy_.insert(id, static_cast<std::int32_t>(p), start, finish);
+        if (conflict != kNoConflict) return p - first;
+      }
+      return std::int64_t{last} - first + 1;
+    }
+  }
+
+  // The same answers as insert_run, entering nothing: a processor that the
+  // line `number` named before meets the line's own task, as it would once
+  // entered.
+  std::int64_t probe_run(std::int32_t id, std::int32_t first, std::int32_t last,
+                         std::int32_t start, std::int32_t finish, std::int64_t number,
+                         bool may_repeat, Conflict& conflict) {
+    for (std::int64_t p = first; p <= last; ++p) {
+      const auto processor = static_cast<std::int32_t>(p);
+      if (may_repeat && last_line_on_[processor] == number) {
+        conflict = id;
+      } else {
+        conflict = occupancy_.probe(processor, start, finish);
+        if (may_repeat) last_line_on_[processor] = number;
+      }
+      if (conflict != kNoConflict) return p - first;
+    }
+    return std::int64_t{last} - first + 1;
+  }
+
+  // Enters a line whose processors were all probed: none conflicts.
+  void enter(const ScheduleLine& line) {
+    Conflict conflict = kNoConflict;
+    for (const ProcessorRun& run : line.processor_runs) {
+      insert_run(line.id, run.first, run.last, line.start, line.finish, conflict);
+    }
+  }
+
+  static bool strictly_increasing(const std::vector<ProcessorRun>& runs) {
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+      if (runs[k].first <= runs[k - 1].last) return false;
+    }
+    return true;
+  }
+
+  // Whether every task that needs a schedule line has had one: each id from
+  // 0 to n with a record whose processing time is not 0. Ids above n can
+  // never be scheduled, and a task of processing time 0 needs no processor.
+  bool every_task_named() const {
+    bool all = true;
+    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
+      if (tasks_.table[entry.index].duration != 0 && !named_[entry.index]) all = false;
+    });
+    return all;
+  }
+
+  const TaskFile& tasks_;
+  Occupancy& occupancy_;
+  Sink& sink_;
+  const bool probe_first_;
+  LargeVector<std::uint8_t> named_;  // by record index
+  std::int32_t last_scheduled_ = -1;  // the largest id named so far
+  std::int64_t violations_ = 0;
+  // With probe_first, for lines that may name a processor twice: the line
+  // that last named it.
+  ProcessorTable<std::int64_t> last_line_on_;
+};
+
+}  // namespace tessivo
