@@ -31,9 +31,11 @@ std::string last_message(const Report& report) {
 // violation with where a chart draws it.
 class CollectingSink {
  public:
-  CollectingSink(const TaskFile& tasks, Audit& audit, const AuditOptions& options,
-                 TreeOccupancy& occupancy)
-      : tasks_(tasks), audit_(audit), options_(options), occupancy_(occupancy) {}
+  CollectingSink(const TaskFile& tasks, Audit& audit, const AuditOptions& options)
+      : tasks_(tasks), audit_(audit), options_(options) {}
+
+  // The checker's occupancy, where the first violation finds the task it met.
+  void look_up_in(TreeOccupancy& occupancy) { occupancy_ = &occupancy; }
 
   void passed(const ScheduleLine& line, const TaskRecord& task) {
     ++audit_.lines_read;
@@ -128,7 +130,7 @@ class CollectingSink {
     v.conflict_finish = met->finish;
     std::vector<std::int32_t> held;
     for_each_processor(v.runs, [&](std::int32_t processor, std::int64_t) {
-      if (occupancy_.probe(processor, met->start, met->finish) == *v.conflict) {
+      if (occupancy_->probe(processor, met->start, met->finish) == *v.conflict) {
         held.push_back(processor);
       }
       return true;
@@ -139,7 +141,7 @@ class CollectingSink {
   const TaskFile& tasks_;
   Audit& audit_;
   const AuditOptions& options_;
-  TreeOccupancy& occupancy_;
+  TreeOccupancy* occupancy_ = nullptr;
 };
 
 }  // namespace
@@ -178,13 +180,22 @@ Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
   if (options.on_task_file) options.on_task_file(*tasks);
   try {
     ScheduleLines lines(schedule_file, tasks->n, options.threading);
-    TreeOccupancy occupancy(lines.pages());
-    CollectingSink sink(*tasks, audit, options, occupancy);
+    CollectingSink sink(*tasks, audit, options);
     // With `all`, a line that fails enters nothing, so the lines after it
     // are checked against the lines that passed.
-    LineChecker<TreeOccupancy, CollectingSink> checker(*tasks, occupancy, sink, options.all);
-    const LinesEnd end = checker.check_lines(lines, options.all, options.progress);
-    sink.conclude(end, checker.named_span());
+    auto check = [&](auto& checker) {
+      sink.look_up_in(checker.occupancy());
+      const LinesEnd end = checker.check_lines(lines, options.all, options.progress);
+      sink.conclude(end, checker.named_span());
+    };
+    if (options.all) {
+      LineChecker<TreeOccupancy, CollectingSink, Entry::kAfterWholeLine> checker(
+          *tasks, sink, lines.pages());
+      check(checker);
+    } else {
+      LineChecker<TreeOccupancy, CollectingSink> checker(*tasks, sink, lines.pages());
+      check(checker);
+    }
   } catch (const ReadError& error) {
     audit.verdict = Verdict::kError;
     audit.message = read_error_text(error);

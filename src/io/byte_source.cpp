@@ -25,6 +25,25 @@ constexpr std::size_t kInputBlock = std::size_t{1} << 18;
 
 }  // namespace
 
+bool can_decode(Compression compression) {
+#if TESSIVO_HAVE_ZLIB
+  constexpr bool kGzip = true;
+#else
+  constexpr bool kGzip = false;
+#endif
+#if TESSIVO_HAVE_ZSTD
+  constexpr bool kZstd = true;
+#else
+  constexpr bool kZstd = false;
+#endif
+  switch (compression) {
+    case Compression::kGzip: return kGzip;
+    case Compression::kZstd: return kZstd;
+    case Compression::kNone: return true;
+  }
+  return false;
+}
+
 Compression compression_of(std::string_view head) {
   if (head.size() >= 2 && head[0] == '\x1f' && head[1] == '\x8b') return Compression::kGzip;
   if (head.size() >= 4 && head.substr(0, 4) == "\x28\xb5\x2f\xfd") return Compression::kZstd;
@@ -225,7 +244,6 @@ ByteSource& ByteSource::operator=(ByteSource&& other) noexcept {
   memory_ = std::exchange(other.memory_, {});
   name_ = std::move(other.name_);
   started_ = std::exchange(other.started_, false);
-  compression_ = std::exchange(other.compression_, Compression::kNone);
   decoder_ = std::move(other.decoder_);
   if (decoder_) decoder_->rebind(*this);
   return *this;
@@ -264,7 +282,6 @@ void ByteSource::close() {
   fd_ = -1;
   memory_ = {};
   started_ = false;
-  compression_ = Compression::kNone;
   decoder_.reset();
 }
 
@@ -318,9 +335,9 @@ std::size_t ByteSource::read(char* out, std::size_t capacity) {
     if (got == 0) break;
     count += got;
   }
-  compression_ = compression_of(std::string_view(out, count));
-  if (compression_ == Compression::kNone) return count;
-  start_decoder(compression_, out, count);
+  const Compression compression = compression_of(std::string_view(out, count));
+  if (compression == Compression::kNone) return count;
+  start_decoder(compression, out, count);
   return decoder_->decode(out, capacity);
 }
 

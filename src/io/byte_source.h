@@ -29,6 +29,9 @@ enum class Compression : std::uint8_t { kNone, kGzip, kZstd };
 // four bytes of the stream, or all of it when it is shorter.
 Compression compression_of(std::string_view head);
 
+// Whether this build reads `compression` (zlib and libzstd are optional).
+bool can_decode(Compression compression);
+
 // The content of a file, or of bytes held in memory, decompressed on the way
 // when they are a gzip or zstd stream. Decompression streams in blocks, so
 // memory does not follow the size of the content. A gzip file of several
@@ -56,9 +59,6 @@ class ByteSource {
   void open_memory(std::string_view bytes, std::string name, bool plain = false);
   void close();
 
-  // How the bytes are stored, known once the first read has looked at them.
-  Compression compression() const { return compression_; }
-
   // Stores up to `capacity` bytes of content at `out` and returns how many, or
   // 0 at the end. The first call needs room for at least 4 bytes, enough to
   // recognise a compressed stream. Throws ReadError.
@@ -79,7 +79,6 @@ class ByteSource {
   std::string_view memory_;  // what is left of the bytes of open_memory()
   std::string name_;
   bool started_ = false;  // the first bytes have been looked at
-  Compression compression_ = Compression::kNone;
   std::unique_ptr<Decoder> decoder_;
 };
 

@@ -33,23 +33,26 @@ class TreeOccupancy {
   // interval that conflicts with it, entering nothing. Requires start < finish.
   [[gnu::always_inline]] Conflict insert(std::int32_t task, std::int32_t processor,
                                          std::int32_t start, std::int32_t finish) {
-    return insert_into(trees_[processor], task, start, finish);
+    Ref ref = kNone;
+    return insert_into(trees_[processor], task, start, finish, ref);
   }
 
   // insert() on processors first to last (not negative) in turn, up to the
   // first conflict: returns the number of processors entered (last - first +
   // 1 for all of them), and the owner met at the next one in `conflict`.
   // Walks each page of the processor table once.
-  std::int64_t insert_run(std::int32_t task, std::int32_t first, std::int32_t last,
-                          std::int32_t start, std::int32_t finish, Conflict& conflict) {
+  [[gnu::always_inline]] std::int64_t insert_run(std::int32_t task, std::int32_t first,
+                                                 std::int32_t last, std::int32_t start,
+                                                 std::int32_t finish, Conflict& conflict) {
     std::int64_t processor = first;
+    Ref ref = kNone;  // the run's interval, once made
     while (processor <= last) {
       const auto p = static_cast<std::int32_t>(processor);
       Tree* const trees = &trees_[p];
       const std::int64_t here =
           std::min<std::int64_t>(trees_.contiguous_from(p), std::int64_t{last} - p + 1);
       for (std::int64_t k = 0; k < here; ++k) {
-        conflict = insert_into(trees[k], task, start, finish);
+        conflict = insert_into(trees[k], task, start, finish, ref);
         if (conflict != kNoConflict) return processor + k - first;
       }
       processor += here;
@@ -124,13 +127,16 @@ class TreeOccupancy {
   std::int32_t begin_of(Ref ref) const { return begins_[ref]; }
   std::uint32_t new_leaf();
 
+  // `ref` is the interval [start, finish) of `task` when an earlier
+  // insertion of it made it, else kNone; an append makes it once.
   [[gnu::always_inline]] Conflict insert_into(Tree& tree, std::int32_t task, std::int32_t start,
-                                              std::int32_t finish) {
+                                              std::int32_t finish, Ref& ref) {
     if (tree.root != kNone && start >= tree.last_begin) {
       // The new interval begins at or after the latest one: it overlaps that
       // one (whether it begins inside it or exactly with it) or comes after it.
       if (start < tree.last_end) return owners_[tree.last];
-      tree.last = make_ref(task, start, finish);
+      if (ref == kNone) ref = make_ref(task, start, finish);
+      tree.last = ref;
       tree.last_begin = start;
       tree.last_end = finish;
       // The count of the rightmost leaf lives in the tree, so that an append

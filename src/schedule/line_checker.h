@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/progress.h"
+#include "memory/page_supply.h"
 #include "memory/large_tables.h"
 #include "occupancy/conflict.h"
 #include "occupancy/processor_table.h"
@@ -51,20 +52,25 @@ concept LineSink = requires(Sink& sink, const ScheduleLine& line, const TaskReco
 // meets the line's own task); last the line names as many processors as the
 // task's width. A task of processing time 0 occupies no processor.
 //
-// The checker owns the marks of the tasks named and the largest id named;
-// `Occupancy` keeps the processors' busy intervals (TreeOccupancy, or the
-// plain ListOccupancy that defines its answers). With `probe_first`, every
-// processor of a line is tested before any is entered, so that a line that
-// fails enters nothing; otherwise they are entered as they are tested, which
-// is faster and gives the same first violation.
-template <class Occupancy, LineSink Sink>
+// When a line's processors enter the occupancy.
+enum class Entry : std::uint8_t {
+  kAsTested,       // each as it passes: the fastest, and the same first violation
+  kAfterWholeLine, // once every check of the line passed: a line that fails enters nothing
+};
+
+// The checker owns the processors' busy intervals, in an `Occupancy`
+// (TreeOccupancy, or the plain ListOccupancy that defines its answers; held
+// by value, which keeps it at a fixed place for the compiler on the hot
+// path), the marks of the tasks named and the largest id named. The entry order is a
+// template parameter, so that tessivo's checks carry no trace of the other.
+template <class Occupancy, LineSink Sink, Entry kEntry = Entry::kAsTested>
 class LineChecker {
  public:
-  LineChecker(const TaskFile& tasks, Occupancy& occupancy, Sink& sink, bool probe_first)
+  // `pages` supplies the occupancy's memory, when it takes it from one.
+  LineChecker(const TaskFile& tasks, Sink& sink, PageSupply* pages)
       : tasks_(tasks),
-        occupancy_(occupancy),
+        occupancy_(pages),
         sink_(sink),
-        probe_first_(probe_first),
         named_(static_cast<std::size_t>(tasks.table.size()), 0) {}
 
   // Checks the lines of `lines` until n were read, the file ends (or holds
@@ -101,25 +107,20 @@ class LineChecker {
       return fail(line_violation(head, ref.number, line, tasks_, index), line);
     }
     const TaskRecord& task = tasks_.table[index];
-    Violation::Kind kind = Violation::Kind::kNone;
-    std::int32_t processor = 0;
-    std::int64_t position = 0;
-    Conflict conflict = kNoConflict;
-    if (probe_first_ && task.duration != 0) {
-      kind = check_processors<true>(line, ref.number, task, processor, position, conflict);
-      if (kind == Violation::Kind::kNone) enter(line);
-    } else {
-      kind = check_processors<false>(line, ref.number, task, processor, position, conflict);
+    ProcessorFailure failure = check_processors(line, ref.number, task);
+    if (failure.kind == Violation::Kind::kNone) {
+      if (task.width != line.processor_count) {
+        failure.kind = Violation::Kind::kProcessorCount;
+      } else if (kEntry == Entry::kAfterWholeLine && task.duration != 0) {
+        enter(line);
+      }
     }
-    if (kind == Violation::Kind::kNone && task.width != line.processor_count) {
-      kind = Violation::Kind::kProcessorCount;
-    }
-    if (kind != Violation::Kind::kNone) {
-      Violation v = line_violation(kind, ref.number, line, tasks_, index);
-      v.processor = processor;
-      v.position = position;
-      v.bound = kind == Violation::Kind::kProcessorAboveM ? tasks_.m : 0;
-      v.conflict = conflict;
+    if (failure.kind != Violation::Kind::kNone) {
+      Violation v = line_violation(failure.kind, ref.number, line, tasks_, index);
+      v.processor = failure.processor;
+      v.position = failure.position;
+      v.bound = failure.kind == Violation::Kind::kProcessorAboveM ? tasks_.m : 0;
+      v.conflict = failure.conflict;
       v.count = line.processor_count;
       return fail(v, line);
     }
@@ -128,6 +129,8 @@ class LineChecker {
     return true;
   }
 
+  // The busy intervals of the lines entered so far.
+  Occupancy& occupancy() { return occupancy_; }
   // The marks of the tasks named by lines that passed, by record index.
   std::span<const std::uint8_t> named_span() const { return {named_.data(), named_.size()}; }
   // How many lines failed a check.
@@ -156,57 +159,63 @@ class LineChecker {
     return Violation::Kind::kNone;
   }
 
+  // Where the processor checks of a line failed, if they did.
+  struct ProcessorFailure {
+    Violation::Kind kind = Violation::Kind::kNone;
+    std::int32_t processor = 0;  // the processor at fault
+    std::int64_t position = 0;   // its place among the line's processors
+    Conflict conflict = kNoConflict;  // kOverlap: the task met
+  };
+
   // The processor checks, run by run: the processors of a run that exist (0
   // to m) come first, tested against the occupancy (entered as they pass,
-  // or only probed when `kProbe`); the first that does not exist, if any,
-  // fails once they were tested. Returns the first failure with its
-  // processor, its position on the line and the task met.
-  template <bool kProbe>
-  [[gnu::always_inline]] Violation::Kind check_processors(const ScheduleLine& line,
-                                                          std::int64_t number,
-                                                          const TaskRecord& task,
-                                                          std::int32_t& processor,
-                                                          std::int64_t& position,
-                                                          Conflict& conflict) {
+  // or only probed); the first that does not exist, if any, fails once they
+  // were tested.
+  [[gnu::always_inline]] ProcessorFailure check_processors(const ScheduleLine& line,
+                                                           std::int64_t number,
+                                                           const TaskRecord& task) {
     const std::int32_t m = tasks_.m;
     // A line that lists its processors in increasing order names none twice.
     bool may_repeat = false;
-    if constexpr (kProbe) may_repeat = !strictly_increasing(line.processor_runs);
+    if constexpr (kEntry == Entry::kAfterWholeLine) {
+      may_repeat = !strictly_increasing(line.processor_runs);
+    }
     std::int64_t k = 0;  // processors tested so far
     for (const ProcessorRun& run : line.processor_runs) {
       // With m below 0 no processor exists.
       const bool starts_inside = m >= 0 && run.first >= 0 && run.first <= m;
       const std::int32_t inside_last = starts_inside ? std::min(run.last, m) : run.first;
       if (starts_inside && task.duration != 0) {
+        Conflict conflict = kNoConflict;
         std::int64_t passed = 0;
-        if constexpr (kProbe) {
+        if constexpr (kEntry == Entry::kAfterWholeLine) {
           passed = probe_run(line.id, run.first, inside_last, line.start, line.finish, number,
                              may_repeat, conflict);
         } else {
           passed = insert_run(line.id, run.first, inside_last, line.start, line.finish, conflict);
         }
         if (conflict != kNoConflict) {
-          processor = static_cast<std::int32_t>(run.first + passed);
-          position = k + passed;
-          return Violation::Kind::kOverlap;
+          return {Violation::Kind::kOverlap, static_cast<std::int32_t>(run.first + passed),
+                  k + passed, conflict};
         }
       }
       if (!starts_inside || inside_last != run.last) {
-        processor = starts_inside ? inside_last + 1 : run.first;
-        position = k + (std::int64_t{processor} - run.first);
-        return processor > m ? Violation::Kind::kProcessorAboveM
-                             : Violation::Kind::kProcessorBelowZero;
+        const std::int32_t processor = starts_inside ? inside_last + 1 : run.first;
+        return {processor > m ? Violation::Kind::kProcessorAboveM
+                              : Violation::Kind::kProcessorBelowZero,
+                processor, k + (std::int64_t{processor} - run.first), kNoConflict};
       }
       k += std::int64_t{run.last} - run.first + 1;
     }
-    return Violation::Kind::kNone;
+    return {};
   }
 
   // Enters task `id` on processors first to last in turn, up to the first
   // conflict, through the occupancy's own walk of a run where it has one.
   // Returns how many were entered; `conflict` is the owner met at the next.
-  std::int64_t insert_run(std::int32_t id, std::int32_t first, std::int32_t last,
-                          std::int32_t start, std::int32_t finish, Conflict& conflict) {
+  [[gnu::always_inline]] std::int64_t insert_run(std::int32_t id, std::int32_t first,
+                                                 std::int32_t last, std::int32_t start,
+                                                 std::int32_t finish, Conflict& conflict) {
     if constexpr (requires { occupancy_.insert_run(id, first, last, start, finish, conflict); }) {
       return occupancy_.insert_run(id, first, last, start, finish, conflict);
     } else {
@@ -264,14 +273,13 @@ class LineChecker {
   }
 
   const TaskFile& tasks_;
-  Occupancy& occupancy_;
+  Occupancy occupancy_;
   Sink& sink_;
-  const bool probe_first_;
   LargeVector<std::uint8_t> named_;  // by record index
   std::int32_t last_scheduled_ = -1;  // the largest id named so far
   std::int64_t violations_ = 0;
-  // With probe_first, for lines that may name a processor twice: the line
-  // that last named it.
+  // Entering after the whole line, for lines that may name a processor
+  // twice: the line that last named it.
   ProcessorTable<std::int64_t> last_line_on_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "schedule/incomplete_report.h"
 #include "schedule/line_checker.h"
@@ -21,7 +22,9 @@ class EchoingSink {
  public:
   EchoingSink(const TaskFile& tasks, Report& out) : tasks_(tasks), out_(out) {}
 
-  void passed(const ScheduleLine& line, const TaskRecord&) { echo_line(line); }
+  [[gnu::always_inline]] void passed(const ScheduleLine& line, const TaskRecord&) {
+    echo_line(line);
+  }
 
   void violated(const Violation& violation, const ScheduleLine& line) {
     switch (violation.kind) {
@@ -88,9 +91,10 @@ template <class Occupancy>
 bool check_schedule(LineReader& schedule_file, const TaskFile& tasks, Report& out,
                     const CheckOptions& options) {
   ScheduleLines lines(schedule_file, tasks.n, options.threading);
-  Occupancy occupancy(lines.pages());
   EchoingSink sink(tasks, out);
-  LineChecker<Occupancy, EchoingSink> checker(tasks, occupancy, sink, false);
+  // Only the tree takes its memory from the page supply.
+  PageSupply* pages = std::is_same_v<Occupancy, TreeOccupancy> ? lines.pages() : nullptr;
+  LineChecker<Occupancy, EchoingSink> checker(tasks, sink, pages);
   const LinesEnd end = checker.check_lines(lines, false, options.progress);
   return end == LinesEnd::kAllRead || end == LinesEnd::kEarlyEnd;
 }
