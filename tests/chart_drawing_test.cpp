@@ -1,5 +1,7 @@
 #include "chart/chart_drawing.h"
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -174,6 +176,26 @@ TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   EXPECT_NE(page.find("tasks ready and not started: at most 1, from time 0 to 10"),
             std::string::npos);
   EXPECT_NE(page.find("<path d=\"M0 160H500V10H1000\""), std::string::npos);
+}
+
+TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
+  // The build embeds page.css as it is, and page.js from its first line of
+  // code: the comment that opens it is for readers of the source.
+  auto source = [](const char* name) {
+    std::ifstream in(std::string(TESSIVO_SOURCE_DIR "/src/chart/") + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string style = source("page.css");
+  std::string script = source("page.js");
+  ASSERT_FALSE(style.empty());
+  ASSERT_EQ(script.rfind("/*", 0), 0u);
+  script.erase(0, script.find("*/") + 2);
+  script.erase(0, script.find_first_not_of('\n'));
+  const Drawn drawn = draw(kTrace, "1 0 10 1 2\n");
+  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.runs, 4, 10),
+                                     drawn.chart, "t");
+  EXPECT_NE(page.find("<style>\n" + style + "</style>\n"), std::string::npos);
+  EXPECT_NE(page.find("<script>\n" + script + "</script>\n</body>"), std::string::npos);
 }
 
 }  // namespace

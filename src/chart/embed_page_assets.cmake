@@ -1,0 +1,97 @@
+# Writes the page's style sheet and script into a C++ source and its header,
+# so that html_page.cpp puts them into every page without reading a file at
+# run time. The build runs it whenever page.css, page.js or this file change:
+#
+#   cmake -DSTYLE=page.css -DSCRIPT=page.js -DOUTPUT_DIR=DIR -P embed_page_assets.cmake
+#
+# writes DIR/page_assets.h and DIR/page_assets.cpp. Every byte becomes a \xNN
+# escape of a string literal, so no text in the files can end the literal or
+# be read as anything but itself. The block comment that opens the script
+# describes what the C++ side writes for it; it is for the code's readers and
+# stays out of the pages.
+
+foreach(variable STYLE SCRIPT OUTPUT_DIR)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "embed_page_assets.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+# The bytes of `file` from byte `offset` on, as adjacent string literals of
+# 32 bytes each, one a line, in `result`.
+function(string_literals file offset result)
+  file(READ "${file}" hex OFFSET ${offset} HEX)
+  string(LENGTH "${hex}" length)
+  set(lines "")
+  set(at 0)
+  while(at LESS length)
+    string(SUBSTRING "${hex}" ${at} 64 chunk)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" chunk "${chunk}")
+    string(APPEND lines "\n    \"${chunk}\"")
+    math(EXPR at "${at} + 64")
+  endwhile()
+  if(lines STREQUAL "")
+    set(lines "\n    \"\"")
+  endif()
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Where the script's text begins: past a block comment at the very start of
+# the file and the line breaks after it.
+file(READ "${SCRIPT}" script_text)
+set(script_offset 0)
+string(FIND "${script_text}" "/*" comment_start)
+if(comment_start EQUAL 0)
+  string(FIND "${script_text}" "*/" comment_end)
+  if(comment_end EQUAL -1)
+    message(FATAL_ERROR "${SCRIPT}: the opening comment does not end")
+  endif()
+  math(EXPR script_offset "${comment_end} + 2")
+  string(LENGTH "${script_text}" script_length)
+  while(script_offset LESS script_length)
+    string(SUBSTRING "${script_text}" ${script_offset} 1 next)
+    if(NOT next STREQUAL "\n")
+      break()
+    endif()
+    math(EXPR script_offset "${script_offset} + 1")
+  endwhile()
+endif()
+
+string_literals("${STYLE}" 0 style_literals)
+string_literals("${SCRIPT}" ${script_offset} script_literals)
+
+file(WRITE "${OUTPUT_DIR}/page_assets.h"
+"// Written by src/chart/embed_page_assets.cmake: do not edit.
+#pragma once
+
+#include <string_view>
+
+namespace tessivo {
+
+// src/chart/page.css, the page's style sheet.
+extern const std::string_view kPageStyle;
+// src/chart/page.js without its opening comment, the page's script.
+extern const std::string_view kPageScript;
+
+}  // namespace tessivo
+")
+
+file(WRITE "${OUTPUT_DIR}/page_assets.cpp"
+"// Written by src/chart/embed_page_assets.cmake from src/chart/page.css and
+// src/chart/page.js: do not edit.
+#include \"page_assets.h\"
+
+namespace tessivo {
+
+namespace {
+
+constexpr char kStyleBytes[] =${style_literals};
+
+constexpr char kScriptBytes[] =${script_literals};
+
+}  // namespace
+
+const std::string_view kPageStyle(kStyleBytes, sizeof kStyleBytes - 1);
+const std::string_view kPageScript(kScriptBytes, sizeof kScriptBytes - 1);
+
+}  // namespace tessivo
+")
