@@ -16,17 +16,6 @@ namespace tessivo {
 
 namespace {
 
-// The last message of a report kept in memory: its last line, without the
-// spaces around it.
-std::string last_message(const Report& report) {
-  std::string_view text = report.text();
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-  const std::size_t cut = text.rfind('\n');
-  text = cut == std::string_view::npos ? text : text.substr(cut + 1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return std::string(text);
-}
-
 // What the audit keeps of the checks: the lines that passed, and each
 // violation with where a chart draws it.
 class CollectingSink {
@@ -161,12 +150,12 @@ Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
   Audit audit;
   std::optional<TaskFile> tasks;
   try {
-    Report messages;  // warnings, skip lines and the summary: the last line is a failure's
-    tasks = read_task_file(task_file, task_file_name, messages);
-    messages.flush();
+    Report messages;  // warnings, skip lines and the summary, which the audit leaves out
+    TaskFileProblem problem;
+    tasks = read_task_file(task_file, task_file_name, messages, &problem);
     if (!tasks) {
       audit.verdict = Verdict::kError;
-      audit.message = last_message(messages);
+      audit.message = task_file_problem_text(problem);
       return audit;
     }
   } catch (const ReadError& error) {

@@ -30,7 +30,12 @@ bool is_comment(std::string_view line) { return !line.empty() && line.front() ==
 }  // namespace
 
 std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
-                                  Report& out) {
+                                  Report& out, TaskFileProblem* problem) {
+  auto refuse = [&](const TaskFileProblem& found) -> std::optional<Header> {
+    write_task_file_problem(out, found);
+    if (problem != nullptr) *problem = found;
+    return std::nullopt;
+  };
   // In the notation of the keys: m from MaxProcs and MaxNodes, n from MaxJobs
   // and MaxRecords.
   std::int32_t m = 0;
@@ -57,11 +62,11 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
       // MaxNodes is optional: without it the comment lines end the header,
       // and the line after them is the first record line.
       if (have_procs && have_count) return Header{m, n};
-      out << "can't find ";
-      if (!have_procs) out << " MaxProcs ";
-      if (!have_count) out << " MaxJobs";
-      out << "in file " << task_file_name << "header \n";
-      return std::nullopt;
+      TaskFileProblem missing;
+      missing.lacks_processors = !have_procs;
+      missing.lacks_task_count = !have_count;
+      missing.file_name = std::string(task_file_name);
+      return refuse(missing);
     }
     const std::string_view line = task_file.next_or_empty();
 
@@ -76,9 +81,11 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
     // value still counts as read and leaves its variable as it was.
     const Decimal value = key_value(line);
     if (value.status == DecimalStatus::kOutOfRange) {
-      report_field_problem(out, InputFile::kTask, task_file.line_number(), kValueField,
-                           FieldProblem::kOutOfRange);
-      return std::nullopt;
+      TaskFileProblem range;
+      range.kind = TaskFileProblem::Kind::kOutOfRange;
+      range.line = task_file.line_number();
+      range.field = kValueField;
+      return refuse(range);
     }
     auto read_into = [&](std::int32_t& target) {
       if (value.status == DecimalStatus::kOk) target = value.value;

@@ -6,6 +6,7 @@
 
 #include "io/line_reader.h"
 #include "io/report.h"
+#include "task_file/task_file_problem.h"
 
 namespace tessivo {
 
@@ -21,9 +22,9 @@ struct Header {
 // be missing: then every comment line is read for keys. The first line after
 // the comments is left unread in `task_file`, for the records. On a header
 // that ends before MaxProcs and MaxJobs or MaxRecords, or a key value outside
-// the 32-bit range, writes the message and returns nothing: the run has
-// failed. `task_file_name` is for messages.
+// the 32-bit range, writes the message and returns nothing, the problem in
+// `problem` when given: the run has failed. `task_file_name` is for messages.
 std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
-                                  Report& out);
+                                  Report& out, TaskFileProblem* problem = nullptr);
 
 }  // namespace tessivo

@@ -51,8 +51,13 @@ int convert(std::string_view line, Decimal first, TaskRecord& record) {
 // returns false.
 class RecordReader {
  public:
-  RecordReader(LineReader& task_file, std::int32_t header_n, Report& out)
-      : task_file_(task_file), out_(out), header_n_(header_n), record_(fresh(0)) {
+  RecordReader(LineReader& task_file, std::int32_t header_n, Report& out,
+               TaskFileProblem* problem)
+      : task_file_(task_file),
+        out_(out),
+        problem_(problem),
+        header_n_(header_n),
+        record_(fresh(0)) {
     records_.n = header_n;
   }
 
@@ -114,20 +119,27 @@ class RecordReader {
     return TaskRecord{0, 0, index < header_n_ ? -1 : 0, 0};
   }
 
+  // Refuses the file for a number out of range in field `field` of the
+  // line in hand.
+  void refuse(std::int64_t field) {
+    TaskFileProblem range;
+    range.kind = TaskFileProblem::Kind::kOutOfRange;
+    range.line = task_file_.line_number();
+    range.field = field;
+    write_task_file_problem(out_, range);
+    if (problem_ != nullptr) *problem_ = range;
+  }
+
   bool convert_line() {
     const int field = convert(line_, first_, record_);
-    if (field != 0) {
-      report_field_problem(out_, InputFile::kTask, task_file_.line_number(), field,
-                           FieldProblem::kOutOfRange);
-    }
+    if (field != 0) refuse(field);
     return field == 0;
   }
 
   bool read_ahead() {
     first_ = first_number(line_);
     if (first_.status == DecimalStatus::kOutOfRange) {
-      report_field_problem(out_, InputFile::kTask, task_file_.line_number(), 1,
-                           FieldProblem::kOutOfRange);
+      refuse(1);
       return false;
     }
     if (first_.status == DecimalStatus::kOk) next_id_ = first_.value;
@@ -151,6 +163,7 @@ class RecordReader {
 
   LineReader& task_file_;
   Report& out_;
+  TaskFileProblem* problem_;
   const std::int32_t header_n_;
   Records records_;
   TaskRecord record_;         // the record at hand, at the next record index
@@ -161,8 +174,9 @@ class RecordReader {
 
 }  // namespace
 
-std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out) {
-  return RecordReader(task_file, header_n, out).read();
+std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out,
+                                    TaskFileProblem* problem) {
+  return RecordReader(task_file, header_n, out, problem).read();
 }
 
 }  // namespace tessivo

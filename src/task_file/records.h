@@ -5,6 +5,7 @@
 
 #include "io/line_reader.h"
 #include "io/report.h"
+#include "task_file/task_file_problem.h"
 #include "task_file/task_table.h"
 
 namespace tessivo {
@@ -32,7 +33,9 @@ struct Records {
 // `header_n`, the end of the file or an empty line. Records with a negative
 // ready time, processing time or processor count are skipped with a line
 // each. Writes the summary line and returns the records, or writes the
-// message and returns nothing for a number outside the 32-bit range.
-std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out);
+// message and returns nothing for a number outside the 32-bit range, the
+// problem in `problem` when given.
+std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out,
+                                    TaskFileProblem* problem = nullptr);
 
 }  // namespace tessivo

@@ -4,10 +4,11 @@
 
 namespace tessivo {
 
-std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out) {
-  const std::optional<Header> header = read_header(task_file, name, out);
+std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out,
+                                       TaskFileProblem* problem) {
+  const std::optional<Header> header = read_header(task_file, name, out, problem);
   if (!header) return std::nullopt;
-  std::optional<Records> records = read_records(task_file, header->n, out);
+  std::optional<Records> records = read_records(task_file, header->n, out, problem);
   if (!records) return std::nullopt;
   return TaskFile{header->m, records->n, std::move(records->table), records->counts};
 }

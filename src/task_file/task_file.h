@@ -7,6 +7,7 @@
 #include "io/line_reader.h"
 #include "io/report.h"
 #include "task_file/records.h"
+#include "task_file/task_file_problem.h"
 #include "task_file/task_table.h"
 
 namespace tessivo {
@@ -22,7 +23,9 @@ struct TaskFile {
 // Reads the task file from its first line: the header, then the records.
 // Writes the header warnings, the skip lines and the summary line. Returns
 // nothing after writing the message of a header without the keys it needs or
-// of a number out of range. `name` is the file's name, for messages.
-std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out);
+// of a number out of range, the problem in `problem` when given. `name` is
+// the file's name, for messages.
+std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out,
+                                       TaskFileProblem* problem = nullptr);
 
 }  // namespace tessivo

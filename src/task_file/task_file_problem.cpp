@@ -1,0 +1,36 @@
+#include "task_file/task_file_problem.h"
+
+namespace tessivo {
+
+namespace {
+
+void write_text(Report& out, const TaskFileProblem& problem) {
+  switch (problem.kind) {
+    case TaskFileProblem::Kind::kMissingKeys:
+      out << "can't find ";
+      if (problem.lacks_processors) out << " MaxProcs ";
+      if (problem.lacks_task_count) out << " MaxJobs";
+      out << "in file " << problem.file_name << "header";
+      break;
+    case TaskFileProblem::Kind::kOutOfRange:
+      write_field_problem(out, InputFile::kTask, problem.line, problem.field,
+                          FieldProblem::kOutOfRange);
+      break;
+  }
+}
+
+}  // namespace
+
+void write_task_file_problem(Report& out, const TaskFileProblem& problem) {
+  write_text(out, problem);
+  out << (problem.kind == TaskFileProblem::Kind::kMissingKeys ? " \n" : "\n");
+}
+
+std::string task_file_problem_text(const TaskFileProblem& problem) {
+  Report out;
+  write_text(out, problem);
+  out.flush();
+  return std::string(out.text());
+}
+
+}  // namespace tessivo
