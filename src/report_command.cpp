@@ -1,13 +1,12 @@
 #include "report_command.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <new>
 #include <string_view>
 
@@ -19,6 +18,7 @@
 #include "text_output/json_report.h"
 #include "audit/metrics.h"
 #include "text_output/summary.h"
+#include "io/output_file.h"
 #include "io/progress.h"
 #include "io/report.h"
 
@@ -72,36 +72,6 @@ bool parse_tau(std::string_view text, double& tau) {
   tau = value;
   return true;
 }
-
-// An output file of the command, or standard output for "-".
-class OutputFile {
- public:
-  // Opens `path`; on failure `error` says why.
-  bool open(const std::string& path, std::string& error) {
-    path_ = path;
-    if (path == "-") {
-      report_ = std::make_unique<Report>(STDOUT_FILENO);
-      return true;
-    }
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    report_ = std::make_unique<Report>(fd_);
-    return true;
-  }
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Report& report() { return *report_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  std::unique_ptr<Report> report_;
-};
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "tessivo-report: %s (see --help)\n", message.c_str());
@@ -224,7 +194,10 @@ int report_command(std::span<const char* const> args) {
   }
 
   // The outputs are opened first, so that a path that cannot be written is
-  // told before the work.
+  // told before the work. Each is written to a temporary file that replaces
+  // the target only once every output is complete: a run that fails leaves
+  // the targets as they were (the OutputFiles remove their temporary files
+  // as they go out of scope).
   OutputFile json;
   OutputFile csv;
   OutputFile html;
@@ -287,10 +260,17 @@ int report_command(std::span<const char* const> args) {
       current = &svg;
       svg.report() << chart_svg(audit, chart, title);
     }
+    // Every output is complete on the disk before any replaces its target,
+    // so that a failure to write one leaves all of them as they were.
     for (const auto& [path, file] : outputs) {
       if (!path) continue;
       current = &file;
-      file.report().flush();
+      file.finish();
+    }
+    for (const auto& [path, file] : outputs) {
+      if (!path) continue;
+      current = &file;
+      file.commit();
     }
     if (summary) {
       current = nullptr;
@@ -309,6 +289,9 @@ int report_command(std::span<const char* const> args) {
     return kFailure;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "tessivo-report: out of memory\n");
+    return kFailure;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "tessivo-report: %s\n", failure.what());
     return kFailure;
   }
 }
