@@ -1,5 +1,6 @@
 #include "report_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -9,6 +10,7 @@
 #include <exception>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "audit/audit.h"
 #include "chart/chart.h"
@@ -71,6 +73,72 @@ bool parse_tau(std::string_view text, double& tau) {
   if (!std::isfinite(value) || value <= 0) return false;
   tau = value;
   return true;
+}
+
+// What a path names, to tell whether two paths are one file: an existing
+// regular file by its device and inode; a path where no file is yet by its
+// folder's device and inode and its name, or by its text when the folder
+// cannot be looked up either. Folders, devices and FIFOs are not compared:
+// writing to them replaces nothing (and opening a folder fails anyway).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;  // empty for an existing file
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identify(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) == 0) {
+    if (!S_ISREG(file.st_mode)) return std::nullopt;
+    return FileIdentity{file.st_dev, file.st_ino, {}};
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (::stat(folder.c_str(), &file) == 0) return FileIdentity{file.st_dev, file.st_ino, name};
+  return FileIdentity{0, 0, path};
+}
+
+// An output that names an input, or the file of another output: one slip on
+// the command line would otherwise replace a trace. Returns the message, or
+// nothing when every output file is a file of its own.
+std::optional<std::string> clashing_output(const ReportOptions& options) {
+  struct Named {
+    const char* what;
+    const std::string* path;
+    std::optional<FileIdentity> identity;
+  };
+  const Named inputs[] = {
+      {"the task file", &options.task_file, identify(options.task_file)},
+      {"the schedule file", &options.schedule_file, identify(options.schedule_file)},
+  };
+  const std::pair<const char*, const std::optional<std::string>&> options_of_outputs[] = {
+      {"--json", options.json}, {"--csv", options.csv}, {"--html", options.html},
+      {"--svg", options.svg}};
+  std::vector<Named> outputs;
+  for (const auto& [option, path] : options_of_outputs) {
+    if (!path || *path == "-") continue;
+    const Named output{option, &*path, identify(*path)};
+    const auto same = [&](const Named& other) {
+      return output.identity && other.identity && *output.identity == *other.identity;
+    };
+    for (const Named& input : inputs) {
+      if (same(input)) {
+        return std::string(option) + " " + *path + " would overwrite " + input.what + " " +
+               *input.path;
+      }
+    }
+    for (const Named& earlier : outputs) {
+      if (same(earlier)) {
+        return std::string(earlier.what) + " " + *earlier.path + " and " + option + " " + *path +
+               " name the same file";
+      }
+    }
+    outputs.push_back(output);
+  }
+  return std::nullopt;
 }
 
 int usage_error(const std::string& message) {
@@ -191,6 +259,10 @@ int report_command(std::span<const char* const> args) {
   if (options->version) {
     std::fputs("tessivo-report 1.0\n", stdout);
     return 0;
+  }
+
+  if (const std::optional<std::string> clash = clashing_output(*options)) {
+    return usage_error(*clash);
   }
 
   // The outputs are opened first, so that a path that cannot be written is

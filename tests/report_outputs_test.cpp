@@ -142,6 +142,47 @@ class ReportOutputs : public testing::Test {
   fs::path work_;
 };
 
+// The slip that replaced a trace by a CSV header, and its variants: an
+// output naming an input, by the same path or another (./name, a hard link,
+// a symbolic link), or two outputs naming one file. Refused before anything
+// is read or written.
+TEST_F(ReportOutputs, OutputNamingAnInputOrAnotherOutputIsRefused) {
+  fs::create_hard_link(work_ / "trace.swf", work_ / "trace-link.swf");
+  fs::create_symlink("schedule.txt", work_ / "schedule-link.txt");
+  write("out.json", "old report\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--csv", "trace.swf", "trace.swf", "schedule.txt"},
+       "--csv trace.swf would overwrite the task file trace.swf"},
+      {{"--json", "out.json", "--html", "./schedule.txt", "trace.swf", "schedule.txt"},
+       "--html ./schedule.txt would overwrite the schedule file schedule.txt"},
+      {{"--svg", "trace-link.swf", "trace.swf", "schedule.txt"},
+       "--svg trace-link.swf would overwrite the task file trace.swf"},
+      {{"--json", "trace.swf", "./trace-link.swf", "schedule.txt"},
+       "--json trace.swf would overwrite the task file ./trace-link.swf"},
+      {{"--csv", "schedule-link.txt", "trace.swf", "schedule.txt"},
+       "--csv schedule-link.txt would overwrite the schedule file schedule.txt"},
+      // An input that does not exist is still refused as an output.
+      {{"--csv", "missing.swf", "missing.swf", "schedule.txt"},
+       "--csv missing.swf would overwrite the task file missing.swf"},
+      {{"--json", "out.json", "--csv", "out.json", "trace.swf", "schedule.txt"},
+       "--json out.json and --csv out.json name the same file"},
+      {{"--html", "new.html", "--svg", "./new.html", "trace.swf", "schedule.txt"},
+       "--html new.html and --svg ./new.html name the same file"},
+  };
+  const auto before = snapshot(work_);
+  for (const Case& c : cases) {
+    const RunResult result = run(c.args);
+    EXPECT_EQ(result.status, 2) << c.err;
+    EXPECT_EQ(result.out, "") << c.err;
+    EXPECT_EQ(result.err, "tessivo-report: " + c.err + " (see --help)\n");
+    EXPECT_EQ(snapshot(work_), before) << c.err;
+  }
+}
+
 // A path that cannot be written is told before the work, and no file is
 // left behind, not even the temporary file of an output opened before it.
 TEST_F(ReportOutputs, UnwritableOutputLeavesNothingBehind) {
