@@ -44,8 +44,9 @@ const char* const kReportUsage =
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
-    "A FILE of - is standard output, which then gets no summary. Exit status: 0\n"
-    "when tessivo passes the schedule, 1 when it does not, 2 for a usage error.\n"
+    "A FILE of - is standard output, which then gets no summary; another FILE is\n"
+    "replaced only once it is written whole. Exit status: 0 when tessivo passes\n"
+    "the schedule, 1 when it does not, 2 for a usage error.\n"
     "See tessivo-report(1).\n";
 
 namespace {
