@@ -50,8 +50,8 @@ std::optional<Target> find_target(const std::string& path, int& error_number) {
   Target target{path, false, std::nullopt};
   for (int links = 0;; ++links) {
     if (is_magic_link(target.path)) return Target{path, true, std::nullopt};
-    struct stat link {};
-    if (::lstat(target.path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    struct stat entry {};
+    if (::lstat(target.path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) break;
     if (links == kMaxLinks) {
       error_number = ELOOP;
       return std::nullopt;
@@ -78,7 +78,7 @@ std::optional<Target> find_target(const std::string& path, int& error_number) {
     error_number = errno;
     return std::nullopt;
   }
-  target.mode = file.st_mode & 07777;
+  target.mode = file.st_mode & 0777;  // no set-user-ID bit, which a write clears
   return target;
 }
 
