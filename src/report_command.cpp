@@ -1,15 +1,16 @@
 #include "report_command.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "audit/audit.h"
 #include "chart/chart.h"
@@ -19,6 +20,7 @@
 #include "text_output/json_report.h"
 #include "audit/metrics.h"
 #include "text_output/summary.h"
+#include "io/output_file.h"
 #include "io/progress.h"
 #include "io/report.h"
 
@@ -42,8 +44,9 @@ const char* const kReportUsage =
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
-    "A FILE of - is standard output, which then gets no summary. Exit status: 0\n"
-    "when tessivo passes the schedule, 1 when it does not, 2 for a usage error.\n"
+    "A FILE of - is standard output, which then gets no summary; another FILE is\n"
+    "replaced only once it is written whole. Exit status: 0 when tessivo passes\n"
+    "the schedule, 1 when it does not, 2 for a usage error.\n"
     "See tessivo-report(1).\n";
 
 namespace {
@@ -73,35 +76,71 @@ bool parse_tau(std::string_view text, double& tau) {
   return true;
 }
 
-// An output file of the command, or standard output for "-".
-class OutputFile {
- public:
-  // Opens `path`; on failure `error` says why.
-  bool open(const std::string& path, std::string& error) {
-    path_ = path;
-    if (path == "-") {
-      report_ = std::make_unique<Report>(STDOUT_FILENO);
-      return true;
-    }
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    report_ = std::make_unique<Report>(fd_);
-    return true;
-  }
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Report& report() { return *report_; }
-  const std::string& path() const { return path_; }
+// What a path names, to tell whether two paths are one file: an existing
+// regular file by its device and inode; a path where no file is yet by its
+// folder's device and inode and its name, or by its text when the folder
+// cannot be looked up either. Folders, devices and FIFOs are not compared:
+// writing to them replaces nothing (and opening a folder fails anyway).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;  // empty for an existing file
 
- private:
-  std::string path_;
-  int fd_ = -1;
-  std::unique_ptr<Report> report_;
+  bool operator==(const FileIdentity&) const = default;
 };
+
+std::optional<FileIdentity> identify(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) == 0) {
+    if (!S_ISREG(file.st_mode)) return std::nullopt;
+    return FileIdentity{file.st_dev, file.st_ino, {}};
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (::stat(folder.c_str(), &file) == 0) return FileIdentity{file.st_dev, file.st_ino, name};
+  return FileIdentity{0, 0, path};
+}
+
+// An output that names an input, or the file of another output: one slip on
+// the command line would otherwise replace a trace. Returns the message, or
+// nothing when every output file is a file of its own.
+std::optional<std::string> clashing_output(const ReportOptions& options) {
+  struct Named {
+    const char* what;
+    const std::string* path;
+    std::optional<FileIdentity> identity;
+  };
+  const Named inputs[] = {
+      {"the task file", &options.task_file, identify(options.task_file)},
+      {"the schedule file", &options.schedule_file, identify(options.schedule_file)},
+  };
+  const std::pair<const char*, const std::optional<std::string>&> options_of_outputs[] = {
+      {"--json", options.json}, {"--csv", options.csv}, {"--html", options.html},
+      {"--svg", options.svg}};
+  std::vector<Named> outputs;
+  for (const auto& [option, path] : options_of_outputs) {
+    if (!path || *path == "-") continue;
+    const Named output{option, &*path, identify(*path)};
+    const auto same = [&](const Named& other) {
+      return output.identity && other.identity && *output.identity == *other.identity;
+    };
+    for (const Named& input : inputs) {
+      if (same(input)) {
+        return std::string(option) + " " + *path + " would overwrite " + input.what + " " +
+               *input.path;
+      }
+    }
+    for (const Named& earlier : outputs) {
+      if (same(earlier)) {
+        return std::string(earlier.what) + " " + *earlier.path + " and " + option + " " + *path +
+               " name the same file";
+      }
+    }
+    outputs.push_back(output);
+  }
+  return std::nullopt;
+}
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "tessivo-report: %s (see --help)\n", message.c_str());
@@ -223,8 +262,15 @@ int report_command(std::span<const char* const> args) {
     return 0;
   }
 
+  if (const std::optional<std::string> clash = clashing_output(*options)) {
+    return usage_error(*clash);
+  }
+
   // The outputs are opened first, so that a path that cannot be written is
-  // told before the work.
+  // told before the work. Each is written to a temporary file that replaces
+  // the target only once every output is complete: a run that fails leaves
+  // the targets as they were (the OutputFiles remove their temporary files
+  // as they go out of scope).
   OutputFile json;
   OutputFile csv;
   OutputFile html;
@@ -287,10 +333,17 @@ int report_command(std::span<const char* const> args) {
       current = &svg;
       svg.report() << chart_svg(audit, chart, title);
     }
+    // Every output is complete on the disk before any replaces its target,
+    // so that a failure to write one leaves all of them as they were.
     for (const auto& [path, file] : outputs) {
       if (!path) continue;
       current = &file;
-      file.report().flush();
+      file.finish();
+    }
+    for (const auto& [path, file] : outputs) {
+      if (!path) continue;
+      current = &file;
+      file.commit();
     }
     if (summary) {
       current = nullptr;
@@ -309,6 +362,9 @@ int report_command(std::span<const char* const> args) {
     return kFailure;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "tessivo-report: out of memory\n");
+    return kFailure;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "tessivo-report: %s\n", failure.what());
     return kFailure;
   }
 }
