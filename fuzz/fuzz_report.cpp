@@ -29,14 +29,14 @@ tessivo::Audit audit(std::string_view trace, std::string_view schedule, bool all
   tessivo::ChartBuilder chart({});
   if (all) {
     options.on_task_file = [&](const tessivo::TaskFile& tasks) { chart.start(tasks.m, 0, 1000); };
-    options.on_passed = [&](std::size_t index, const tessivo::TaskRun& run,
-                            const std::vector<tessivo::ProcessorRun>& processors) {
+    options.on_passed = [&](std::size_t index, const tessivo::ScheduledTask& run,
+                            const std::vector<tessivo::ProcessorRange>& processors) {
       chart.add(static_cast<std::uint32_t>(index), run, processors);
     };
   }
   tessivo::Audit result = tessivo::audit_readers(task_file, schedule_file, "trace", options);
   if (all) {
-    const tessivo::Metrics metrics = tessivo::compute_metrics(result.runs, result.m.value_or(0), 10);
+    const tessivo::Metrics metrics = tessivo::compute_metrics(result.scheduled, result.m.value_or(0), 10);
     if (!tessivo::html_page(result, metrics, chart, "t").ends_with("</html>\n")) __builtin_trap();
     if (!tessivo::chart_svg(result, chart, "t").ends_with("</svg>\n")) __builtin_trap();
   }

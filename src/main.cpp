@@ -8,7 +8,7 @@
 #include <new>
 #include <span>
 
-#include "checker_run.h"
+#include "checker_command.h"
 #include "io/report.h"
 
 namespace {
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     int status = 1;
     try {
       tessivo::Progress progress("tessivo", true);
-      status = tessivo::run_checker(
+      status = tessivo::checker_command(
           std::span<const char* const>(argv, static_cast<std::size_t>(argc)), out,
           options_from_environment(progress));
     } catch (const std::bad_alloc&) {

@@ -297,10 +297,10 @@ int report_command(std::span<const char* const> args) {
     AuditOptions audit_options;
     audit_options.all = options->all;
     audit_options.progress = &progress;
-    audit_options.on_passed = [&](std::size_t index, const TaskRun& run,
-                                  const std::vector<ProcessorRun>& processors) {
-      if (jobs) jobs->row(run, processors);
-      if (charted) chart.add(static_cast<std::uint32_t>(index), run, processors);
+    audit_options.on_passed = [&](std::size_t index, const ScheduledTask& task,
+                                  const std::vector<ProcessorRange>& processors) {
+      if (jobs) jobs->row(task, processors);
+      if (charted) chart.add(static_cast<std::uint32_t>(index), task, processors);
     };
     if (charted) {
       audit_options.on_task_file = [&](const TaskFile& tasks) {
@@ -318,7 +318,7 @@ int report_command(std::span<const char* const> args) {
     }
     const Audit audit = audit_files(options->task_file, options->schedule_file, audit_options);
     progress.finish();
-    const Metrics metrics = compute_metrics(audit.runs, audit.m.value_or(0), options->tau);
+    const Metrics metrics = compute_metrics(audit.scheduled, audit.m.value_or(0), options->tau);
 
     const std::string title = options->task_file + " and " + options->schedule_file;
     if (options->json) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "checker_run.h"
+#include "checker_command.h"
 #include "io/file_messages.h"
 
 namespace tessivo {
@@ -92,8 +92,8 @@ TEST(Audit, EveryViolationWithAll) {
                            "14: 0: task 0 has no record in the task file, exiting",
                        }));
   EXPECT_EQ(a.message, a.violations.front().message);
-  ASSERT_EQ(a.runs.size(), 3u);
-  EXPECT_EQ(a.runs[2].id, 6);
+  ASSERT_EQ(a.scheduled.size(), 3u);
+  EXPECT_EQ(a.scheduled[2].id, 6);
   EXPECT_TRUE(a.missing_tasks.empty());  // listed only for an incomplete schedule
   // Tasks 4, 5 and 14 never passed (3 takes no time): their ready times.
   EXPECT_EQ(a.unstarted_ready, (std::vector<std::int32_t>{100, 0, 0}));

@@ -29,8 +29,8 @@ Drawn draw(const std::string& trace, const std::string& schedule, bool all = fal
   AuditOptions options;
   options.all = all;
   options.on_task_file = [&](const TaskFile& tasks) { drawn.chart.start(tasks.m, 0, 0); };
-  options.on_passed = [&](std::size_t index, const TaskRun& run,
-                          const std::vector<ProcessorRun>& processors) {
+  options.on_passed = [&](std::size_t index, const ScheduledTask& run,
+                          const std::vector<ProcessorRange>& processors) {
     drawn.chart.add(static_cast<std::uint32_t>(index), run, processors);
   };
   drawn.audit = audit_readers(task_file, schedule_file, "t.swf", options);
@@ -117,7 +117,7 @@ TEST(ViolationMark, AHeatMapOutlinesTheTaskMetWhereItMeetsTheLine) {
                          "height=\"2\" fill=\"none\""),
             std::string::npos)
       << drawing;
-  EXPECT_EQ(drawn.audit.violations.front().conflict_runs.size(), 1u);
+  EXPECT_EQ(drawn.audit.violations.front().conflict_ranges.size(), 1u);
 }
 
 TEST(ChartDrawing, XmlEscapeKeepsValidUtf8AndReplacesTheRest) {
@@ -158,7 +158,7 @@ TEST(HtmlPage, ALongSpanIsDrawnInCoordinatesABrowserHolds) {
   // over 80 million seconds is drawn in tenths of its units.
   const Drawn drawn = draw("; MaxJobs: 2\n; MaxProcs: 1\n1 0 0 40000000 1\n2 0 0 20000000 1\n",
                            "1 0 40000000 0\n2 60000000 80000000 1\n");
-  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.runs, 1, 10),
+  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 1, 10),
                                      drawn.chart, "t");
   EXPECT_NE(page.find("viewBox=\"0 0 8000000 2\""), std::string::npos);
   EXPECT_NE(page.find("<rect class=\"task\" data-task=\"2\" x=\"6000000\" y=\"1\" "
@@ -171,7 +171,7 @@ TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   // Task 2 (ready at 5) has no line: it waits from 5 to the end.
   const Drawn drawn = draw(kTrace, "1 0 10 1 2\n3 0 10 3\n");
   ASSERT_EQ(drawn.audit.verdict, Verdict::kIncomplete);
-  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.runs, 4, 10),
+  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
                                      drawn.chart, "t");
   EXPECT_NE(page.find("tasks ready and not started: at most 1, from time 0 to 10"),
             std::string::npos);
@@ -192,7 +192,7 @@ TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
   script.erase(0, script.find("*/") + 2);
   script.erase(0, script.find_first_not_of('\n'));
   const Drawn drawn = draw(kTrace, "1 0 10 1 2\n");
-  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.runs, 4, 10),
+  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
                                      drawn.chart, "t");
   EXPECT_NE(page.find("<style>\n" + style + "</style>\n"), std::string::npos);
   EXPECT_NE(page.find("<script>\n" + script + "</script>\n</body>"), std::string::npos);

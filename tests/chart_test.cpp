@@ -11,20 +11,20 @@ namespace {
 std::string rects_of(const ChartBuilder& chart) {
   std::string text;
   for (const TaskRect& r : chart.rectangles()) {
-    text += std::to_string(r.run) + ":" + std::to_string(r.first) + "-" + std::to_string(r.last) +
+    text += std::to_string(r.task_index) + ":" + std::to_string(r.first) + "-" + std::to_string(r.last) +
             "@" + std::to_string(r.start) + "-" + std::to_string(r.finish) + " ";
   }
   return text;
 }
 
 // Processors as a line lists them: each number a run of its own.
-std::vector<ProcessorRun> listed(std::initializer_list<std::int32_t> processors) {
-  std::vector<ProcessorRun> runs;
+std::vector<ProcessorRange> listed(std::initializer_list<std::int32_t> processors) {
+  std::vector<ProcessorRange> runs;
   for (const std::int32_t p : processors) runs.push_back({p, p});
   return runs;
 }
 
-TaskRun run(std::int32_t id, std::int32_t start, std::int32_t finish) {
+ScheduledTask run(std::int32_t id, std::int32_t start, std::int32_t finish) {
   return {id, 0, finish - start, 0, start, finish};
 }
 
@@ -54,7 +54,7 @@ TEST(ChartBuilder, TooManyRectanglesBecomeAHeatMapOfTheSameBusyTime) {
   ChartBuilder chart({});
   chart.start(99, 0, 1000);
   // Every task on processors 0, 2, 4, ..., 98 for 10 units: 50 rectangles a task.
-  std::vector<ProcessorRun> even;
+  std::vector<ProcessorRange> even;
   for (std::int32_t p = 0; p < 100; p += 2) even.push_back({p, p});
   const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxRectangles / 50 + 1);
   for (std::int32_t k = 0; k < tasks; ++k) {

@@ -10,7 +10,7 @@ namespace {
 
 std::string interval_set(const std::vector<std::int32_t>& processors) {
   std::string text;
-  append_interval_set(text, processor_runs(processors));
+  append_interval_set(text, processor_ranges(processors));
   return text;
 }
 

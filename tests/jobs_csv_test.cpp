@@ -51,8 +51,8 @@ TEST(JobsCsv, RowsReadBack) {
   JobsCsv jobs(out, "data/my,trace.swf.zst");
   AuditOptions options;
   options.all = true;
-  options.on_passed = [&](std::size_t, const TaskRun& run,
-                          const std::vector<ProcessorRun>& processors) {
+  options.on_passed = [&](std::size_t, const ScheduledTask& run,
+                          const std::vector<ProcessorRange>& processors) {
     jobs.row(run, processors);
   };
   const Audit audit = audit_readers(task_file, schedule_file, "t.swf", options);

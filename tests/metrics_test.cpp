@@ -8,13 +8,13 @@ namespace tessivo {
 namespace {
 
 // A run from ready time, processing time, width and start.
-TaskRun run(std::int32_t ready, std::int32_t duration, std::int32_t width, std::int32_t start) {
+ScheduledTask run(std::int32_t ready, std::int32_t duration, std::int32_t width, std::int32_t start) {
   return {0, ready, duration, width, start, start + duration};
 }
 
 TEST(Metrics, OddCountByHand) {
   // Waits 0, 5, 20; turnarounds 10, 25, 20; p = 10, 20, 0.
-  const std::vector<TaskRun> runs = {run(0, 10, 2, 0), run(5, 20, 1, 10), run(10, 0, 4, 30)};
+  const std::vector<ScheduledTask> runs = {run(0, 10, 2, 0), run(5, 20, 1, 10), run(10, 0, 4, 30)};
   const Metrics m = compute_metrics(runs, 4, 10);
   EXPECT_EQ(m.tasks, 3);
   EXPECT_EQ(to_decimal(m.area), "40");
@@ -40,7 +40,7 @@ TEST(Metrics, OddCountByHand) {
 }
 
 TEST(Metrics, EvenCountMedianIsTheMeanOfTheMiddleTwo) {
-  const std::vector<TaskRun> runs = {run(0, 4, 1, 1), run(0, 4, 1, 2), run(0, 4, 1, 10),
+  const std::vector<ScheduledTask> runs = {run(0, 4, 1, 1), run(0, 4, 1, 2), run(0, 4, 1, 10),
                                      run(0, 4, 1, 100)};
   const Metrics m = compute_metrics(runs, 1, 10);
   EXPECT_EQ(m.wait.median, 6);  // (2 + 10) / 2
@@ -52,7 +52,7 @@ TEST(Metrics, EvenCountMedianIsTheMeanOfTheMiddleTwo) {
 }
 
 TEST(Metrics, OneTaskNoMachineAndNoTask) {
-  const std::vector<TaskRun> one = {run(7, 3, 2, 9)};
+  const std::vector<ScheduledTask> one = {run(7, 3, 2, 9)};
   Metrics m = compute_metrics(one, 0, 10);
   EXPECT_EQ(m.makespan, 5);
   EXPECT_FALSE(m.utilization.has_value());  // m = 0
@@ -71,7 +71,7 @@ TEST(Metrics, OneTaskNoMachineAndNoTask) {
 // Sums stay exact where 64 bits would overflow.
 TEST(Metrics, WideSums) {
   const std::int32_t big = 2147483647;
-  const std::vector<TaskRun> runs(4, TaskRun{1, -big - 1, big, big, -1, big - 1});
+  const std::vector<ScheduledTask> runs(4, ScheduledTask{1, -big - 1, big, big, -1, big - 1});
   const Metrics m = compute_metrics(runs, big, 10);
   EXPECT_EQ(to_decimal(m.area), "18446744056529682436");  // 4 * (2^31 - 1)^2
   EXPECT_EQ(to_decimal(m.sum_turnaround), "17179869176");  // 4 * (2^32 - 2)

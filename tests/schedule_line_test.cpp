@@ -66,13 +66,13 @@ TEST(ParseScheduleLine, CanonicalProcessorText) {
       {"1 0 10 -0", false, ""},
       {"1 0 10 1x 2", false, ""},
   };
-  for (const auto& [text, canonical, processors] : cases) {
+  for (const auto& [text, exact, processors] : cases) {
     ScheduleLine line;
     ASSERT_EQ(parse_schedule_line(text, line).problem, FieldProblem::kNone) << text;
-    EXPECT_TRUE(line.head_canonical) << text;
+    EXPECT_TRUE(line.head_text_exact) << text;
     EXPECT_EQ(std::string(line.head_text[0]) + "|" + std::string(line.head_text[2]), "1|10") << text;
-    EXPECT_EQ(line.canonical, canonical) << text;
-    if (canonical) {
+    EXPECT_EQ(line.processors_text_exact, exact) << text;
+    if (exact) {
       EXPECT_EQ(line.processors_text, processors) << text;
     }
   }
@@ -82,7 +82,7 @@ TEST(ParseScheduleLine, CanonicalHead) {
   for (const std::string_view text : {"01 0 10", "+1 0 10", "1 -0 10", "1 0 10x", "1 0 10abc 4"}) {
     ScheduleLine line;
     ASSERT_EQ(parse_schedule_line(text, line).problem, FieldProblem::kNone) << text;
-    EXPECT_FALSE(line.head_canonical) << text;
+    EXPECT_FALSE(line.head_text_exact) << text;
   }
 }
 

@@ -28,9 +28,9 @@ class CollectingSink {
 
   void passed(const ScheduleLine& line, const TaskRecord& task) {
     ++audit_.lines_read;
-    const TaskRun run{line.id, task.ready, task.duration, task.width, line.start, line.finish};
-    audit_.runs.push_back(run);
-    if (options_.on_passed) options_.on_passed(audit_.runs.size() - 1, run, line.processor_runs);
+    const ScheduledTask scheduled{line.id, task.ready, task.duration, task.width, line.start, line.finish};
+    audit_.scheduled.push_back(scheduled);
+    if (options_.on_passed) options_.on_passed(audit_.scheduled.size() - 1, scheduled, line.processor_ranges);
   }
 
   void violated(const Violation& violation, const ScheduleLine& line) {
@@ -48,7 +48,7 @@ class CollectingSink {
     v.task = violation.task;
     v.start = violation.start;
     v.finish = violation.finish;
-    const std::vector<ProcessorRun>& runs = line.processor_runs;
+    const std::vector<ProcessorRange>& ranges = line.processor_ranges;
     switch (violation.kind) {
       case Violation::Kind::kProcessorAboveM:
       case Violation::Kind::kProcessorBelowZero:
@@ -63,21 +63,21 @@ class CollectingSink {
         v.ready = violation.ready;
         [[fallthrough]];
       default:
-        if (!runs.empty()) v.processor = runs.front().first;
+        if (!ranges.empty()) v.processor = ranges.front().first;
         break;
     }
     // The processors that exist (0 to m): where a chart draws the line.
-    std::vector<ProcessorRun> existing;
-    for (const ProcessorRun& run : runs) {
-      const ProcessorRun inside{std::max(run.first, 0), std::min(run.last, tasks_.m)};
+    std::vector<ProcessorRange> existing;
+    for (const ProcessorRange& range : ranges) {
+      const ProcessorRange inside{std::max(range.first, 0), std::min(range.last, tasks_.m)};
       if (inside.first > inside.last) continue;
       v.lowest = std::min(v.lowest.value_or(inside.first), inside.first);
       v.highest = std::max(v.highest.value_or(inside.last), inside.last);
       if (audit_.violations.empty()) existing.push_back(inside);
     }
-    v.runs = canonical_runs(existing);
+    v.ranges = sorted_ranges(existing);
     if (audit_.violations.empty() && v.conflict && *v.conflict != line.id) {
-      find_conflict_runs(v);
+      find_conflict_ranges(v);
     }
     audit_.violations.push_back(std::move(v));
   }
@@ -111,20 +111,20 @@ class CollectingSink {
   // when that task runs. The task passed every check, so on a processor it
   // holds no other task overlaps its interval: a probe of that interval
   // answers with the task exactly where it is.
-  void find_conflict_runs(LineViolation& v) {
-    const auto met = std::find_if(audit_.runs.begin(), audit_.runs.end(),
-                                  [&](const TaskRun& run) { return run.id == *v.conflict; });
-    if (met == audit_.runs.end()) return;
+  void find_conflict_ranges(LineViolation& v) {
+    const auto met = std::find_if(audit_.scheduled.begin(), audit_.scheduled.end(),
+                                  [&](const ScheduledTask& scheduled) { return scheduled.id == *v.conflict; });
+    if (met == audit_.scheduled.end()) return;
     v.conflict_start = met->start;
     v.conflict_finish = met->finish;
     std::vector<std::int32_t> held;
-    for_each_processor(v.runs, [&](std::int32_t processor, std::int64_t) {
+    for_each_processor(v.ranges, [&](std::int32_t processor, std::int64_t) {
       if (occupancy_->probe(processor, met->start, met->finish) == *v.conflict) {
         held.push_back(processor);
       }
       return true;
     });
-    v.conflict_runs = processor_runs(held);
+    v.conflict_ranges = processor_ranges(held);
   }
 
   const TaskFile& tasks_;

@@ -18,7 +18,7 @@
 namespace tessivo {
 
 // A schedule line that passed every check: a task as it ran.
-struct TaskRun {
+struct ScheduledTask {
   std::int32_t id;
   std::int32_t ready;     // from the task's record
   std::int32_t duration;  // from the task's record: finish - start
@@ -49,14 +49,14 @@ struct LineViolation {
   // processor; none for a line without processors.
   std::optional<std::int32_t> processor;
   // The line's processors that exist (0 to m): the lowest and the highest,
-  // and for the first violation all of them as runs.
+  // and for the first violation all of them as sorted ranges.
   std::optional<std::int32_t> lowest;
   std::optional<std::int32_t> highest;
-  std::vector<ProcessorRun> runs;
+  std::vector<ProcessorRange> ranges;
   std::optional<std::int64_t> conflict;  // kOverlap: the task met
   // For the first violation, an overlap with an earlier line: the processors
   // of the line the task met holds, and when it runs.
-  std::vector<ProcessorRun> conflict_runs;
+  std::vector<ProcessorRange> conflict_ranges;
   std::int32_t conflict_start = 0;
   std::int32_t conflict_finish = 0;
   std::optional<std::int32_t> ready;     // kBeforeReady: the ready time
@@ -76,7 +76,7 @@ struct Audit {
   std::optional<std::int32_t> m;  // as the task file settles them, once it was read
   std::optional<std::int32_t> n;
   std::int64_t lines_read = 0;
-  std::vector<TaskRun> runs;  // the lines that passed, in schedule order
+  std::vector<ScheduledTask> scheduled;  // the lines that passed, in schedule order
 
   // tessivo's exit status on the same files.
   int exit_status() const { return verdict == Verdict::kPassed ? 0 : 1; }
@@ -89,9 +89,9 @@ struct AuditOptions {
   Progress* progress = nullptr;
   ThreadOptions threading;
   // Called for each line that passed, in schedule order, with its index
-  // among the runs and its processors (as the line lists them, in runs of
+  // among the scheduled tasks and its processors (as the line lists them, in ranges of
   // consecutive numbers).
-  std::function<void(std::size_t, const TaskRun&, const std::vector<ProcessorRun>&)> on_passed;
+  std::function<void(std::size_t, const ScheduledTask&, const std::vector<ProcessorRange>&)> on_passed;
   // Called once the task file was read, before the first schedule line.
   std::function<void(const TaskFile&)> on_task_file;
 };

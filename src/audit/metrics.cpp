@@ -45,45 +45,45 @@ std::string to_decimal(WideSum value) {
   return digits;
 }
 
-Metrics compute_metrics(std::span<const TaskRun> runs, std::int32_t m, double tau) {
+Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau) {
   Metrics metrics;
   metrics.tau = tau;
-  metrics.tasks = static_cast<std::int64_t>(runs.size());
-  if (runs.empty()) return metrics;
+  metrics.tasks = static_cast<std::int64_t>(scheduled.size());
+  if (scheduled.empty()) return metrics;
 
   std::vector<std::int64_t> waits;
   std::vector<std::int64_t> turnarounds;
   std::vector<double> slowdowns;
   std::vector<double> bounded;
-  waits.reserve(runs.size());
-  turnarounds.reserve(runs.size());
-  slowdowns.reserve(runs.size());
-  bounded.reserve(runs.size());
+  waits.reserve(scheduled.size());
+  turnarounds.reserve(scheduled.size());
+  slowdowns.reserve(scheduled.size());
+  bounded.reserve(scheduled.size());
   WideSum sum_wait = 0;
   long double sum_slowdown = 0;
   long double sum_bounded = 0;
-  std::int64_t first_submit = runs.front().ready;
-  std::int64_t first_start = runs.front().start;
-  std::int64_t last_finish = runs.front().finish;
-  for (const TaskRun& run : runs) {
-    const std::int64_t wait = std::int64_t{run.start} - run.ready;
-    const std::int64_t turnaround = std::int64_t{run.finish} - run.ready;
-    metrics.area += WideSum{run.duration} * run.width;
-    metrics.sum_completion += run.finish;
+  std::int64_t first_submit = scheduled.front().ready;
+  std::int64_t first_start = scheduled.front().start;
+  std::int64_t last_finish = scheduled.front().finish;
+  for (const ScheduledTask& task : scheduled) {
+    const std::int64_t wait = std::int64_t{task.start} - task.ready;
+    const std::int64_t turnaround = std::int64_t{task.finish} - task.ready;
+    metrics.area += WideSum{task.duration} * task.width;
+    metrics.sum_completion += task.finish;
     metrics.sum_turnaround += turnaround;
     sum_wait += wait;
-    first_submit = std::min<std::int64_t>(first_submit, run.ready);
-    first_start = std::min<std::int64_t>(first_start, run.start);
-    last_finish = std::max<std::int64_t>(last_finish, run.finish);
+    first_submit = std::min<std::int64_t>(first_submit, task.ready);
+    first_start = std::min<std::int64_t>(first_start, task.start);
+    last_finish = std::max<std::int64_t>(last_finish, task.finish);
     waits.push_back(wait);
     turnarounds.push_back(turnaround);
-    if (run.duration > 0) {
-      const double slowdown = static_cast<double>(turnaround) / run.duration;
+    if (task.duration > 0) {
+      const double slowdown = static_cast<double>(turnaround) / task.duration;
       slowdowns.push_back(slowdown);
       sum_slowdown += slowdown;
     }
     const double bound = std::max(1.0, static_cast<double>(turnaround) /
-                                           std::max(static_cast<double>(run.duration), tau));
+                                           std::max(static_cast<double>(task.duration), tau));
     bounded.push_back(bound);
     sum_bounded += bound;
   }

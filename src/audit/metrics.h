@@ -43,8 +43,8 @@ struct Metrics {
   WideSum sum_turnaround = 0;  // sum of f - r
 };
 
-// The metrics of `runs` on a machine of `m` processors; `tau` is the
+// The metrics of the `scheduled` tasks on a machine of `m` processors; `tau` is the
 // bounded-slowdown threshold.
-Metrics compute_metrics(std::span<const TaskRun> runs, std::int32_t m, double tau);
+Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau);
 
 }  // namespace tessivo

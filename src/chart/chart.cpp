@@ -94,8 +94,8 @@ void ChartBuilder::start(std::int32_t m, std::int64_t first_ready, std::int64_t 
   width_ = std::max<std::int64_t>(1, (end - origin_) / HeatMap::kBuckets);
 }
 
-void ChartBuilder::add(std::uint32_t run, const TaskRun& task,
-                       std::span<const ProcessorRun> processors) {
+void ChartBuilder::add(std::uint32_t task_index, const ScheduledTask& task,
+                       std::span<const ProcessorRange> processors) {
   if (!started_) return;
   std::int64_t start = task.start;
   std::int64_t finish = task.finish;
@@ -103,7 +103,7 @@ void ChartBuilder::add(std::uint32_t run, const TaskRun& task,
   if (window_.to) finish = std::min(finish, *window_.to);
   // A task of time 0 is drawn too, as a line: it still names its processors.
   if (finish < start || (finish == start && task.start != task.finish)) return;
-  for (const ProcessorRun& r : canonical_runs(processors)) {
+  for (const ProcessorRange& r : sorted_ranges(processors)) {
     const std::int32_t first = std::max(r.first, first_processor_);
     const std::int32_t last = std::min(r.last, last_processor_);
     if (first > last) continue;
@@ -112,7 +112,7 @@ void ChartBuilder::add(std::uint32_t run, const TaskRun& task,
       heat_->add(first, last, start, finish);
       continue;
     }
-    rectangles_.push_back({run, first, last, start, finish});
+    rectangles_.push_back({task_index, first, last, start, finish});
     if (rectangles_.size() > kMaxRectangles) to_heat_map();
   }
 }

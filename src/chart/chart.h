@@ -26,10 +26,10 @@ bool parse_processor_range(std::string_view text, ChartWindow& window);
 // A stable colour for a task, as CSS/SVG text: hsl(h,s%,l%).
 std::string task_color(std::int32_t id);
 
-// One run of consecutive processors of a task that ran: a rectangle of the
-// chart, from its start to its finish, within the window.
+// One range of consecutive processors of a task that ran: a rectangle of
+// the chart, from its start to its finish, within the window.
 struct TaskRect {
-  std::uint32_t run;  // index into the audit's runs
+  std::uint32_t task_index;  // index into the audit's scheduled tasks
   std::int32_t first;  // processors first to last
   std::int32_t last;
   std::int64_t start;
@@ -87,8 +87,8 @@ class ChartBuilder {
 
   // Called once the task file is read: the machine and the tasks' ready times.
   void start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready);
-  // A line that passed: `run` is its index among the audit's runs.
-  void add(std::uint32_t run, const TaskRun& task, std::span<const ProcessorRun> processors);
+  // A line that passed: `task_index` is its index among the audit's scheduled tasks.
+  void add(std::uint32_t task_index, const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
   const ChartWindow& window() const { return window_; }
   std::int32_t first_processor() const { return first_processor_; }

@@ -96,13 +96,13 @@ void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder&
   std::optional<std::int64_t> conflict;
   if (violation != nullptr) conflict = violation->conflict;
   for (const TaskRect& r : chart.rectangles()) {
-    const TaskRun& run = audit.runs[r.run];
-    const bool met = conflict && *conflict == run.id;
+    const ScheduledTask& task = audit.scheduled[r.task_index];
+    const bool met = conflict && *conflict == task.id;
     out += "<rect class=\"task";
     out += met ? " conflict\"" : "\"";
-    out += attribute("data-task", std::to_string(run.id));
+    out += attribute("data-task", std::to_string(task.id));
     out += rect(scale, r.start, std::max(r.finish, r.start), r.first, r.last);
-    const std::string color = task_color(run.id);
+    const std::string color = task_color(task.id);
     out += attribute("fill", color);
     // A task of time 0 has no width: its outline shows where it stands.
     if (met || r.start == r.finish) {
@@ -129,12 +129,12 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
   out += ">\n";
   const std::int64_t t0 = std::min(v->start, v->finish);
   const std::int64_t t1 = std::max(v->start, v->finish);
-  const auto visible = [&](const ProcessorRun& run) {
-    return ProcessorRun{std::max(run.first, frame.p0), std::min(run.last, frame.p1)};
+  const auto visible = [&](const ProcessorRange& range) {
+    return ProcessorRange{std::max(range.first, frame.p0), std::min(range.last, frame.p1)};
   };
   bool drawn = false;
-  for (const ProcessorRun& run : v->runs) {
-    const ProcessorRun shown = visible(run);
+  for (const ProcessorRange& range : v->ranges) {
+    const ProcessorRange shown = visible(range);
     if (shown.first > shown.last) continue;
     out += "<rect" + rect(scale, t0, t1, shown.first, shown.last) +
            " fill=\"#ff0000\" fill-opacity=\"0.6\"" + stroke + "/>\n";
@@ -143,8 +143,8 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
   // A heat map draws no task: the conflicting one is outlined here, where
   // it meets the line.
   if (chart.heat_map() && v->conflict) {
-    for (const ProcessorRun& run : v->conflict_runs) {
-      const ProcessorRun shown = visible(run);
+    for (const ProcessorRange& range : v->conflict_ranges) {
+      const ProcessorRange shown = visible(range);
       if (shown.first > shown.last) continue;
       out += "<rect class=\"conflict\"" + attribute("data-task", std::to_string(*v->conflict)) +
              rect(scale, v->conflict_start, v->conflict_finish, shown.first, shown.last) +

@@ -141,17 +141,17 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
     bool first = true;
     for (std::size_t k = 0; k < rects.size();) {
       std::size_t end = k;
-      std::vector<ProcessorRun> runs;
-      while (end < rects.size() && rects[end].run == rects[k].run) {
-        runs.push_back({rects[end].first, rects[end].last});
+      std::vector<ProcessorRange> ranges;
+      while (end < rects.size() && rects[end].task_index == rects[k].task_index) {
+        ranges.push_back({rects[end].first, rects[end].last});
         ++end;
       }
-      const TaskRun& run = audit.runs[rects[k].run];
+      const ScheduledTask& task = audit.scheduled[rects[k].task_index];
       std::string processors;
-      append_interval_set(processors, runs);
-      json += std::string(first ? "" : ", ") + "\"" + std::to_string(run.id) + "\": [" +
-              std::to_string(run.ready) + ", " + std::to_string(run.start) + ", " +
-              std::to_string(run.finish) + ", " + std::to_string(run.width) + ", \"" +
+      append_interval_set(processors, ranges);
+      json += std::string(first ? "" : ", ") + "\"" + std::to_string(task.id) + "\": [" +
+              std::to_string(task.ready) + ", " + std::to_string(task.start) + ", " +
+              std::to_string(task.finish) + ", " + std::to_string(task.width) + ", \"" +
               processors + "\"]";
       first = false;
       k = end;
@@ -255,12 +255,12 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   }
 
   out += "<section><h2>Utilization over time</h2>\n" +
-         series_chart("utilization", utilization_over_time(audit.runs, audit.m.value_or(0),
+         series_chart("utilization", utilization_over_time(audit.scheduled, audit.m.value_or(0),
                                                            frame.t0, frame.t1),
                       frame.t0, frame.t1, "busy processors / m") +
          "<h2>Queue length over time</h2>\n" +
          series_chart("queue",
-                      queue_over_time(audit.runs, audit.unstarted_ready, frame.t0, frame.t1),
+                      queue_over_time(audit.scheduled, audit.unstarted_ready, frame.t0, frame.t1),
                       frame.t0,
                       frame.t1, "tasks ready and not started") +
          "</section>\n</main>\n";

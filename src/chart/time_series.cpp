@@ -66,27 +66,27 @@ StepSeries steps(std::vector<Event>& events, std::int64_t from, std::int64_t to,
 
 }  // namespace
 
-StepSeries utilization_over_time(std::span<const TaskRun> runs, std::int32_t m,
+StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::int32_t m,
                                  std::int64_t from, std::int64_t to) {
   if (m <= 0) return {};
   std::vector<Event> events;
-  events.reserve(2 * runs.size());
-  for (const TaskRun& run : runs) {
-    if (run.finish <= run.start) continue;
-    events.emplace_back(run.start, run.width);
-    events.emplace_back(run.finish, -run.width);
+  events.reserve(2 * scheduled.size());
+  for (const ScheduledTask& task : scheduled) {
+    if (task.finish <= task.start) continue;
+    events.emplace_back(task.start, task.width);
+    events.emplace_back(task.finish, -task.width);
   }
   return steps(events, from, to, 1.0 / m);
 }
 
-StepSeries queue_over_time(std::span<const TaskRun> runs, std::span<const std::int32_t> unstarted,
+StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int32_t> unstarted,
                            std::int64_t from, std::int64_t to) {
   std::vector<Event> events;
-  events.reserve(2 * runs.size() + unstarted.size());
-  for (const TaskRun& run : runs) {
-    if (run.start <= run.ready) continue;
-    events.emplace_back(run.ready, 1);
-    events.emplace_back(run.start, -1);
+  events.reserve(2 * scheduled.size() + unstarted.size());
+  for (const ScheduledTask& task : scheduled) {
+    if (task.start <= task.ready) continue;
+    events.emplace_back(task.ready, 1);
+    events.emplace_back(task.start, -1);
   }
   for (const std::int32_t ready : unstarted) events.emplace_back(ready, 1);
   return steps(events, from, to, 1.0);

@@ -18,14 +18,14 @@ struct StepSeries {
   std::int64_t bucket = 0;  // the width of the buckets averaged over, 0 when exact
 };
 
-// The busy processors over time, as a fraction of `m`, from the runs that
+// The busy processors over time, as a fraction of `m`, from the scheduled tasks that
 // overlap [from, to). Empty when m <= 0.
-StepSeries utilization_over_time(std::span<const TaskRun> runs, std::int32_t m,
+StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::int32_t m,
                                  std::int64_t from, std::int64_t to);
 
 // The tasks waiting over time: ready, and not started yet; `unstarted` are
 // the ready times of tasks that never start, waiting to the end.
-StepSeries queue_over_time(std::span<const TaskRun> runs, std::span<const std::int32_t> unstarted,
+StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int32_t> unstarted,
                            std::int64_t from, std::int64_t to);
 
 }  // namespace tessivo

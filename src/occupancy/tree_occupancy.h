@@ -41,11 +41,11 @@ class TreeOccupancy {
   // first conflict: returns the number of processors entered (last - first +
   // 1 for all of them), and the owner met at the next one in `conflict`.
   // Walks each page of the processor table once.
-  [[gnu::always_inline]] std::int64_t insert_run(std::int32_t task, std::int32_t first,
+  [[gnu::always_inline]] std::int64_t insert_range(std::int32_t task, std::int32_t first,
                                                  std::int32_t last, std::int32_t start,
                                                  std::int32_t finish, Conflict& conflict) {
     std::int64_t processor = first;
-    Ref ref = kNone;  // the run's interval, once made
+    Ref ref = kNone;  // the range's interval, once made
     while (processor <= last) {
       const auto p = static_cast<std::int32_t>(processor);
       Tree* const trees = &trees_[p];

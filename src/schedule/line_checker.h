@@ -167,7 +167,7 @@ class LineChecker {
     Conflict conflict = kNoConflict;  // kOverlap: the task met
   };
 
-  // The processor checks, run by run: the processors of a run that exist (0
+  // The processor checks, range by range: the processors of a range that exist (0
   // to m) come first, tested against the occupancy (entered as they pass,
   // or only probed); the first that does not exist, if any, fails once they
   // were tested.
@@ -178,46 +178,46 @@ class LineChecker {
     // A line that lists its processors in increasing order names none twice.
     bool may_repeat = false;
     if constexpr (kEntry == Entry::kAfterWholeLine) {
-      may_repeat = !strictly_increasing(line.processor_runs);
+      may_repeat = !strictly_increasing(line.processor_ranges);
     }
     std::int64_t k = 0;  // processors tested so far
-    for (const ProcessorRun& run : line.processor_runs) {
+    for (const ProcessorRange& range : line.processor_ranges) {
       // With m below 0 no processor exists.
-      const bool starts_inside = m >= 0 && run.first >= 0 && run.first <= m;
-      const std::int32_t inside_last = starts_inside ? std::min(run.last, m) : run.first;
+      const bool starts_inside = m >= 0 && range.first >= 0 && range.first <= m;
+      const std::int32_t inside_last = starts_inside ? std::min(range.last, m) : range.first;
       if (starts_inside && task.duration != 0) {
         Conflict conflict = kNoConflict;
         std::int64_t passed = 0;
         if constexpr (kEntry == Entry::kAfterWholeLine) {
-          passed = probe_run(line.id, run.first, inside_last, line.start, line.finish, number,
+          passed = probe_range(line.id, range.first, inside_last, line.start, line.finish, number,
                              may_repeat, conflict);
         } else {
-          passed = insert_run(line.id, run.first, inside_last, line.start, line.finish, conflict);
+          passed = insert_range(line.id, range.first, inside_last, line.start, line.finish, conflict);
         }
         if (conflict != kNoConflict) {
-          return {Violation::Kind::kOverlap, static_cast<std::int32_t>(run.first + passed),
+          return {Violation::Kind::kOverlap, static_cast<std::int32_t>(range.first + passed),
                   k + passed, conflict};
         }
       }
-      if (!starts_inside || inside_last != run.last) {
-        const std::int32_t processor = starts_inside ? inside_last + 1 : run.first;
+      if (!starts_inside || inside_last != range.last) {
+        const std::int32_t processor = starts_inside ? inside_last + 1 : range.first;
         return {processor > m ? Violation::Kind::kProcessorAboveM
                               : Violation::Kind::kProcessorBelowZero,
-                processor, k + (std::int64_t{processor} - run.first), kNoConflict};
+                processor, k + (std::int64_t{processor} - range.first), kNoConflict};
       }
-      k += std::int64_t{run.last} - run.first + 1;
+      k += std::int64_t{range.last} - range.first + 1;
     }
     return {};
   }
 
   // Enters task `id` on processors first to last in turn, up to the first
-  // conflict, through the occupancy's own walk of a run where it has one.
+  // conflict, through the occupancy's own walk of a range where it has one.
   // Returns how many were entered; `conflict` is the owner met at the next.
-  [[gnu::always_inline]] std::int64_t insert_run(std::int32_t id, std::int32_t first,
+  [[gnu::always_inline]] std::int64_t insert_range(std::int32_t id, std::int32_t first,
                                                  std::int32_t last, std::int32_t start,
                                                  std::int32_t finish, Conflict& conflict) {
-    if constexpr (requires { occupancy_.insert_run(id, first, last, start, finish, conflict); }) {
-      return occupancy_.insert_run(id, first, last, start, finish, conflict);
+    if constexpr (requires { occupancy_.insert_range(id, first, last, start, finish, conflict); }) {
+      return occupancy_.insert_range(id, first, last, start, finish, conflict);
     } else {
       for (std::int64_t p = first; p <= last; ++p) {
         conflict = occupancy_.insert(id, static_cast<std::int32_t>(p), start, finish);
@@ -227,10 +227,10 @@ class LineChecker {
     }
   }
 
-  // The same answers as insert_run, entering nothing: a processor that the
+  // The same answers as insert_range, entering nothing: a processor that the
   // line `number` named before meets the line's own task, as it would once
   // entered.
-  std::int64_t probe_run(std::int32_t id, std::int32_t first, std::int32_t last,
+  std::int64_t probe_range(std::int32_t id, std::int32_t first, std::int32_t last,
                          std::int32_t start, std::int32_t finish, std::int64_t number,
                          bool may_repeat, Conflict& conflict) {
     for (std::int64_t p = first; p <= last; ++p) {
@@ -249,14 +249,14 @@ class LineChecker {
   // Enters a line whose processors were all probed: none conflicts.
   void enter(const ScheduleLine& line) {
     Conflict conflict = kNoConflict;
-    for (const ProcessorRun& run : line.processor_runs) {
-      insert_run(line.id, run.first, run.last, line.start, line.finish, conflict);
+    for (const ProcessorRange& range : line.processor_ranges) {
+      insert_range(line.id, range.first, range.last, line.start, line.finish, conflict);
     }
   }
 
-  static bool strictly_increasing(const std::vector<ProcessorRun>& runs) {
-    for (std::size_t k = 1; k < runs.size(); ++k) {
-      if (runs[k].first <= runs[k - 1].last) return false;
+  static bool strictly_increasing(const std::vector<ProcessorRange>& ranges) {
+    for (std::size_t k = 1; k < ranges.size(); ++k) {
+      if (ranges[k].first <= ranges[k - 1].last) return false;
     }
     return true;
   }

@@ -53,7 +53,7 @@ class EchoingSink {
 
  private:
   [[gnu::always_inline]] void echo_head(const ScheduleLine& line) {
-    if (line.head_canonical) {  // the numbers as the line wrote them
+    if (line.head_text_exact) {  // the numbers as the line wrote them
       out_ << "id " << line.head_text[0] << "  start " << line.head_text[1] << "  finish "
            << line.head_text[2] << "  processors: ";
     } else {
@@ -64,7 +64,7 @@ class EchoingSink {
 
   // The first `count` processors of the line, each followed by a space.
   void echo_processors(const ScheduleLine& line, std::int64_t count) {
-    for_each_processor(line.processor_runs, [&](std::int32_t processor, std::int64_t k) {
+    for_each_processor(line.processor_ranges, [&](std::int32_t processor, std::int64_t k) {
       if (k == count) return false;
       out_ << processor << ' ';
       return true;
@@ -73,7 +73,7 @@ class EchoingSink {
 
   [[gnu::always_inline]] void echo_line(const ScheduleLine& line) {
     echo_head(line);
-    if (line.canonical && line.processor_count > 0) {
+    if (line.processors_text_exact && line.processor_count > 0) {
       out_ << line.processors_text << ' ';  // the numbers as the line wrote them
     } else {
       echo_processors(line, line.processor_count);

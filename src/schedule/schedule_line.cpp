@@ -63,7 +63,7 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
   // The head: id, start and finish.
   std::int32_t* const head[] = {&line.id, &line.start, &line.finish};
   std::int64_t field = 0;
-  line.head_canonical = true;
+  line.head_text_exact = true;
   for (std::int32_t* target : head) {
     p = skip_separators(p, end);
     if (p == end) return {FieldProblem::kMissing, field + 1};
@@ -72,16 +72,16 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
     *target = number.value;
     const char* const field_end = skip_field(number.end, end);
     line.head_text[field] = std::string_view(p, static_cast<std::size_t>(number.end - p));
-    line.head_canonical = line.head_canonical && number.plain && field_end == number.end;
+    line.head_text_exact = line.head_text_exact && number.plain && field_end == number.end;
     ++field;
     p = field_end;
   }
 
   // The processors. Their text can stand for them in the report when every
   // number is written as the report writes it, one space apart.
-  line.processor_runs.clear();
+  line.processor_ranges.clear();
   line.processor_count = 0;
-  line.canonical = true;
+  line.processors_text_exact = true;
   p = skip_separators(p, end);
   const char* const processors_begin = p;
   const char* processors_end = p;
@@ -89,11 +89,11 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
     ++field;
     const Number number = read_number(p, end);
     if (number.problem != FieldProblem::kNone) return {number.problem, field};
-    std::vector<ProcessorRun>& runs = line.processor_runs;
-    if (!runs.empty() && std::int64_t{runs.back().last} + 1 == number.value) {
-      runs.back().last = number.value;
+    std::vector<ProcessorRange>& ranges = line.processor_ranges;
+    if (!ranges.empty() && std::int64_t{ranges.back().last} + 1 == number.value) {
+      ranges.back().last = number.value;
     } else {
-      runs.push_back({number.value, number.value});
+      ranges.push_back({number.value, number.value});
     }
     ++line.processor_count;
     processors_end = p = number.end;
@@ -102,7 +102,7 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
       plain = false;  // something follows the digits in the field
       p = skip_field(p, end);
     }
-    line.canonical = line.canonical && plain;
+    line.processors_text_exact = line.processors_text_exact && plain;
     if (p == end) break;
     // The usual gap: one space before the next number.
     if (*p == ' ' && p + 1 != end && class_of(p[1]) != kSeparator) {
@@ -110,7 +110,7 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
       continue;
     }
     p = skip_separators(p, end);
-    if (p != end) line.canonical = false;
+    if (p != end) line.processors_text_exact = false;
   }
   line.processors_text =
       std::string_view(processors_begin, static_cast<std::size_t>(processors_end - processors_begin));
@@ -120,7 +120,7 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
 std::vector<std::int32_t> ScheduleLine::processors() const {
   std::vector<std::int32_t> list;
   list.reserve(static_cast<std::size_t>(processor_count));
-  for_each_processor(processor_runs, [&](std::int32_t processor, std::int64_t) {
+  for_each_processor(processor_ranges, [&](std::int32_t processor, std::int64_t) {
     list.push_back(processor);
     return true;
   });

@@ -9,7 +9,7 @@
 namespace tessivo {
 
 // Processor numbers first, first + 1, ..., last.
-struct ProcessorRun {
+struct ProcessorRange {
   std::int32_t first;
   std::int32_t last;
 };
@@ -19,22 +19,22 @@ struct ScheduleLine {
   std::int32_t id = 0;      // task id
   std::int32_t start = 0;   // start time
   std::int32_t finish = 0;  // finish time
-  // The processor numbers in the order the line lists them, as runs of
+  // The processor numbers in the order the line lists them, as ranges of
   // consecutive numbers: "4 5 6 2 2" is 4-6, 2-2, 2-2. Most lines list
-  // their processors in a few long runs, which makes them cheap to hand from
+  // their processors in a few long ranges, which makes them cheap to hand from
   // one thread to another and to walk.
-  std::vector<ProcessorRun> processor_runs;
+  std::vector<ProcessorRange> processor_ranges;
   std::int64_t processor_count = 0;
   // The text of the id, start and finish, and whether each is written exactly
   // as the report writes numbers, so that the text can stand for the values.
   std::string_view head_text[3];
-  bool head_canonical = true;
+  bool head_text_exact = true;
   // The text from the first processor number to the end of the last one.
   std::string_view processors_text;
   // processors_text is exactly the processor numbers in decimal, each written
   // as the report writes numbers, separated by single spaces, so the text can
   // stand for them in the report.
-  bool canonical = true;
+  bool processors_text_exact = true;
 
   // The processor numbers one by one, in the line's order.
   std::vector<std::int32_t> processors() const;
@@ -44,10 +44,10 @@ struct ScheduleLine {
 // counting from 0, as long as it returns true; returns whether every call
 // did.
 template <class Visit>
-bool for_each_processor(const std::vector<ProcessorRun>& runs, Visit visit) {
+bool for_each_processor(const std::vector<ProcessorRange>& ranges, Visit visit) {
   std::int64_t k = 0;
-  for (const ProcessorRun& run : runs) {
-    for (std::int64_t p = run.first; p <= run.last; ++p, ++k) {
+  for (const ProcessorRange& range : ranges) {
+    for (std::int64_t p = range.first; p <= range.last; ++p, ++k) {
       if (!visit(static_cast<std::int32_t>(p), k)) return false;
     }
   }
@@ -61,7 +61,7 @@ struct FieldCheck {
   std::int64_t field = 0;  // number of the field, counting from 1
 };
 
-// Splits `text` into fields at runs of spaces, tabs and commas: field 1 is the
+// Splits `text` into fields at ranges of spaces, tabs and commas: field 1 is the
 // task id, 2 the start, 3 the finish and every further field one processor
 // number. A field is read as an optional sign and decimal digits; the rest of
 // the field is ignored. Fields are checked from the left and the first

@@ -34,15 +34,15 @@ JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
   out_ << kJobsCsvHeader;
 }
 
-void JobsCsv::row(const TaskRun& run, std::span<const ProcessorRun> processors) {
-  const std::int64_t execution = std::int64_t{run.finish} - run.start;
-  const std::int64_t turnaround = std::int64_t{run.finish} - run.ready;
-  out_ << run.id << ',' << workload_ << ",rigid," << run.ready << ',' << run.width << ','
-       << run.duration << ",1,COMPLETED_SUCCESSFULLY," << run.start << ',' << execution << ','
-       << run.finish << ',' << std::int64_t{run.start} - run.ready << ',' << turnaround << ',';
+void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> processors) {
+  const std::int64_t execution = std::int64_t{task.finish} - task.start;
+  const std::int64_t turnaround = std::int64_t{task.finish} - task.ready;
+  out_ << task.id << ',' << workload_ << ",rigid," << task.ready << ',' << task.width << ','
+       << task.duration << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
+       << task.finish << ',' << std::int64_t{task.start} - task.ready << ',' << turnaround << ',';
   if (execution != 0) out_ << shortest_decimal(static_cast<double>(turnaround) / execution);
   resources_.clear();
-  append_interval_set(resources_, canonical_runs(processors));
+  append_interval_set(resources_, sorted_ranges(processors));
   out_ << ',' << csv_field(resources_) << ",-1,\n";
 }
 

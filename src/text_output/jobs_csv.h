@@ -31,8 +31,8 @@ class JobsCsv {
  public:
   JobsCsv(Report& out, std::string_view task_file_path);
 
-  // `processors` as the line lists them, in runs of consecutive numbers.
-  void row(const TaskRun& run, std::span<const ProcessorRun> processors);
+  // `processors` as the line lists them, in ranges of consecutive numbers.
+  void row(const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
  private:
   Report& out_;

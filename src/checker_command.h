@@ -26,7 +26,7 @@ struct RunOptions {
 // opens both files, reads the task file's header and records, checks the
 // schedule, and writes everything to `out`. Returns the exit status: 0 after
 // the usage text and after a schedule with no problem, 1 after any failure.
-int run_checker(std::span<const char* const> args, Report& out, const RunOptions& options = {});
+int checker_command(std::span<const char* const> args, Report& out, const RunOptions& options = {});
 
 // The checking part of a run, on two open readers: the task file's header and
 // records, then the schedule. Writes "found no problem \n" and returns 0, or

@@ -1,4 +1,4 @@
-#include "checker_run.h"
+#include "checker_command.h"
 
 #include <string>
 
@@ -31,7 +31,7 @@ int check_files(LineReader& task_file, LineReader& schedule_file, std::string_vi
   return kSuccess;
 }
 
-int run_checker(std::span<const char* const> args, Report& out, const RunOptions& options) {
+int checker_command(std::span<const char* const> args, Report& out, const RunOptions& options) {
   if (args.size() <= 2) {
     out << "usage: tessivo task-file schedule-file\n" << "ver.4 2011";
     return kSuccess;
