@@ -258,7 +258,7 @@ int report_command(std::span<const char* const> args) {
     return 0;
   }
   if (options->version) {
-    std::fputs("tessivo-report 1.0\n", stdout);
+    std::fputs("tessivo-report " TESSIVO_VERSION "\n", stdout);
     return 0;
   }
 

@@ -676,7 +676,7 @@ TEST(GoldenReport, CommandLineAndOutputs) {
   const Case cases[] = {
       {{"--all", "--json", "-", "trace.swf", "schedule.txt"}, json, 1, ""},
       {{"trace.swf", "--all", "schedule.txt"}, summary, 1, ""},
-      {{"--version"}, "tessivo-report 1.0\n", 0, ""},
+      {{"--version"}, "tessivo-report " TESSIVO_VERSION "\n", 0, ""},
       {{"trace.swf"}, "", 2,
        "tessivo-report: needs a task file and a schedule file (see --help)\n"},
       {{"--tau", "-1", "trace.swf", "schedule.txt"}, "", 2,
