@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "audit/audit.h"
+#include "audit/metrics.h"
 #include "chart/chart.h"
 #include "chart/chart_drawing.h"
 #include "chart/html_page.h"
-#include "text_output/jobs_csv.h"
-#include "text_output/json_report.h"
-#include "audit/metrics.h"
-#include "text_output/summary.h"
 #include "io/output_file.h"
 #include "io/progress.h"
 #include "io/report.h"
+#include "text_output/jobs_csv.h"
+#include "text_output/json_report.h"
+#include "text_output/summary.h"
 
 namespace tessivo {
 
