@@ -164,7 +164,7 @@ class LineChecker {
     Violation::Kind kind = Violation::Kind::kNone;
     std::int32_t processor = 0;  // the processor at fault
     std::int64_t position = 0;   // its place among the line's processors
-    Conflict conflict = kNoConflict;  // kOverlap: the task met
+    Conflict conflict = 0;       // kOverlap: the task met
   };
 
   // The processor checks, range by range: the processors of a range that exist (0
@@ -203,7 +203,7 @@ class LineChecker {
         const std::int32_t processor = starts_inside ? inside_last + 1 : range.first;
         return {processor > m ? Violation::Kind::kProcessorAboveM
                               : Violation::Kind::kProcessorBelowZero,
-                processor, k + (std::int64_t{processor} - range.first), kNoConflict};
+                processor, k + (std::int64_t{processor} - range.first)};
       }
       k += std::int64_t{range.last} - range.first + 1;
     }
