@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "compress.h"
+#include "four_tasks.h"
 
 namespace {
 
@@ -178,21 +179,11 @@ TEST_P(Golden, ReportAgrees) {
 }
 
 // Four tasks on processors 0 to 4; task 3 takes no time.
-const std::string kTrace =
-    "; Version: 2.2\n"
-    "; MaxJobs: 4\n"
-    "; MaxRecords: 4\n"
-    "; MaxNodes: 4\n"
-    "; MaxProcs: 4\n"
-    ";\n"
-    "    1      0   0   10    2  -1 -1\n"
-    "    2      5   0   20    1  -1 -1\n"
-    "    3      0   0    0    1  -1 -1\n"
-    "    4    100   0   50    2  -1 -1\n";
+const std::string& kTrace = kFourTaskTrace;
 const std::string kSummary =
     "read up to task id: 4 total tasks: 4 zero processing time tasks: 1 nonzero tasks: 3 "
     "skipped: 0\n";
-const std::string kFeasible = "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n";
+const std::string& kFeasible = kFourTaskSchedule;
 const std::string kFeasibleEcho =
     "id 1  start 0  finish 10  processors: 1 2 \n"
     "id 2  start 10  finish 30  processors: 1 \n"

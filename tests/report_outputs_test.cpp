@@ -20,23 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include "four_tasks.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// Four tasks on processors 0 to 4; the schedule passes.
-const std::string kTrace =
-    "; Version: 2.2\n"
-    "; MaxJobs: 4\n"
-    "; MaxRecords: 4\n"
-    "; MaxNodes: 4\n"
-    "; MaxProcs: 4\n"
-    ";\n"
-    "    1      0   0   10    2  -1 -1\n"
-    "    2      5   0   20    1  -1 -1\n"
-    "    3      0   0    0    1  -1 -1\n"
-    "    4    100   0   50    2  -1 -1\n";
-const std::string kSchedule = "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n";
+const std::string& kTrace = kFourTaskTrace;
+const std::string& kSchedule = kFourTaskSchedule;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

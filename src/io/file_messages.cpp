@@ -32,10 +32,7 @@ void report_read_error(Report& out, const ReadError& error) {
 }
 
 std::string read_error_text(const ReadError& error) {
-  Report out;
-  write_read_error_text(out, error);
-  out.flush();
-  return std::string(out.text());
+  return written_text([&](Report& out) { write_read_error_text(out, error); });
 }
 
 }  // namespace tessivo

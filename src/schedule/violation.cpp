@@ -67,10 +67,7 @@ void write_violation(Report& out, const Violation& violation) {
 }
 
 std::string violation_text(const Violation& violation) {
-  Report out;
-  write_violation_text(out, violation);
-  out.flush();
-  return std::string(out.text());
+  return written_text([&](Report& out) { write_violation_text(out, violation); });
 }
 
 Violation line_violation(Violation::Kind kind, std::int64_t number, const ScheduleLine& line,

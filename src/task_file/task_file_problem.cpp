@@ -27,10 +27,7 @@ void write_task_file_problem(Report& out, const TaskFileProblem& problem) {
 }
 
 std::string task_file_problem_text(const TaskFileProblem& problem) {
-  Report out;
-  write_text(out, problem);
-  out.flush();
-  return std::string(out.text());
+  return written_text([&](Report& out) { write_text(out, problem); });
 }
 
 }  // namespace tessivo
