@@ -31,6 +31,7 @@ bool ScheduleLines::next_batched(LineRef& ref) {
       if (batch_->error) std::rethrow_exception(batch_->error);
       if (batch_->last) return false;
       pipeline_->give_back(batch_);
+      batch_ = nullptr;  // so that it is not given back again if next() throws
     }
     batch_ = pipeline_->next();
     at_ = 0;
