@@ -7,6 +7,7 @@
 
 #include "compress.h"
 #include "io/line_reader.h"
+#include "schedule/schedule_lines.h"
 
 namespace tessivo {
 namespace {
@@ -131,6 +132,34 @@ TEST(ScheduleBatches, ParsedAsTheLineReaderWouldHaveIt) {
   EXPECT_EQ(batch.lines[1].text, "");
   EXPECT_EQ(batch.lines[2].check.problem, FieldProblem::kNotNumber);
   EXPECT_TRUE(batch.last);
+}
+
+// The page supply serves a tree occupancy only: its thread starts when the
+// occupancy asked for pages, with the reading thread or at once if that
+// already runs, and never where the schedule stays on one thread.
+TEST(ScheduleLines, PageSupplyStartsWhenAskedForWithTheReadingThread) {
+  struct Case {
+    const char* name;
+    ThreadOptions options;
+    bool ask_first;  // ask for pages before the first line, else after it
+    bool started;
+  };
+  const Case cases[] = {
+      {"asked before the reading thread", {.threshold = 0}, true, true},
+      {"asked once the reading thread runs", {.threshold = 0}, false, true},
+      {"one thread", {.threads = false}, true, false},
+  };
+  for (const Case& c : cases) {
+    LineReader file;
+    file.open_text("1 0 10 1\n2 0 10 2\n");
+    ScheduleLines lines(file, 2, c.options);
+    if (c.ask_first) {
+      EXPECT_FALSE(lines.pages()->started()) << c.name;
+    }
+    LineRef ref;
+    ASSERT_TRUE(lines.next(ref)) << c.name;
+    EXPECT_EQ(lines.pages()->started(), c.started) << c.name;
+  }
 }
 
 }  // namespace

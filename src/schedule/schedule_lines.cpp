@@ -21,7 +21,7 @@ void ScheduleLines::start_threads() {
   LineReader::Rest rest = file_.hand_over();
   pipeline_ = std::make_unique<ScheduleBatchPipeline>(ScheduleBatchReader(
       std::move(rest.source), block_, std::move(rest.unread), next_number));
-  pages_.start();
+  if (pages_wanted_) pages_.start();
 }
 
 bool ScheduleLines::next_batched(LineRef& ref) {
