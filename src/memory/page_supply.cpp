@@ -8,13 +8,17 @@
 
 namespace tessivo {
 
-PageSupply::PageSupply(std::size_t ahead) : ahead_(ahead) {
+PageSupply::PageSupply(std::size_t ahead, bool threads_unavailable)
+    : ahead_(ahead), threads_unavailable_(threads_unavailable) {
   ready_.reserve(ahead_);
 }
 
 void PageSupply::start() {
   if (thread_.joinable()) return;
   try {
+    if (threads_unavailable_) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     thread_ = std::thread([this] { touch_ahead(); });
   } catch (const std::system_error&) {
     // No thread to be had: take() hands out fresh blocks, as before start().

@@ -14,8 +14,11 @@ namespace tessivo {
 // leaves the thread that fills the blocks. Release a block with std::free.
 class PageSupply {
  public:
-  // Keeps `ahead` blocks ready, once started.
-  explicit PageSupply(std::size_t ahead = 8);
+  static constexpr std::size_t kAhead = 8;
+
+  // Keeps `ahead` blocks ready, once started. `threads_unavailable` behaves
+  // as if no thread could be started (a test switch for that path).
+  explicit PageSupply(std::size_t ahead = kAhead, bool threads_unavailable = false);
   ~PageSupply();
   PageSupply(const PageSupply&) = delete;
   PageSupply& operator=(const PageSupply&) = delete;
@@ -37,6 +40,7 @@ class PageSupply {
   void touch_ahead() noexcept;
 
   const std::size_t ahead_;
+  const bool threads_unavailable_;
   std::mutex mutex_;
   std::condition_variable wanted_;
   std::vector<void*> ready_;  // room for ahead_ reserved: the thread never allocates for it

@@ -88,10 +88,13 @@ void parse_batch(ScheduleBatch& batch) noexcept {
   }
 }
 
-ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader)
+ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader, bool threads_unavailable)
     : reader_(std::move(reader)) {
   for (ScheduleBatch& batch : batches_) empty_.push(&batch);
   try {
+    if (threads_unavailable) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     thread_ = std::thread([this] { read_all(); });
   } catch (const std::system_error&) {
     // No thread to be had (a process limit): next() reads on the caller's.

@@ -89,7 +89,9 @@ class ScheduleBatchPipeline {
  public:
   static constexpr std::size_t kInFlight = 4;
 
-  explicit ScheduleBatchPipeline(ScheduleBatchReader reader);
+  // `threads_unavailable` behaves as if no thread could be started (a test
+  // switch for that path).
+  explicit ScheduleBatchPipeline(ScheduleBatchReader reader, bool threads_unavailable = false);
   ~ScheduleBatchPipeline();
   ScheduleBatchPipeline(const ScheduleBatchPipeline&) = delete;
   ScheduleBatchPipeline& operator=(const ScheduleBatchPipeline&) = delete;

@@ -21,6 +21,10 @@ struct ThreadOptions {
   bool threads = true;
   std::uint64_t threshold = std::uint64_t{32} << 20;
   std::size_t block = ScheduleBatchReader::kBlockSize;  // bytes of the reading thread's blocks
+  // A test switch: every thread start fails as if std::thread's constructor
+  // threw std::system_error, so that the path for a process that can start
+  // no thread runs on any machine.
+  bool threads_unavailable = false;
 };
 
 // A schedule line, read and parsed.
@@ -79,6 +83,7 @@ class ScheduleLines {
   std::uint64_t threshold_;   // switch to the threads once this many bytes were read
   std::uint64_t read_bytes_ = 0;
   ScheduleLine line_;  // reused, so that lines cost no allocation
+  bool threads_unavailable_;
   PageSupply pages_;
   bool pages_wanted_ = false;
   std::unique_ptr<ScheduleBatchPipeline> pipeline_;
