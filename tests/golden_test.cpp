@@ -129,6 +129,10 @@ TEST_P(Golden, SameReportFromListWalk) { run_case(plain, "TESSIVO_OCCUPANCY=list
 // however small it is: the same report.
 TEST_P(Golden, SameReportWithThreads) { run_case(plain, "TESSIVO_THREADS=always"); }
 
+// The same path where no thread can be started: the batches are read on the
+// checking thread, and the report is the same.
+TEST_P(Golden, SameReportWithoutAThreadToBeHad) { run_case(plain, "TESSIVO_THREADS=unavailable"); }
+
 // The same case with both files compressed, under the same names: the report
 // is the same to the byte.
 TEST_P(Golden, SameReportFromGzip) { run_case(support::gzip); }

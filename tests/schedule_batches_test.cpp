@@ -7,6 +7,7 @@
 
 #include "compress.h"
 #include "io/line_reader.h"
+#include "schedule/schedule_lines.h"
 
 namespace tessivo {
 namespace {
@@ -26,23 +27,45 @@ std::vector<std::string> line_reader_lines(const std::string& bytes) {
   return lines;
 }
 
+// How batches are read: by the reader alone, through a pipeline with its
+// reading thread, or through one where no thread can be started.
+enum class Via { kReader, kThread, kNoThread };
+
+const char* name_of(Via via) {
+  switch (via) {
+    case Via::kReader: return "reader";
+    case Via::kThread: return "reading thread";
+    case Via::kNoThread: return "no thread";
+  }
+  return "";
+}
+
 // The same from batches of blocks of `block` bytes, each line with its
 // number, which must follow the lines before it.
-std::vector<std::string> batch_lines(const std::string& bytes, std::size_t block) {
+std::vector<std::string> batch_lines(const std::string& bytes, std::size_t block,
+                                     Via via = Via::kReader) {
   ByteSource source;
   source.open_memory(bytes, "text");
   ScheduleBatchReader reader(std::move(source), block);
   std::vector<std::string> lines;
-  ScheduleBatch batch;
-  for (;;) {
-    reader.fill(batch);
+  // Takes in a batch; false once there is nothing more to read.
+  auto take = [&lines](const ScheduleBatch& batch) {
     EXPECT_EQ(batch.first_number, static_cast<std::int64_t>(lines.size()) + 1);
     for (std::size_t k = 0; k < batch.count; ++k) lines.emplace_back(batch.lines[k].text);
-    if (batch.error) {
-      lines.emplace_back("<error>");
-      break;
-    }
-    if (batch.last) break;
+    if (batch.error) lines.emplace_back("<error>");
+    return !batch.error && !batch.last;
+  };
+  if (via == Via::kReader) {
+    ScheduleBatch batch;
+    do reader.fill(batch);
+    while (take(batch));
+    return lines;
+  }
+  ScheduleBatchPipeline pipeline(std::move(reader), via == Via::kNoThread);
+  for (bool more = true; more;) {
+    ScheduleBatch* batch = pipeline.next();
+    more = take(*batch);
+    pipeline.give_back(batch);
   }
   return lines;
 }
@@ -56,18 +79,22 @@ TEST(ScheduleBatches, TheSameLinesAsTheLineReader) {
       "a\n" + long_line + "\n" + long_line + "\r\nb\n" + long_line,   // lines longer than a block
       "\n\n\n",
   };
-  for (const std::string& text : texts) {
-    for (const std::size_t block : {16, 17, 64, 1 << 20}) {
-      EXPECT_EQ(batch_lines(text, block), line_reader_lines(text)) << block << ": " << text;
-      const std::string packed = testing_support::gzip(text);
-      EXPECT_EQ(batch_lines(packed, block), line_reader_lines(packed)) << block << ": " << text;
+  for (const Via via : {Via::kReader, Via::kThread, Via::kNoThread}) {
+    for (const std::string& text : texts) {
+      for (const std::size_t block : {16, 17, 64, 1 << 20}) {
+        EXPECT_EQ(batch_lines(text, block, via), line_reader_lines(text))
+            << name_of(via) << ", " << block << ": " << text;
+        const std::string packed = testing_support::gzip(text);
+        EXPECT_EQ(batch_lines(packed, block, via), line_reader_lines(packed))
+            << name_of(via) << ", " << block << ": " << text;
+      }
     }
-  }
-  // Broken compressed data: the lines before the break, then the error.
-  std::string cut = testing_support::gzip(texts[2]);
-  cut.resize(cut.size() - 8);
-  for (const std::size_t block : {16, 1 << 20}) {
-    EXPECT_EQ(batch_lines(cut, block), line_reader_lines(cut));
+    // Broken compressed data: the lines before the break, then the error.
+    std::string cut = testing_support::gzip(texts[2]);
+    cut.resize(cut.size() - 8);
+    for (const std::size_t block : {16, 1 << 20}) {
+      EXPECT_EQ(batch_lines(cut, block, via), line_reader_lines(cut)) << name_of(via);
+    }
   }
 }
 
@@ -131,6 +158,35 @@ TEST(ScheduleBatches, ParsedAsTheLineReaderWouldHaveIt) {
   EXPECT_EQ(batch.lines[1].text, "");
   EXPECT_EQ(batch.lines[2].check.problem, FieldProblem::kNotNumber);
   EXPECT_TRUE(batch.last);
+}
+
+// The page supply serves a tree occupancy only: its thread starts when the
+// occupancy asked for pages, with the reading thread or at once if that
+// already runs, and never where the schedule stays on one thread.
+TEST(ScheduleLines, PageSupplyStartsWhenAskedForWithTheReadingThread) {
+  struct Case {
+    const char* name;
+    ThreadOptions options;
+    bool ask_first;  // ask for pages before the first line, else after it
+    bool started;
+  };
+  const Case cases[] = {
+      {"asked before the reading thread", {.threshold = 0}, true, true},
+      {"asked once the reading thread runs", {.threshold = 0}, false, true},
+      {"one thread", {.threads = false}, true, false},
+      {"no thread to be had", {.threshold = 0, .threads_unavailable = true}, true, false},
+  };
+  for (const Case& c : cases) {
+    LineReader file;
+    file.open_text("1 0 10 1\n2 0 10 2\n");
+    ScheduleLines lines(file, 2, c.options);
+    if (c.ask_first) {
+      EXPECT_FALSE(lines.pages()->started()) << c.name;
+    }
+    LineRef ref;
+    ASSERT_TRUE(lines.next(ref)) << c.name;
+    EXPECT_EQ(lines.pages()->started(), c.started) << c.name;
+  }
 }
 
 }  // namespace

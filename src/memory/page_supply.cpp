@@ -8,9 +8,17 @@
 
 namespace tessivo {
 
+PageSupply::PageSupply(std::size_t ahead, bool threads_unavailable)
+    : ahead_(ahead), threads_unavailable_(threads_unavailable) {
+  ready_.reserve(ahead_);
+}
+
 void PageSupply::start() {
   if (thread_.joinable()) return;
   try {
+    if (threads_unavailable_) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     thread_ = std::thread([this] { touch_ahead(); });
   } catch (const std::system_error&) {
     // No thread to be had: take() hands out fresh blocks, as before start().
@@ -43,7 +51,12 @@ void* PageSupply::take() {
   return allocate_huge_pages(kHugePage);
 }
 
-void PageSupply::touch_ahead() {
+std::size_t PageSupply::ready() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ready_.size();
+}
+
+void PageSupply::touch_ahead() noexcept {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -61,6 +74,8 @@ void PageSupply::touch_ahead() {
     // One write a small page: the system backs the block and zeroes it now.
     volatile char* bytes = static_cast<char*>(block);
     for (std::size_t at = 0; at < kHugePage; at += 4096) bytes[at] = 0;
+    // Only this thread adds blocks, and only below ahead_: within the room
+    // reserved, so the push takes no memory.
     std::lock_guard<std::mutex> lock(mutex_);
     ready_.push_back(block);
   }

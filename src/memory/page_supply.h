@@ -14,27 +14,36 @@ namespace tessivo {
 // leaves the thread that fills the blocks. Release a block with std::free.
 class PageSupply {
  public:
-  // Keeps `ahead` blocks ready, once started.
-  explicit PageSupply(std::size_t ahead = 8) : ahead_(ahead) {}
+  static constexpr std::size_t kAhead = 8;
+
+  // Keeps `ahead` blocks ready, once started. `threads_unavailable` behaves
+  // as if no thread could be started (a test switch for that path).
+  explicit PageSupply(std::size_t ahead = kAhead, bool threads_unavailable = false);
   ~PageSupply();
   PageSupply(const PageSupply&) = delete;
   PageSupply& operator=(const PageSupply&) = delete;
 
   // Starts the thread that touches blocks ahead; until then take() hands
-  // out fresh blocks.
+  // out fresh blocks. Starting again does nothing.
   void start();
+  // Whether the thread runs.
+  bool started() const { return thread_.joinable(); }
 
   // A touched block, or a fresh one when none is ready yet: a caller never
   // waits for the supply. Throws std::bad_alloc.
   void* take();
 
+  // How many touched blocks wait to be taken.
+  std::size_t ready();
+
  private:
-  void touch_ahead();
+  void touch_ahead() noexcept;
 
   const std::size_t ahead_;
+  const bool threads_unavailable_;
   std::mutex mutex_;
   std::condition_variable wanted_;
-  std::vector<void*> ready_;
+  std::vector<void*> ready_;  // room for ahead_ reserved: the thread never allocates for it
   bool stop_ = false;
   bool failed_ = false;  // memory ran out: the takers allocate for themselves
   std::thread thread_;

@@ -76,21 +76,25 @@ void ScheduleBatchReader::fill(ScheduleBatch& batch, const std::atomic<bool>* st
   batch.last = at_end && !batch.error;
 }
 
-void parse_batch(ScheduleBatch& batch) {
-  for (std::size_t k = 0; k < batch.count; ++k) {
-    ScheduleBatch::Line& line = batch.lines[k];
-    if (!line.text.empty()) line.check = parse_schedule_line(line.text, line.fields);
+void parse_batch(ScheduleBatch& batch) noexcept {
+  try {
+    for (std::size_t k = 0; k < batch.count; ++k) {
+      ScheduleBatch::Line& line = batch.lines[k];
+      if (!line.text.empty()) line.check = parse_schedule_line(line.text, line.fields);
+    }
+    batch.parsed = true;
+  } catch (...) {
+    batch.parsed = false;
   }
-  batch.parsed = true;
 }
 
-ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader)
+ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader, bool threads_unavailable)
     : reader_(std::move(reader)) {
-  for (std::size_t k = 0; k < kInFlight; ++k) {
-    batches_.push_back(std::make_unique<ScheduleBatch>());
-    empty_.push_back(batches_.back().get());
-  }
+  for (ScheduleBatch& batch : batches_) empty_.push(&batch);
   try {
+    if (threads_unavailable) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     thread_ = std::thread([this] { read_all(); });
   } catch (const std::system_error&) {
     // No thread to be had (a process limit): next() reads on the caller's.
@@ -107,35 +111,34 @@ ScheduleBatchPipeline::~ScheduleBatchPipeline() {
   thread_.join();
 }
 
-void ScheduleBatchPipeline::read_all() {
+void ScheduleBatchPipeline::read_all() noexcept {
   for (;;) {
     ScheduleBatch* batch = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return stop_ || !empty_.empty(); });
       if (stop_) return;
-      batch = empty_.back();
-      empty_.pop_back();
+      batch = empty_.pop();
     }
     try {
       reader_.fill(*batch, &stop_);
-      // The lines are parsed here while this thread is ahead (the checking
-      // thread has batches waiting); when it falls behind, as when it inflates
-      // gzip, the checking thread parses them itself, sharing the work out.
-      bool ahead = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ahead = full_.size() >= 2;
-      }
-      if (ahead || batch->count < 2) parse_batch(*batch);
-    } catch (...) {  // memory ran out: told where the batch is checked
+    } catch (...) {  // memory ran out for the block or its lines: reading failed here
       batch->count = 0;
       batch->error = std::current_exception();
     }
+    // The lines are parsed here while this thread is ahead (the checking
+    // thread has batches waiting); when it falls behind, as when it inflates
+    // gzip, the checking thread parses them itself, sharing the work out.
+    bool ahead = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ahead = full_.size() >= 2;
+    }
+    if (ahead || batch->count < 2) parse_batch(*batch);
     const bool done = batch->last || batch->error;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      full_.push_back(batch);
+      full_.push(batch);
     }
     changed_.notify_all();
     if (done) return;
@@ -144,22 +147,24 @@ void ScheduleBatchPipeline::read_all() {
 
 ScheduleBatch* ScheduleBatchPipeline::next() {
   if (!thread_.joinable()) {
-    ScheduleBatch* batch = empty_.back();
-    empty_.pop_back();
-    reader_.fill(*batch);  // throws only std::bad_alloc, as reading line by line does
+    ScheduleBatch* batch = empty_.pop();
+    try {
+      reader_.fill(*batch);  // throws only std::bad_alloc, as reading line by line does
+    } catch (...) {
+      empty_.push(batch);
+      throw;
+    }
     return batch;
   }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !full_.empty(); });
-  ScheduleBatch* batch = full_.front();
-  full_.pop_front();
-  return batch;
+  return full_.pop();
 }
 
 void ScheduleBatchPipeline::give_back(ScheduleBatch* batch) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    empty_.push_back(batch);
+    empty_.push(batch);
   }
   changed_.notify_all();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -70,19 +71,27 @@ class ScheduleBatchReader {
   std::int64_t next_number_ = 1;
 };
 
-// Parses the lines of a batch, as parse_schedule_line does.
-void parse_batch(ScheduleBatch& batch);
+// Parses the lines of a batch, as parse_schedule_line does. When that fails
+// (memory ran out), the batch is left whole and unparsed: the checking thread
+// then parses its lines one by one and meets the failure, if it comes again,
+// at the very line where reading on one thread would, after checking the
+// lines before it.
+void parse_batch(ScheduleBatch& batch) noexcept;
 
 // Reads the schedule file on a thread of its own, a few batches ahead of the
 // thread that checks them, and parses the lines while it is ahead.
 // Destroying it ends the reading thread promptly, wherever it is (within one
 // read of a block). Where no thread can be started, next() reads each batch
-// itself.
+// itself. Handing a batch over takes no memory, so the reading thread goes on
+// when memory runs short: what reading meets reaches the checking thread in
+// its batch, and nothing escapes the reading thread.
 class ScheduleBatchPipeline {
  public:
   static constexpr std::size_t kInFlight = 4;
 
-  explicit ScheduleBatchPipeline(ScheduleBatchReader reader);
+  // `threads_unavailable` behaves as if no thread could be started (a test
+  // switch for that path).
+  explicit ScheduleBatchPipeline(ScheduleBatchReader reader, bool threads_unavailable = false);
   ~ScheduleBatchPipeline();
   ScheduleBatchPipeline(const ScheduleBatchPipeline&) = delete;
   ScheduleBatchPipeline& operator=(const ScheduleBatchPipeline&) = delete;
@@ -94,14 +103,39 @@ class ScheduleBatchPipeline {
   void give_back(ScheduleBatch* batch);
 
  private:
-  void read_all();
+  // Batches first in, first out, in a fixed array: there are only kInFlight
+  // batches, so a push never needs memory.
+  class Ring {
+   public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    void push(ScheduleBatch* batch) {
+      assert(size_ < kInFlight);
+      slots_[(head_ + size_) % kInFlight] = batch;
+      ++size_;
+    }
+    ScheduleBatch* pop() {
+      assert(size_ > 0);
+      ScheduleBatch* batch = slots_[head_];
+      head_ = (head_ + 1) % kInFlight;
+      --size_;
+      return batch;
+    }
+
+   private:
+    std::array<ScheduleBatch*, kInFlight> slots_{};
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+  };
+
+  void read_all() noexcept;
 
   ScheduleBatchReader reader_;
-  std::vector<std::unique_ptr<ScheduleBatch>> batches_;
+  std::array<ScheduleBatch, kInFlight> batches_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<ScheduleBatch*> empty_;  // to fill
-  std::deque<ScheduleBatch*> full_;    // filled, in file order
+  Ring empty_;  // to fill
+  Ring full_;   // filled, in file order
   std::atomic<bool> stop_{false};  // set under mutex_; the reader also looks between its reads
   std::thread thread_;
 };

@@ -6,7 +6,11 @@
 namespace tessivo {
 
 ScheduleLines::ScheduleLines(LineReader& file, std::int32_t n, const ThreadOptions& options)
-    : file_(file), block_(options.block), threshold_(UINT64_MAX) {
+    : file_(file),
+      block_(options.block),
+      threshold_(UINT64_MAX),
+      threads_unavailable_(options.threads_unavailable),
+      pages_(PageSupply::kAhead, options.threads_unavailable) {
   // Threads for a regular file only (not a pipe), and only if lines will be
   // read.
   if (options.threads && n > 0 && file.size_on_disk()) threshold_ = options.threshold;
@@ -19,9 +23,10 @@ ScheduleLines::~ScheduleLines() {
 void ScheduleLines::start_threads() {
   const std::int64_t next_number = file_.line_number() + 1;
   LineReader::Rest rest = file_.hand_over();
-  pipeline_ = std::make_unique<ScheduleBatchPipeline>(ScheduleBatchReader(
-      std::move(rest.source), block_, std::move(rest.unread), next_number));
-  pages_.start();
+  pipeline_ = std::make_unique<ScheduleBatchPipeline>(
+      ScheduleBatchReader(std::move(rest.source), block_, std::move(rest.unread), next_number),
+      threads_unavailable_);
+  if (pages_wanted_) pages_.start();
 }
 
 bool ScheduleLines::next_batched(LineRef& ref) {
@@ -31,6 +36,7 @@ bool ScheduleLines::next_batched(LineRef& ref) {
       if (batch_->error) std::rethrow_exception(batch_->error);
       if (batch_->last) return false;
       pipeline_->give_back(batch_);
+      batch_ = nullptr;  // so that it is not given back again if next() throws
     }
     batch_ = pipeline_->next();
     at_ = 0;

@@ -12,15 +12,19 @@
 namespace tessivo {
 
 // When the schedule is read and parsed on a thread of its own (and the
-// occupancy's memory made ready on another): once `threshold` bytes of lines
-// were read from a regular file (or text in memory), so that small files do
-// not pay for threads; a pipe stays on one thread, since the reading thread
-// could be left waiting on it after the check has ended. None of it changes
-// what is read.
+// tree occupancy's memory made ready on another): once `threshold` bytes of
+// lines were read from a regular file (or text in memory), so that small
+// files do not pay for threads; a pipe stays on one thread, since the reading
+// thread could be left waiting on it after the check has ended. None of it
+// changes what is read.
 struct ThreadOptions {
   bool threads = true;
   std::uint64_t threshold = std::uint64_t{32} << 20;
   std::size_t block = ScheduleBatchReader::kBlockSize;  // bytes of the reading thread's blocks
+  // A test switch: every thread start fails as if std::thread's constructor
+  // threw std::system_error, so that the path for a process that can start
+  // no thread runs on any machine.
+  bool threads_unavailable = false;
 };
 
 // A schedule line, read and parsed.
@@ -50,8 +54,16 @@ class ScheduleLines {
     return pipeline_ ? next_batched(ref) : next_read(ref);
   }
 
-  // Memory for the occupancy, made ready ahead once the threads run.
-  PageSupply* pages() { return &pages_; }
+  // Memory for a TreeOccupancy's node pools, touched ahead by a thread of
+  // its own; ask for it only for an occupancy that takes its blocks from it.
+  // Asking is what starts that thread: with the reading thread, or at once
+  // when the reading thread already runs. Where the schedule stays on one
+  // thread, it never starts and the blocks come straight from the system.
+  PageSupply* pages() {
+    pages_wanted_ = true;
+    if (pipeline_) pages_.start();
+    return &pages_;
+  }
 
  private:
   bool next_read(LineRef& ref) {
@@ -71,7 +83,9 @@ class ScheduleLines {
   std::uint64_t threshold_;   // switch to the threads once this many bytes were read
   std::uint64_t read_bytes_ = 0;
   ScheduleLine line_;  // reused, so that lines cost no allocation
+  bool threads_unavailable_;
   PageSupply pages_;
+  bool pages_wanted_ = false;
   std::unique_ptr<ScheduleBatchPipeline> pipeline_;
   ScheduleBatch* batch_ = nullptr;
   std::size_t at_ = 0;
