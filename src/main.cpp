@@ -15,23 +15,15 @@ namespace {
 
 // Switches that only the benchmarks and the tests use; none changes the
 // report. TESSIVO_OCCUPANCY=list-walk checks with the plain list walk instead
-// of the tree, far slower. TESSIVO_THREADS=1 keeps the whole run on one
-// thread; TESSIVO_THREADS=always uses threads whatever the schedule's size;
-// TESSIVO_THREADS=unavailable takes the same path but fails every thread
-// start, as a process that may start no thread sees it.
+// of the tree, far slower; TESSIVO_THREADS is read by
+// thread_options_from_environment.
 tessivo::RunOptions options_from_environment(tessivo::Progress& progress) {
   tessivo::RunOptions options;
   const char* occupancy = std::getenv("TESSIVO_OCCUPANCY");
   if (occupancy != nullptr && std::strcmp(occupancy, "list-walk") == 0) {
     options.occupancy = tessivo::OccupancyKind::kListWalk;
   }
-  const char* threads = std::getenv("TESSIVO_THREADS");
-  if (threads != nullptr && std::strcmp(threads, "1") == 0) options.threading.threads = false;
-  if (threads != nullptr && std::strcmp(threads, "always") == 0) options.threading.threshold = 0;
-  if (threads != nullptr && std::strcmp(threads, "unavailable") == 0) {
-    options.threading.threshold = 0;
-    options.threading.threads_unavailable = true;
-  }
+  options.threading = tessivo::thread_options_from_environment();
   options.progress = &progress;
   return options;
 }

@@ -296,6 +296,7 @@ int report_command(std::span<const char* const> args) {
     Progress progress("tessivo-report", false);
     AuditOptions audit_options;
     audit_options.all = options->all;
+    audit_options.threading = thread_options_from_environment();
     audit_options.progress = &progress;
     audit_options.on_passed = [&](std::size_t index, const ScheduledTask& task,
                                   const std::vector<ProcessorRange>& processors) {

@@ -26,6 +26,8 @@ enum class LinesEnd : std::uint8_t {
 };
 
 // What a line checker tells its sink (see LineChecker):
+//   head_passed(line)      (optional) the checks before the processors
+//                          passed: the processors are checked next;
 //   passed(line, task)     the line passed every check: its intervals are
 //                          entered and its task is named;
 //   violated(v, line)      the first check the line failed; `line` holds
@@ -106,6 +108,7 @@ class LineChecker {
     if (head != Violation::Kind::kNone) {
       return fail(line_violation(head, ref.number, line, tasks_, index), line);
     }
+    if constexpr (requires { sink_.head_passed(line); }) sink_.head_passed(line);
     const TaskRecord& task = tasks_.table[index];
     ProcessorFailure failure = check_processors(line, ref.number, task);
     if (failure.kind == Violation::Kind::kNone) {

@@ -1,6 +1,7 @@
 #include "schedule/schedule_batches.h"
 
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace tessivo {
@@ -60,17 +61,23 @@ void ScheduleBatchReader::fill(ScheduleBatch& batch, const std::atomic<bool>* st
   const char* last_feed = static_cast<const char*>(memrchr(block, '\n', size));
   const char* lines_end = last_feed != nullptr ? last_feed + 1 : block;
   if (at_end && !batch.error) lines_end = end;
-  if (!at_end) carry_.assign(lines_end, end);
   batch.parsed = false;
-  for (const char* p = block; p < lines_end;) {
-    const char* feed = static_cast<const char*>(std::memchr(p, '\n', lines_end - p));
-    const char* stop = feed != nullptr ? feed : lines_end;
-    std::size_t length = static_cast<std::size_t>(stop - p);
-    if (feed != nullptr && length > 0 && p[length - 1] == '\r') --length;
-    if (batch.count == batch.lines.size()) batch.lines.emplace_back();
-    ScheduleBatch::Line& line = batch.lines[batch.count++];
-    line.text = std::string_view(p, length);
-    p = feed != nullptr ? feed + 1 : lines_end;
+  try {
+    for (const char* p = block; p < lines_end;) {
+      const char* feed = static_cast<const char*>(std::memchr(p, '\n', lines_end - p));
+      const char* stop = feed != nullptr ? feed : lines_end;
+      std::size_t length = static_cast<std::size_t>(stop - p);
+      if (feed != nullptr && length > 0 && p[length - 1] == '\r') --length;
+      if (batch.count == batch.lines.size()) batch.lines.emplace_back();
+      ScheduleBatch::Line& line = batch.lines[batch.count++];
+      line.text = std::string_view(p, length);
+      p = feed != nullptr ? feed + 1 : lines_end;
+    }
+    if (!at_end) carry_.assign(lines_end, end);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the block was split into lines: the lines split
+    // so far stand, and the failure comes after them.
+    batch.error = std::current_exception();
   }
   next_number_ += static_cast<std::int64_t>(batch.count);
   batch.last = at_end && !batch.error;

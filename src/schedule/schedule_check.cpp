@@ -14,31 +14,42 @@ namespace tessivo {
 namespace {
 
 // tessivo's report of the checks: the echo of every line as it is tested,
-// and the messages. A violation's message follows what tessivo has echoed of
-// its line by then: nothing for the checks before the processors; the
-// processors before the failing one for a processor that does not exist; the
-// failing one too for an overlap; the whole line for the processor count.
+// and the messages. The head of a line (id, start, finish) is echoed once
+// its checks passed, before its processors are tested, so that whatever
+// stops the run there (memory running out) leaves the report as far as it
+// got; a violation's message follows the processors echoed by then: those
+// before the failing one for a processor that does not exist, the failing
+// one too for an overlap, all of them and the line end for the processor
+// count.
 class EchoingSink {
  public:
   EchoingSink(const TaskFile& tasks, Report& out) : tasks_(tasks), out_(out) {}
 
+  [[gnu::always_inline]] void head_passed(const ScheduleLine& line) {
+    if (line.head_text_exact) {  // the numbers as the line wrote them
+      out_ << "id " << line.head_text[0] << "  start " << line.head_text[1] << "  finish "
+           << line.head_text[2] << "  processors: ";
+    } else {
+      out_ << "id " << line.id << "  start " << line.start << "  finish " << line.finish
+           << "  processors: ";
+    }
+  }
+
   [[gnu::always_inline]] void passed(const ScheduleLine& line, const TaskRecord&) {
-    echo_line(line);
+    echo_processors(line);
   }
 
   void violated(const Violation& violation, const ScheduleLine& line) {
     switch (violation.kind) {
       case Violation::Kind::kProcessorAboveM:
       case Violation::Kind::kProcessorBelowZero:
-        echo_head(line);
-        echo_processors(line, violation.position);
+        echo_first_processors(line, violation.position);
         break;
       case Violation::Kind::kOverlap:
-        echo_head(line);
-        echo_processors(line, violation.position + 1);
+        echo_first_processors(line, violation.position + 1);
         break;
       case Violation::Kind::kProcessorCount:
-        echo_line(line);
+        echo_processors(line);
         break;
       default:
         break;
@@ -52,18 +63,8 @@ class EchoingSink {
   }
 
  private:
-  [[gnu::always_inline]] void echo_head(const ScheduleLine& line) {
-    if (line.head_text_exact) {  // the numbers as the line wrote them
-      out_ << "id " << line.head_text[0] << "  start " << line.head_text[1] << "  finish "
-           << line.head_text[2] << "  processors: ";
-    } else {
-      out_ << "id " << line.id << "  start " << line.start << "  finish " << line.finish
-           << "  processors: ";
-    }
-  }
-
   // The first `count` processors of the line, each followed by a space.
-  void echo_processors(const ScheduleLine& line, std::int64_t count) {
+  void echo_first_processors(const ScheduleLine& line, std::int64_t count) {
     for_each_processor(line.processor_ranges, [&](std::int32_t processor, std::int64_t k) {
       if (k == count) return false;
       out_ << processor << ' ';
@@ -71,12 +72,12 @@ class EchoingSink {
     });
   }
 
-  [[gnu::always_inline]] void echo_line(const ScheduleLine& line) {
-    echo_head(line);
+  // Every processor of the line, and the line end.
+  [[gnu::always_inline]] void echo_processors(const ScheduleLine& line) {
     if (line.processors_text_exact && line.processor_count > 0) {
       out_ << line.processors_text << ' ';  // the numbers as the line wrote them
     } else {
-      echo_processors(line, line.processor_count);
+      echo_first_processors(line, line.processor_count);
     }
     out_ << "\n";
   }

@@ -1,9 +1,22 @@
 #include "schedule/schedule_lines.h"
 
+#include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <optional>
 
 namespace tessivo {
+
+ThreadOptions thread_options_from_environment() {
+  ThreadOptions options;
+  const char* threads = std::getenv("TESSIVO_THREADS");
+  if (threads == nullptr) return options;
+  const std::string_view value = threads;
+  if (value == "1") options.threads = false;
+  if (value == "always" || value == "unavailable") options.threshold = 0;
+  if (value == "unavailable") options.threads_unavailable = true;
+  return options;
+}
 
 ScheduleLines::ScheduleLines(LineReader& file, std::int32_t n, const ThreadOptions& options)
     : file_(file),

@@ -27,6 +27,13 @@ struct ThreadOptions {
   bool threads_unavailable = false;
 };
 
+// The threading switch of the benchmarks and the tests, for both programs:
+// TESSIVO_THREADS=1 keeps the whole run on one thread; =always uses the
+// reading thread whatever the schedule's size; =unavailable takes the same
+// path but fails every thread start, as a process that may start no thread
+// sees it. None of them changes a report.
+ThreadOptions thread_options_from_environment();
+
 // A schedule line, read and parsed.
 struct LineRef {
   FieldCheck check;
