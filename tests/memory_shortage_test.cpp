@@ -157,6 +157,38 @@ TEST(MemoryShortage, LinesTheReadingThreadCannotParseComeUnparsed) {
   EXPECT_TRUE(seen.back().last);
 }
 
+// A block read whole but split into more lines than a batch held before:
+// when memory runs out at the new line, the lines split before it stand and
+// the failure comes after them.
+TEST(MemoryShortage, LinesSplitBeforeMemoryRanOutStand) {
+  // Blocks of 32 bytes: two lines of 16, then three of 10 and the start of
+  // the next, short enough to be carried without memory.
+  const std::string text = std::string("1 0 10 1       \n") + "2 0 10 1       \n" +
+                           "3 0 10 1 \n4 0 10 1 \n5 0 10 1 \n6 0 10\n";
+  ByteSource source;
+  source.open_memory(text, "text");
+  ScheduleBatchReader reader(std::move(source), 32);
+  ScheduleBatch batch;
+  reader.fill(batch);
+  ASSERT_EQ(batch.count, 2u);
+  OtherThreadsOutOfMemory shortage;
+  bool threw = false;
+  std::thread([&] {
+    try {
+      reader.fill(batch);
+    } catch (...) {
+      threw = true;
+    }
+  }).join();
+  EXPECT_FALSE(threw);
+  ASSERT_EQ(batch.count, 2u);
+  EXPECT_EQ(batch.lines[0].text, "3 0 10 1 ");
+  EXPECT_EQ(batch.lines[1].text, "4 0 10 1 ");
+  EXPECT_EQ(batch.first_number, 3);
+  EXPECT_NE(batch.error, nullptr);
+  EXPECT_FALSE(batch.last);
+}
+
 // The page supply's thread keeps its ready blocks without allocating.
 TEST(MemoryShortage, PageSupplyKeepsBlocksReadyWithoutMemory) {
   OtherThreadsOutOfMemory shortage;
