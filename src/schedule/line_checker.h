@@ -46,6 +46,12 @@ concept LineSink = requires(Sink& sink, const ScheduleLine& line, const TaskReco
   sink.ended_early(std::int64_t{0}, std::int32_t{0}, named);
 };
 
+// When a line's processors enter the occupancy.
+enum class Entry : std::uint8_t {
+  kAsTested,        // each as it passes: the fastest, and the same first violation
+  kAfterWholeLine,  // once every check of the line passed: a line that fails enters nothing
+};
+
 // The checks of schedule lines, in their one order: the fields are numbers;
 // the id is not above n, has a record and was not named by a line that
 // passed; the start is not before the ready time; finish - start is the
@@ -54,17 +60,12 @@ concept LineSink = requires(Sink& sink, const ScheduleLine& line, const TaskReco
 // meets the line's own task); last the line names as many processors as the
 // task's width. A task of processing time 0 occupies no processor.
 //
-// When a line's processors enter the occupancy.
-enum class Entry : std::uint8_t {
-  kAsTested,       // each as it passes: the fastest, and the same first violation
-  kAfterWholeLine, // once every check of the line passed: a line that fails enters nothing
-};
-
 // The checker owns the processors' busy intervals, in an `Occupancy`
 // (TreeOccupancy, or the plain ListOccupancy that defines its answers; held
 // by value, which keeps it at a fixed place for the compiler on the hot
-// path), the marks of the tasks named and the largest id named. The entry order is a
-// template parameter, so that tessivo's checks carry no trace of the other.
+// path), the marks of the tasks named and the largest id named. The entry
+// order is a template parameter, so that tessivo's checks carry no trace of
+// the other.
 template <class Occupancy, LineSink Sink, Entry kEntry = Entry::kAsTested>
 class LineChecker {
  public:
@@ -136,12 +137,10 @@ class LineChecker {
   Occupancy& occupancy() { return occupancy_; }
   // The marks of the tasks named by lines that passed, by record index.
   std::span<const std::uint8_t> named_span() const { return {named_.data(), named_.size()}; }
-  // How many lines failed a check.
-  std::int64_t violations() const { return violations_; }
 
  private:
+  // Tells the sink of a violation; the line did not pass.
   bool fail(const Violation& violation, const ScheduleLine& line) {
-    ++violations_;
     sink_.violated(violation, line);
     return false;
   }
@@ -280,7 +279,6 @@ class LineChecker {
   Sink& sink_;
   LargeVector<std::uint8_t> named_;  // by record index
   std::int32_t last_scheduled_ = -1;  // the largest id named so far
-  std::int64_t violations_ = 0;
   // Entering after the whole line, for lines that may name a processor
   // twice: the line that last named it.
   ProcessorTable<std::int64_t> last_line_on_;
