@@ -38,6 +38,10 @@ int checker_command(std::span<const char* const> args, Report& out, const RunOpt
   }
   const std::string task_file_name = args[1];
   const std::string schedule_file_name = args[2];
+  if (is_standard_input(task_file_name) && is_standard_input(schedule_file_name)) {
+    out << "the task file and the schedule file cannot both be standard input \n";
+    return kFailure;
+  }
 
   // Both files are opened before anything is read. A file that cannot be read
   // later on gets the same message as one that cannot be opened.
@@ -51,6 +55,10 @@ int checker_command(std::span<const char* const> args, Report& out, const RunOpt
     report_unreadable(out, schedule_file_name);
     return kFailure;
   }
+  // A schedule from a pipe or a terminal is checked as its writer writes
+  // it: what the report holds reaches its reader before each read that may
+  // wait for more lines. A file keeps the large blocks.
+  schedule_file.before_waiting([&out] { out.flush(); });
   try {
     return check_files(task_file, schedule_file, task_file_name, out, options);
   } catch (const ReadError& error) {

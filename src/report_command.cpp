@@ -17,6 +17,7 @@
 #include "chart/chart.h"
 #include "chart/chart_drawing.h"
 #include "chart/html_page.h"
+#include "io/file_messages.h"
 #include "io/output_file.h"
 #include "io/progress.h"
 #include "io/report.h"
@@ -44,6 +45,7 @@ const char* const kReportUsage =
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
+    "A task-file or schedule-file of - is standard input (one of them at most).\n"
     "A FILE of - is standard output, which then gets no summary; another FILE is\n"
     "replaced only once it is written whole. Exit status: 0 when tessivo passes\n"
     "the schedule, 1 when it does not, 2 for a usage error.\n"
@@ -111,9 +113,13 @@ std::optional<std::string> clashing_output(const ReportOptions& options) {
     const std::string* path;
     std::optional<FileIdentity> identity;
   };
+  // Standard input is no file an output could replace.
+  const auto identify_input = [](const std::string& path) {
+    return is_standard_input(path) ? std::nullopt : identify(path);
+  };
   const Named inputs[] = {
-      {"the task file", &options.task_file, identify(options.task_file)},
-      {"the schedule file", &options.schedule_file, identify(options.schedule_file)},
+      {"the task file", &options.task_file, identify_input(options.task_file)},
+      {"the schedule file", &options.schedule_file, identify_input(options.schedule_file)},
   };
   const std::pair<const char*, const std::optional<std::string>&> options_of_outputs[] = {
       {"--json", options.json}, {"--csv", options.csv}, {"--html", options.html},
@@ -244,6 +250,10 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
     error = "--from must come before --to";
     return std::nullopt;
   }
+  if (is_standard_input(files[0]) && is_standard_input(files[1])) {
+    error = "the task file and the schedule file cannot both be standard input (-)";
+    return std::nullopt;
+  }
   options.task_file = files[0];
   options.schedule_file = files[1];
   return options;
@@ -321,7 +331,8 @@ int report_command(std::span<const char* const> args) {
     progress.finish();
     const Metrics metrics = compute_metrics(audit.scheduled, audit.m.value_or(0), options->tau);
 
-    const std::string title = options->task_file + " and " + options->schedule_file;
+    const std::string title =
+        display_name(options->task_file) + " and " + display_name(options->schedule_file);
     if (options->json) {
       current = &json;
       json.report() << json_report(audit, metrics);

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,16 +56,37 @@ std::string read_file(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Writes all of `text` to `fd`, or as much as its reader takes before it
+// closes the pipe.
+void write_all(int fd, std::string_view text) {
+  signal(SIGPIPE, SIG_IGN);
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 // Runs the binary in `dir` with `args`, standard output and standard error
 // into files there. `stdout_fd`, when given, is standard output instead;
-// `setting`, when given, is an environment variable "NAME=value" for it.
+// `setting`, when given, is an environment variable "NAME=value" for it;
+// `stdin_text`, when given, comes through a pipe on standard input.
 RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
                       int stdout_fd = -1, const char* setting = nullptr,
-                      const char* binary = TESSIVO_BINARY) {
+                      const char* binary = TESSIVO_BINARY,
+                      const std::string* stdin_text = nullptr) {
   const fs::path out_path = dir / "stdout.txt";
   const fs::path err_path = dir / "stderr.txt";
+  int input[2] = {-1, -1};
+  if (stdin_text != nullptr && pipe(input) != 0) return {"", -1, "no pipe"};
   const pid_t pid = fork();
   if (pid == 0) {
+    if (stdin_text != nullptr) {
+      if (dup2(input[0], STDIN_FILENO) < 0) _exit(127);
+      close(input[0]);
+      close(input[1]);
+    }
     if (chdir(dir.c_str()) != 0) _exit(127);
 #ifndef TESSIVO_SANITIZE
     const rlimit limit{kAddressSpace, kAddressSpace};
@@ -79,6 +104,11 @@ RunResult run_tessivo(const fs::path& dir, const std::vector<std::string>& args,
     argv.push_back(nullptr);
     execv(binary, argv.data());
     _exit(127);
+  }
+  if (stdin_text != nullptr) {
+    close(input[0]);
+    write_all(input[1], *stdin_text);
+    close(input[1]);
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
@@ -116,6 +146,24 @@ class Golden : public testing::TestWithParam<GoldenCase> {
     EXPECT_EQ(result.status, c.status);
   }
 
+  // Runs the case with its argument `which` (0 the trace, 1 the schedule),
+  // stored as `store` makes it, piped to standard input and named "-".
+  void run_piped(std::size_t which, std::string (*store)(std::string_view)) {
+    const GoldenCase& c = GetParam();
+    const char* const names[] = {"trace.swf", "schedule.txt"};
+    if (c.args.size() < 2 || c.args[0] != names[0] || c.args[1] != names[1]) {
+      GTEST_SKIP() << "the case names other files";
+    }
+    if (c.expected.find(names[which]) != std::string::npos) GTEST_SKIP() << "the report names the file";
+    write(names[1 - which], store(which == 0 ? c.schedule : c.trace));
+    const std::string piped = store(which == 0 ? c.trace : c.schedule);
+    std::vector<std::string> args = c.args;
+    args[which] = "-";
+    const RunResult result = run_tessivo(dir_, args, -1, nullptr, TESSIVO_BINARY, &piped);
+    EXPECT_EQ(result.out, c.expected);
+    EXPECT_EQ(result.status, c.status);
+  }
+
   fs::path dir_;
 };
 
@@ -141,6 +189,12 @@ TEST_P(Golden, SameReportFromZstd) {
   if (!support::kHaveZstd) GTEST_SKIP() << "built without libzstd";
   run_case(support::zstd);
 }
+
+// The same case with one file read from a pipe on standard input, named
+// "-": the same report, unless it names that file.
+TEST_P(Golden, SameReportWithScheduleOnStandardInput) { run_piped(1, plain); }
+TEST_P(Golden, SameReportWithTraceOnStandardInput) { run_piped(0, plain); }
+TEST_P(Golden, SameReportWithGzipScheduleOnStandardInput) { run_piped(1, support::gzip); }
 
 // `text` as a JSON string.
 std::string json_string(std::string_view text) {
@@ -734,6 +788,112 @@ TEST(GoldenHuge, FiftyMegabyteLine) {
   const RunResult result = run_tessivo(dir, {"trace.swf", "schedule.txt"});
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.out == expected) << "output of " << result.out.size() << " bytes differs";
+  fs::remove_all(dir);
+}
+
+// Standard input, named "-", in messages and on both command lines.
+TEST(GoldenStandardInput, Messages) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_stdin_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "trace.swf") << kTrace;
+  std::ofstream(dir / "schedule.txt") << kFeasible;
+  const std::string two_lines = "1 0 10 1 2\n2 10 30 1\n";
+  const std::string gz = support::gzip(two_lines);
+  struct Case {
+    const char* binary;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {TESSIVO_BINARY, {"-", "-"}, kFeasible,
+       "the task file and the schedule file cannot both be standard input \n", 1, ""},
+      {TESSIVO_BINARY, {"trace.swf", "-"}, gz.substr(0, gz.size() - 8),
+       kSummary +
+           "id 1  start 0  finish 10  processors: 1 2 \nid 2  start 10  finish 30  processors: 1 \n"
+           "standard input: compressed data is corrupt or truncated\n",
+       1, ""},
+      {TESSIVO_BINARY, {"-", "schedule.txt"}, "; MaxProcs: 4\n",
+       "can't find  MaxJobsin the header of standard input \n", 1, ""},
+      {TESSIVO_REPORT_BINARY, {"-", "-"}, kFeasible, "", 2,
+       "tessivo-report: the task file and the schedule file cannot both be standard input (-) "
+       "(see --help)\n"},
+      {TESSIVO_REPORT_BINARY, {"--json", "-", "trace.swf", "-"}, support::gzip("1 0 10 1 2\n1 0 10 3\n"),
+       "{\n"
+       "  \"verdict\": \"violation\",\n"
+       "  \"message\": \"task 1 is scheduled more than once, exiting\",\n",
+       1, ""},
+      {TESSIVO_REPORT_BINARY, {"--json", "-", "-", "schedule.txt"}, "; nothing\n",
+       "{\n"
+       "  \"verdict\": \"error\",\n"
+       "  \"message\": \"can't find  MaxProcs  MaxJobsin the header of standard input\",\n",
+       1, ""},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = run_tessivo(dir, c.args, -1, nullptr, c.binary, &c.input);
+    // A JSON document is compared up to its message.
+    EXPECT_EQ(result.out.substr(0, c.out.size()), c.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(result.status, c.status) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(result.err, c.err) << c.args[0] << " " << c.args[1];
+  }
+  fs::remove_all(dir);
+}
+
+// A schedule written into a pipe line by line, the pipe kept open: the echo
+// of each line comes back before the next is written, and a violation
+// before tessivo reads any further.
+TEST(GoldenStandardInput, EchoesEachLineAsItIsWritten) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_stream_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "trace.swf") << kTrace;
+  int input[2];
+  int output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || dup2(input[0], STDIN_FILENO) < 0 ||
+        dup2(output[1], STDOUT_FILENO) < 0) {
+      _exit(127);
+    }
+    for (const int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+    execl(TESSIVO_BINARY, TESSIVO_BINARY, "trace.swf", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  std::string report;
+  // Reads the report until it is `expected`; a guard against a test that
+  // would hang, not a measure of speed.
+  const auto read_until = [&](const std::string& expected) {
+    while (report.size() < expected.size()) {
+      pollfd ready{output[0], POLLIN, 0};
+      if (poll(&ready, 1, 30000) <= 0) break;
+      char block[4096];
+      const ssize_t got = read(output[0], block, sizeof block);
+      if (got <= 0) break;
+      report.append(block, static_cast<std::size_t>(got));
+    }
+    return report;
+  };
+  std::string expected = kSummary;
+  const std::pair<std::string, std::string> steps[] = {
+      {"1 0 10 1 2\n", "id 1  start 0  finish 10  processors: 1 2 \n"},
+      {"2 10 30 1\n", "id 2  start 10  finish 30  processors: 1 \n"},
+      {"1 0 10 3\n", "task 1 is scheduled more than once, exiting\n"},
+  };
+  for (const auto& [line, echo] : steps) {
+    write_all(input[1], line);
+    expected += echo;
+    EXPECT_EQ(read_until(expected), expected);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);  // tessivo ends with the pipe still open
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1);
+  close(input[1]);
+  close(output[0]);
   fs::remove_all(dir);
 }
 

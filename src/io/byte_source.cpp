@@ -241,6 +241,8 @@ ByteSource& ByteSource::operator=(ByteSource&& other) noexcept {
   if (this == &other) return *this;
   close();
   fd_ = std::exchange(other.fd_, -1);
+  may_block_ = std::exchange(other.may_block_, false);
+  wait_ = std::move(other.wait_);
   memory_ = std::exchange(other.memory_, {});
   name_ = std::move(other.name_);
   started_ = std::exchange(other.started_, false);
@@ -258,7 +260,10 @@ std::optional<std::uint64_t> ByteSource::size_on_disk() const {
 
 bool ByteSource::open(const std::string& path) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Standard input is read through a descriptor of its own, so that closing
+  // the source closes only that.
+  const int fd = is_standard_input(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -266,6 +271,7 @@ bool ByteSource::open(const std::string& path) {
     return false;
   }
   fd_ = fd;
+  may_block_ = !S_ISREG(info.st_mode);
   name_ = path;
   return true;
 }
@@ -280,6 +286,8 @@ void ByteSource::open_memory(std::string_view bytes, std::string name, bool plai
 void ByteSource::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  may_block_ = false;
+  wait_ = nullptr;
   memory_ = {};
   started_ = false;
   decoder_.reset();
@@ -292,6 +300,7 @@ std::size_t ByteSource::read_raw(char* out, std::size_t capacity) {
     memory_.remove_prefix(take);
     return take;
   }
+  if (may_block_ && wait_) wait_();
   for (;;) {
     const ssize_t got = ::read(fd_, out, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);

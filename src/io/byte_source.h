@@ -2,12 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tessivo {
+
+// The file name that stands for standard input, in both programs.
+inline constexpr std::string_view kStandardInput = "-";
+
+// Whether `path` names standard input.
+inline bool is_standard_input(std::string_view path) { return path == kStandardInput; }
 
 // Thrown when a file that was opened cannot be read any further.
 struct ReadError {
@@ -50,8 +57,9 @@ class ByteSource {
   // bytes in memory; nothing for a pipe or a device.
   std::optional<std::uint64_t> size_on_disk() const;
 
-  // Opens `path`. Returns false when it cannot be opened or is not something
-  // that can be read as a file (a directory, for instance).
+  // Opens `path`; "-" is standard input. Returns false when it cannot be
+  // opened or is not something that can be read as a file (a directory, for
+  // instance).
   bool open(const std::string& path);
   // Reads `bytes`, which must outlive the reading; `name` is for messages.
   // `plain` bytes are content as they are, even when they begin as a
@@ -63,6 +71,12 @@ class ByteSource {
   // 0 at the end. The first call needs room for at least 4 bytes, enough to
   // recognise a compressed stream. Throws ReadError.
   std::size_t read(char* out, std::size_t capacity);
+
+  // Calls `wait` before every read of a pipe, a terminal or a socket, which
+  // may block until its writer writes more: so that what was made of the
+  // bytes so far can be handed on first. A regular file or bytes in memory
+  // never call it.
+  void before_waiting(std::function<void()> wait) { wait_ = std::move(wait); }
 
  private:
   class Decoder;
@@ -76,6 +90,8 @@ class ByteSource {
   void start_decoder(Compression compression, const char* head, std::size_t count);
 
   int fd_ = -1;
+  bool may_block_ = false;  // fd_ is not a regular file
+  std::function<void()> wait_;
   std::string_view memory_;  // what is left of the bytes of open_memory()
   std::string name_;
   bool started_ = false;  // the first bytes have been looked at

@@ -5,6 +5,21 @@ namespace tessivo {
 namespace {
 
 void write_read_error_text(Report& out, const ReadError& error) {
+  if (is_standard_input(error.path)) {
+    switch (error.kind) {
+      case ReadError::Kind::kUnreadable:
+        out << "standard input cannot be read";
+        break;
+      case ReadError::Kind::kCorrupt:
+        out << "standard input: compressed data is corrupt or truncated";
+        break;
+      case ReadError::Kind::kNoSupport:
+        out << "standard input is compressed with " << error.format
+            << ", which this build of tessivo cannot read";
+        break;
+    }
+    return;
+  }
   switch (error.kind) {
     case ReadError::Kind::kUnreadable:
       out << "file " << error.path << " does not exist";
@@ -20,6 +35,10 @@ void write_read_error_text(Report& out, const ReadError& error) {
 }
 
 }  // namespace
+
+std::string display_name(std::string_view path) {
+  return is_standard_input(path) ? "standard input" : std::string(path);
+}
 
 void report_unreadable(Report& out, std::string_view name) {
   report_read_error(out, ReadError{std::string(name)});

@@ -8,6 +8,10 @@
 
 namespace tessivo {
 
+// How messages and titles name the file `path`: "standard input" for "-",
+// else the path.
+std::string display_name(std::string_view path);
+
 // Writes the message for a file that cannot be opened, as tessivo prints it.
 void report_unreadable(Report& out, std::string_view name);
 

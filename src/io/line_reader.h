@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,9 +27,14 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Opens `path` for reading. Returns false when it cannot be opened or is not
-  // something that can be read as a file (a directory, for instance).
+  // Opens `path` for reading; "-" is standard input. Returns false when it
+  // cannot be opened or is not something that can be read as a file (a
+  // directory, for instance).
   bool open(const std::string& path);
+
+  // Calls `wait` before every read that may block: see
+  // ByteSource::before_waiting. Set it after open().
+  void before_waiting(std::function<void()> wait) { source_.before_waiting(std::move(wait)); }
   // Reads from text held in memory instead of a file (tests, fuzzing); the
   // text may be compressed too.
   void open_text(std::string_view text);

@@ -1,5 +1,7 @@
 #include "task_file/task_file_problem.h"
 
+#include "io/byte_source.h"
+
 namespace tessivo {
 
 namespace {
@@ -10,7 +12,11 @@ void write_text(Report& out, const TaskFileProblem& problem) {
       out << "can't find ";
       if (problem.lacks_processors) out << " MaxProcs ";
       if (problem.lacks_task_count) out << " MaxJobs";
-      out << "in file " << problem.file_name << "header";
+      if (is_standard_input(problem.file_name)) {
+        out << "in the header of standard input";
+      } else {
+        out << "in file " << problem.file_name << "header";
+      }
       break;
     case TaskFileProblem::Kind::kOutOfRange:
       write_field_problem(out, InputFile::kTask, problem.line, problem.field,
