@@ -15,6 +15,22 @@ Decimal first_number(std::string_view line) {
   return parse_decimal(skip_space(line.data(), end), end);
 }
 
+// Reads fields 6 to 12 of a record line from `p` (after field 5) for its
+// details. A field that is not a number ends them; one out of range stands
+// as -1.
+RecordDetails read_details(const char* p, const char* const end) {
+  RecordDetails details;
+  for (int field = 6; field <= 12; ++field) {
+    const Decimal number = parse_decimal(skip_space(p, end), end);
+    if (number.status == DecimalStatus::kNone) break;
+    const std::int32_t value = number.status == DecimalStatus::kOk ? number.value : -1;
+    if (field == 9) details.requested_time = value;
+    if (field == 12) details.user = value;
+    p = number.end;
+  }
+  return details;
+}
+
 // Reads a record line, field by field: fields 1, 2, 4 and 5 into the id, the
 // ready time, the processing time and the width; field 3 is read and
 // dropped, later fields are not read. Each number follows any run of white
@@ -22,8 +38,11 @@ Decimal first_number(std::string_view line) {
 // one is sought. Reading stops at the first field that is not a number, so
 // that field and the later ones keep the values `record` held. `first` is the
 // line's first number, already read (and in range). Returns the number of a
-// field whose value is out of range, or 0.
-int convert(std::string_view line, Decimal first, TaskRecord& record) {
+// field whose value is out of range, or 0. `details`, when given, gets the
+// line's details (none unless its first five fields are numbers).
+int convert(std::string_view line, Decimal first, TaskRecord& record,
+            RecordDetails* details = nullptr) {
+  if (details != nullptr) *details = RecordDetails{};
   if (first.status != DecimalStatus::kOk) return 0;
   record.id = first.value;
   std::int32_t* const targets[] = {&record.ready, nullptr, &record.duration, &record.width};
@@ -33,13 +52,14 @@ int convert(std::string_view line, Decimal first, TaskRecord& record) {
   for (std::int32_t* target : targets) {
     ++field;
     const Decimal number = parse_decimal(skip_space(p, end), end);
-    if (number.status == DecimalStatus::kNone) break;
+    if (number.status == DecimalStatus::kNone) return 0;
     if (target != nullptr) {
       if (number.status == DecimalStatus::kOutOfRange) return field;
       *target = number.value;
     }
     p = number.end;
   }
+  if (details != nullptr) *details = read_details(p, end);
   return 0;
 }
 
@@ -52,11 +72,12 @@ int convert(std::string_view line, Decimal first, TaskRecord& record) {
 class RecordReader {
  public:
   RecordReader(LineReader& task_file, std::int32_t header_n, Report& out,
-               TaskFileProblem* problem)
+               TaskFileProblem* problem, RecordFields fields)
       : task_file_(task_file),
         out_(out),
         problem_(problem),
         header_n_(header_n),
+        keep_details_(fields == RecordFields::kWithDetails),
         record_(fresh(0)) {
     records_.n = header_n;
   }
@@ -131,7 +152,7 @@ class RecordReader {
   }
 
   bool convert_line() {
-    const int field = convert(line_, first_, record_);
+    const int field = convert(line_, first_, record_, keep_details_ ? &details_ : nullptr);
     if (field != 0) refuse(field);
     return field == 0;
   }
@@ -155,7 +176,7 @@ class RecordReader {
            << " p_j:" << record_.duration << " size_j:" << record_.width << "\n";
       return;
     }
-    records_.table.accept(record_);
+    records_.table.accept(record_, keep_details_ ? &details_ : nullptr);
     ++counts.accepted;
     if (record_.duration == 0) ++counts.zero_time;
     record_ = fresh(records_.table.size());
@@ -165,6 +186,8 @@ class RecordReader {
   Report& out_;
   TaskFileProblem* problem_;
   const std::int32_t header_n_;
+  const bool keep_details_;
+  RecordDetails details_;     // of the line converted last, when kept
   Records records_;
   TaskRecord record_;         // the record at hand, at the next record index
   std::string_view line_;     // the line in hand
@@ -175,8 +198,8 @@ class RecordReader {
 }  // namespace
 
 std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out,
-                                    TaskFileProblem* problem) {
-  return RecordReader(task_file, header_n, out, problem).read();
+                                    TaskFileProblem* problem, RecordFields fields) {
+  return RecordReader(task_file, header_n, out, problem, fields).read();
 }
 
 }  // namespace tessivo

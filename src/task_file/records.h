@@ -19,6 +19,11 @@ struct RecordCounts {
   bool has_zero_time_tasks() const { return zero_time > 0; }
 };
 
+// Which fields of a record are kept: the checked ones (id, ready time,
+// processing time, width), or those and the RecordDetails, which cost the
+// reading of seven more fields a line.
+enum class RecordFields : std::uint8_t { kChecked, kWithDetails };
+
 // What the records of a task file give.
 struct Records {
   TaskTable table;
@@ -36,6 +41,7 @@ struct Records {
 // message and returns nothing for a number outside the 32-bit range, the
 // problem in `problem` when given.
 std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out,
-                                    TaskFileProblem* problem = nullptr);
+                                    TaskFileProblem* problem = nullptr,
+                                    RecordFields fields = RecordFields::kChecked);
 
 }  // namespace tessivo

@@ -24,8 +24,10 @@ struct TaskFile {
 // Writes the header warnings, the skip lines and the summary line. Returns
 // nothing after writing the message of a header without the keys it needs or
 // of a number out of range, the problem in `problem` when given. `name` is
-// the file's name, for messages.
+// the file's name, for messages. `fields` says whether the records' details
+// are kept too.
 std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out,
-                                       TaskFileProblem* problem = nullptr);
+                                       TaskFileProblem* problem = nullptr,
+                                       RecordFields fields = RecordFields::kChecked);
 
 }  // namespace tessivo

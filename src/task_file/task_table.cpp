@@ -4,9 +4,10 @@
 
 namespace tessivo {
 
-void TaskTable::accept(const TaskRecord& record) {
+void TaskTable::accept(const TaskRecord& record, const RecordDetails* details) {
   reserve_once_large(records_);
   records_.push_back(record);
+  if (details != nullptr) details_.push_back(*details);
 }
 
 void TaskTable::build_index() {

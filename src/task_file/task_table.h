@@ -15,6 +15,14 @@ struct TaskRecord {
   std::int32_t width;     // processors required: the number of allocated processors
 };
 
+// Fields of a record that the checks do not use, kept when asked for: what
+// a scheduler and the per-user figures need. -1 where the line has no such
+// field, or one that is not a number in the 32-bit range.
+struct RecordDetails {
+  std::int32_t requested_time = -1;  // field 9: the time the user asked for
+  std::int32_t user = -1;            // field 12: the user id
+};
+
 // A task id with the record index that it designates.
 struct IdEntry {
   std::int32_t id;
@@ -28,13 +36,19 @@ class TaskTable {
  public:
   static constexpr std::int32_t kNoRecord = -1;
 
-  // Appends an accepted record; it takes the next record index.
-  void accept(const TaskRecord& record);
+  // Appends an accepted record; it takes the next record index. Its
+  // details are kept when given for every record.
+  void accept(const TaskRecord& record, const RecordDetails* details = nullptr);
   // Builds the index by id. Called once, after the last record was accepted.
   void build_index();
 
   std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
   const TaskRecord& operator[](std::int32_t index) const { return records_[index]; }
+
+  // Whether the records' details were kept (see RecordFields).
+  bool has_details() const { return !details_.empty() || records_.empty(); }
+  // The details of the record at `index`; only where has_details().
+  const RecordDetails& details(std::int32_t index) const { return details_[index]; }
 
   // The record index of the last accepted record that carries `id`, or
   // kNoRecord. Negative ids designate no record.
@@ -66,6 +80,7 @@ class TaskTable {
   std::int32_t find_sparse(std::int64_t id) const;
 
   LargeVector<TaskRecord> records_;
+  LargeVector<RecordDetails> details_;  // by record index, when kept
   LargeVector<IdEntry> ids_;  // the ids in order, when they are too sparse for dense_
   // Direct lookup by id, when ids are dense enough for it to stay within a
   // small multiple of the record count.
