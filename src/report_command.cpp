@@ -17,6 +17,7 @@
 #include "chart/chart.h"
 #include "chart/chart_drawing.h"
 #include "chart/html_page.h"
+#include "io/file_identity.h"
 #include "io/file_messages.h"
 #include "io/output_file.h"
 #include "io/progress.h"
@@ -76,32 +77,6 @@ bool parse_tau(std::string_view text, double& tau) {
   if (!std::isfinite(value) || value <= 0) return false;
   tau = value;
   return true;
-}
-
-// What a path names, to tell whether two paths are one file: an existing
-// regular file by its device and inode; a path where no file is yet by its
-// folder's device and inode and its name, or by its text when the folder
-// cannot be looked up either. Folders, devices and FIFOs are not compared:
-// writing to them replaces nothing (and opening a folder fails anyway).
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string name;  // empty for an existing file
-
-  bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identify(const std::string& path) {
-  struct stat file {};
-  if (::stat(path.c_str(), &file) == 0) {
-    if (!S_ISREG(file.st_mode)) return std::nullopt;
-    return FileIdentity{file.st_dev, file.st_ino, {}};
-  }
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (::stat(folder.c_str(), &file) == 0) return FileIdentity{file.st_dev, file.st_ino, name};
-  return FileIdentity{0, 0, path};
 }
 
 // An output that names an input, or the file of another output: one slip on
@@ -314,18 +289,7 @@ int report_command(std::span<const char* const> args) {
       if (charted) chart.add(static_cast<std::uint32_t>(index), task, processors);
     };
     if (charted) {
-      audit_options.on_task_file = [&](const TaskFile& tasks) {
-        std::int64_t first_ready = 0;
-        std::int64_t last_ready = 0;
-        bool any = false;
-        tasks.table.for_each_id(INT32_MAX, [&](IdEntry entry) {
-          const std::int64_t ready = tasks.table[entry.index].ready;
-          first_ready = any ? std::min(first_ready, ready) : ready;
-          last_ready = any ? std::max(last_ready, ready) : ready;
-          any = true;
-        });
-        chart.start(tasks.m, first_ready, last_ready);
-      };
+      audit_options.on_task_file = [&](const TaskFile& tasks) { chart.start(tasks); };
     }
     const Audit audit = audit_files(options->task_file, options->schedule_file, audit_options);
     progress.finish();

@@ -9,6 +9,7 @@
 #include "schedule/line_checker.h"
 #include "schedule/schedule_line.h"
 #include "schedule/schedule_lines.h"
+#include "schedule/schedule_rows.h"
 #include "schedule/violation.h"
 #include "task_file/task_file.h"
 
@@ -145,52 +146,83 @@ const char* verdict_name(Verdict verdict) {
   return "error";
 }
 
-Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
-                    std::string_view task_file_name, const AuditOptions& options) {
-  Audit audit;
-  std::optional<TaskFile> tasks;
+std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,
+                                               std::string& error) {
   try {
     Report messages;  // warnings, skip lines and the summary, which the audit leaves out
     TaskFileProblem problem;
-    tasks = read_task_file(task_file, task_file_name, messages, &problem);
-    if (!tasks) {
-      audit.verdict = Verdict::kError;
-      audit.message = task_file_problem_text(problem);
-      return audit;
-    }
+    std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, messages, &problem);
+    if (!tasks) error = task_file_problem_text(problem);
+    return tasks;
+  } catch (const ReadError& failure) {
+    error = read_error_text(failure);
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+// Checks the lines of `lines` against `tasks` into `audit`; `pages`
+// supplies the occupancy's memory, when anything does. Throws what reading
+// the lines meets.
+template <class Lines>
+void check_into(Audit& audit, const TaskFile& tasks, Lines& lines, PageSupply* pages,
+                const AuditOptions& options) {
+  CollectingSink sink(tasks, audit, options);
+  // With `all`, a line that fails enters nothing, so the lines after it
+  // are checked against the lines that passed.
+  auto check = [&](auto& checker) {
+    sink.look_up_in(checker.occupancy());
+    const LinesEnd end = checker.check_lines(lines, options.all, options.progress);
+    sink.conclude(end, checker.named_span());
+  };
+  if (options.all) {
+    LineChecker<TreeOccupancy, CollectingSink, Entry::kAfterWholeLine> checker(tasks, sink, pages);
+    check(checker);
+  } else {
+    LineChecker<TreeOccupancy, CollectingSink> checker(tasks, sink, pages);
+    check(checker);
+  }
+}
+
+}  // namespace
+
+Audit audit_schedule(const TaskFile& tasks, LineReader& schedule_file, const AuditOptions& options) {
+  Audit audit;
+  audit.m = tasks.m;
+  audit.n = tasks.n;
+  try {
+    ScheduleLines lines(schedule_file, tasks.n, options.threading);
+    check_into(audit, tasks, lines, lines.pages(), options);
   } catch (const ReadError& error) {
     audit.verdict = Verdict::kError;
     audit.message = read_error_text(error);
+  }
+  return audit;
+}
+
+Audit audit_rows(const TaskFile& tasks, const ScheduleRows& rows, const AuditOptions& options) {
+  Audit audit;
+  audit.m = tasks.m;
+  audit.n = tasks.n;
+  ScheduleRowLines lines(rows);
+  check_into(audit, tasks, lines, nullptr, options);
+  return audit;
+}
+
+Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
+                    std::string_view task_file_name, const AuditOptions& options) {
+  std::string error;
+  const std::optional<TaskFile> tasks = read_audited_task_file(task_file, task_file_name, error);
+  if (!tasks) {
+    Audit audit;
+    audit.verdict = Verdict::kError;
+    audit.message = error;
     return audit;
   }
   task_file.close();
-  audit.m = tasks->m;
-  audit.n = tasks->n;
   if (options.on_task_file) options.on_task_file(*tasks);
-  try {
-    ScheduleLines lines(schedule_file, tasks->n, options.threading);
-    CollectingSink sink(*tasks, audit, options);
-    // With `all`, a line that fails enters nothing, so the lines after it
-    // are checked against the lines that passed.
-    auto check = [&](auto& checker) {
-      sink.look_up_in(checker.occupancy());
-      const LinesEnd end = checker.check_lines(lines, options.all, options.progress);
-      sink.conclude(end, checker.named_span());
-    };
-    if (options.all) {
-      LineChecker<TreeOccupancy, CollectingSink, Entry::kAfterWholeLine> checker(
-          *tasks, sink, lines.pages());
-      check(checker);
-    } else {
-      LineChecker<TreeOccupancy, CollectingSink> checker(*tasks, sink, lines.pages());
-      check(checker);
-    }
-  } catch (const ReadError& error) {
-    audit.verdict = Verdict::kError;
-    audit.message = read_error_text(error);
-    return audit;
-  }
-  return audit;
+  return audit_schedule(*tasks, schedule_file, options);
 }
 
 Audit audit_files(const std::string& task_path, const std::string& schedule_path,

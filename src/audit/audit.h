@@ -12,6 +12,7 @@
 #include "io/line_reader.h"
 #include "io/progress.h"
 #include "schedule/schedule_lines.h"
+#include "schedule/schedule_rows.h"
 #include "schedule/violation.h"
 #include "task_file/task_file.h"
 
@@ -105,5 +106,18 @@ Audit audit_files(const std::string& task_path, const std::string& schedule_path
 // The same on two open readers. `task_file_name` is for messages.
 Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
                     std::string_view task_file_name, const AuditOptions& options);
+
+// Reads a task file as the audit does: the TaskFile, or nothing with
+// `error` set to the audit's message (a refused header, a read failure).
+// `task_file_name` is for messages.
+std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,
+                                               std::string& error);
+
+// Checks the schedule of an open reader against a task file already read.
+// Several audits may run at once on one TaskFile: it is only read.
+Audit audit_schedule(const TaskFile& tasks, LineReader& schedule_file, const AuditOptions& options);
+
+// The same for a schedule given as rows (settled): row k is line k + 1.
+Audit audit_rows(const TaskFile& tasks, const ScheduleRows& rows, const AuditOptions& options);
 
 }  // namespace tessivo

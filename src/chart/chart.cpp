@@ -83,6 +83,19 @@ double HeatMap::fraction(std::int32_t group, std::int32_t bucket) const {
   return std::min(1.0, busy_[static_cast<std::size_t>(group) * kBuckets + bucket] / capacity);
 }
 
+void ChartBuilder::start(const TaskFile& tasks) {
+  std::int64_t first_ready = 0;
+  std::int64_t last_ready = 0;
+  bool any = false;
+  tasks.table.for_each_id(INT32_MAX, [&](IdEntry entry) {
+    const std::int64_t ready = tasks.table[entry.index].ready;
+    first_ready = any ? std::min(first_ready, ready) : ready;
+    last_ready = any ? std::max(last_ready, ready) : ready;
+    any = true;
+  });
+  start(tasks.m, first_ready, last_ready);
+}
+
 void ChartBuilder::start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready) {
   started_ = true;
   first_processor_ = window_.first_processor.value_or(0);

@@ -87,6 +87,8 @@ class ChartBuilder {
 
   // Called once the task file is read: the machine and the tasks' ready times.
   void start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready);
+  // The same from the task file: its m and the range of its records' ready times.
+  void start(const TaskFile& tasks);
   // A line that passed: `task_index` is its index among the audit's scheduled tasks.
   void add(std::uint32_t task_index, const ScheduledTask& task, std::span<const ProcessorRange> processors);
 

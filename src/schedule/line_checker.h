@@ -77,8 +77,11 @@ class LineChecker {
         named_(static_cast<std::size_t>(tasks.table.size()), 0) {}
 
   // Checks the lines of `lines` until n were read, the file ends (or holds
-  // an empty line), or, unless `keep_going`, the first violation.
-  LinesEnd check_lines(ScheduleLines& lines, bool keep_going, Progress* progress) {
+  // an empty line), or, unless `keep_going`, the first violation. `lines` is
+  // any source with `bool next(LineRef&)`: the lines of a file
+  // (ScheduleLines), or rows given as values (ScheduleRowLines).
+  template <class Lines>
+  LinesEnd check_lines(Lines& lines, bool keep_going, Progress* progress) {
     LineRef ref;
     for (std::int64_t read = 0; read < tasks_.n; ++read) {
       if (progress != nullptr) progress->lines_read(read);

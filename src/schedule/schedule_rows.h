@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "schedule/schedule_line.h"
+#include "schedule/schedule_lines.h"
+
+namespace tessivo {
+
+// A schedule given as values rather than text, row k being what line k + 1
+// of a schedule file would hold: its id, start, finish, and its processors
+// processors[offsets[k]] to processors[offsets[k + 1] - 1], in its order.
+// A value that does not fit 32 bits is kept as a problem of its row (the
+// field number as a file's line counts it: 1 id, 2 start, 3 finish, 3 + k
+// the k-th processor); the value stored in its place is not read.
+struct ScheduleRows {
+  std::vector<std::int32_t> id;
+  std::vector<std::int32_t> start;
+  std::vector<std::int32_t> finish;
+  std::vector<std::int64_t> offsets{0};  // one more than the rows
+  std::vector<std::int32_t> processors;
+
+  struct OutOfRange {
+    std::int64_t row;    // from 0
+    std::int64_t field;  // from 1
+  };
+  // Sorted by row, at most one per row: the leftmost field out of range.
+  std::vector<OutOfRange> out_of_range;
+
+  std::int64_t size() const { return static_cast<std::int64_t>(id.size()); }
+
+  // Records that `field` of `row` is out of range, in any order of rows and
+  // fields; settle() then keeps the leftmost field of each row.
+  void mark_out_of_range(std::int64_t row, std::int64_t field) { out_of_range.push_back({row, field}); }
+  // Sorts the problems by row and keeps the first field of each.
+  void settle();
+};
+
+// The rows of a ScheduleRows as a line checker reads lines: row k is line
+// k + 1, and the schedule ends after the last row as a file ends.
+class ScheduleRowLines {
+ public:
+  // `rows` must be settled and outlive the source.
+  explicit ScheduleRowLines(const ScheduleRows& rows) : rows_(rows) {}
+
+  // The next row as a line; false after the last. The line stays valid
+  // until the next call.
+  bool next(LineRef& ref);
+
+ private:
+  const ScheduleRows& rows_;
+  std::int64_t row_ = 0;
+  std::size_t problem_ = 0;  // the next entry of rows_.out_of_range
+  ScheduleLine line_;        // reused, so that rows cost no allocation
+};
+
+}  // namespace tessivo
