@@ -45,9 +45,21 @@ std::string distribution_json(const Distribution& d, const char* extra_key = nul
                               const std::string& extra_value = "") {
   std::string text = "{\"mean\": " + number_or_null(d.mean) +
                      ", \"median\": " + number_or_null(d.median) +
+                     ", \"p90\": " + number_or_null(d.p90) + ", \"p99\": " + number_or_null(d.p99) +
                      ", \"max\": " + number_or_null(d.max);
   if (extra_key != nullptr) text += std::string(", \"") + extra_key + "\": " + extra_value;
   return text + "}";
+}
+
+std::string user_means_json(const UserMeans& means) {
+  return "{\"mean_of_means\": " + shortest_decimal(means.mean_of_means) +
+         ", \"max_mean\": " + shortest_decimal(means.max_mean) + "}";
+}
+
+std::string users_json(const std::optional<UserFigures>& users) {
+  if (!users) return "null";
+  return "{\"count\": " + std::to_string(users->count) + ", \"wait\": " + user_means_json(users->wait) +
+         ", \"bounded_slowdown\": " + user_means_json(users->bounded_slowdown) + "}";
 }
 
 }  // namespace
@@ -95,6 +107,7 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
                                                            shortest_decimal(metrics.tau)));
   metrics_object.raw("sum_completion", to_decimal(metrics.sum_completion));
   metrics_object.raw("sum_turnaround", to_decimal(metrics.sum_turnaround));
+  metrics_object.raw("users", users_json(metrics.users));
   metrics_object.close();
   document.raw("metrics", numbers);
   document.close();
