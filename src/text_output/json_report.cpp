@@ -114,4 +114,34 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
   return out + "\n";
 }
 
+std::string comparison_json(const std::string& trace, std::optional<std::int32_t> m,
+                            std::optional<std::int32_t> n,
+                            std::span<const ComparedSchedule> schedules) {
+  std::string out;
+  JsonObject document(out);
+  document.raw("trace", json_string(trace));
+  document.raw("processors", number_or_null(m));
+  document.raw("task_count", number_or_null(n));
+  std::string list = "[";
+  for (const ComparedSchedule& schedule : schedules) {
+    // The schedule's own document, its keys after the label and the file,
+    // two levels in: every line of it moves four spaces right. Its strings
+    // hold no line end, so each line end is one of its lines'.
+    const std::string own = json_report(schedule.audit, schedule.metrics);
+    const std::string keys = own.substr(1, own.size() - 4);  // without "{" and "\n}\n"
+    list += list.size() > 1 ? ",\n    {" : "\n    {";
+    list += "\n      \"label\": " + json_string(schedule.label) + ",";
+    list += "\n      \"file\": " + json_string(schedule.file) + ",";
+    for (const char c : keys) {
+      list += c;
+      if (c == '\n') list += "    ";
+    }
+    list += "\n    }";
+  }
+  list += schedules.empty() ? "]" : "\n  ]";
+  document.raw("schedules", list);
+  document.close();
+  return out + "\n";
+}
+
 }  // namespace tessivo
