@@ -742,7 +742,7 @@ TEST(GoldenReport, CommandLineAndOutputs) {
     EXPECT_EQ(result.err, c.err) << c.args[0];
   }
   const RunResult help = run_tessivo(dir, {"--help"}, -1, nullptr, TESSIVO_REPORT_BINARY);
-  EXPECT_TRUE(help.out.starts_with("usage: tessivo-report [options] task-file schedule-file\n"));
+  EXPECT_TRUE(help.out.starts_with("usage: tessivo-report [options] task-file schedule-file [schedule-file...]\n"));
   EXPECT_EQ(help.status, 0);
   fs::remove_all(dir);
 }
