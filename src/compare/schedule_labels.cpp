@@ -9,14 +9,15 @@ namespace tessivo {
 
 namespace {
 
-// The parts of `path` between slashes, the empty ones left out, with the
-// compression suffix taken off the last.
+// The parts of `path` between slashes, the empty ones and "." left out,
+// with the compression suffix taken off the last.
 std::vector<std::string> parts_of(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t at = 0;
   while (at <= path.size()) {
     const std::size_t slash = std::min(path.find('/', at), path.size());
-    if (slash > at) parts.push_back(path.substr(at, slash - at));
+    const std::string part = path.substr(at, slash - at);
+    if (!part.empty() && part != ".") parts.push_back(part);
     at = slash + 1;
   }
   if (parts.empty()) parts.push_back(path);
