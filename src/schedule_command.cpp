@@ -239,7 +239,7 @@ int schedule_command(std::span<const char* const> args) {
   } catch (const TimeOverflow& overflow) {
     return fail("job " + std::to_string(overflow.id) + " would finish at " +
                 std::to_string(overflow.finish) +
-                ", past the largest time tessivo reads (2147483647); no schedule written");
+                ", past the largest time tessivo reads (2147483647)");
   } catch (const WriteError& failure) {
     if (failure.error_number != EPIPE) {
       fail("cannot write " + (options->output == "-" ? std::string("standard output")
