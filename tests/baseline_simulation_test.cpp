@@ -270,8 +270,8 @@ std::map<std::int32_t, Started> plain_simulation(const std::vector<BaselineJob>&
 }
 
 // A random trace: ties in submit time, zero run times, requested times below
-// and above the run time or absent, widths up to past the machine, gaps in
-// the ids; jobs wider than the machine when `too_wide` allows them.
+// and above the run time or absent, widths from 0 up to past the machine,
+// gaps in the ids; jobs wider than the machine when `too_wide` allows them.
 std::string random_trace(std::mt19937_64& random, bool too_wide) {
   const auto draw = [&](std::int32_t low, std::int32_t high) {
     return std::uniform_int_distribution<std::int32_t>(low, high)(random);
@@ -285,7 +285,9 @@ std::string random_trace(std::mt19937_64& random, bool too_wide) {
     id += draw(1, 2);
     submit += draw(0, 1) == 0 ? 0 : draw(0, 15);
     const std::int32_t run_time = draw(0, 9) == 0 ? 0 : draw(1, 30);
-    const std::int32_t width = too_wide && draw(0, 19) == 0 ? machine_size + 1 : draw(1, machine_size);
+    const std::int32_t width = too_wide && draw(0, 19) == 0 ? machine_size + 1
+                               : draw(0, 29) == 0 ? 0
+                                                  : draw(1, machine_size);
     const std::int32_t kind = draw(0, 3);
     const std::int32_t requested = kind == 0 ? -1 : kind == 1 ? 0 : draw(1, 50);
     rows.push_back(Row{id, submit, run_time, width, requested});

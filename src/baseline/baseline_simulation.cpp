@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "baseline/free_processors.h"
+#include "baseline/waiting_queue.h"
 
 namespace tessivo {
 
@@ -42,7 +43,7 @@ class Simulation {
   Simulation(std::span<const BaselineJob> jobs, std::int32_t machine_size, QueuePolicy policy,
              const JobStarted& started)
       : jobs_(jobs), policy_(policy), started_(started), free_(machine_size),
-        processors_of_(jobs.size()), start_of_(jobs.size(), -1) {
+        processors_of_(jobs.size()), start_of_(jobs.size(), -1), queue_(jobs) {
     for (const BaselineJob& job : jobs) {
       if (job.width > machine_size) throw std::invalid_argument("a job is wider than the machine");
     }
@@ -58,7 +59,7 @@ class Simulation {
         completions_.pop();
       }
       while (next_arrival < jobs_.size() && jobs_[next_arrival].submit == now) {
-        queue_.push_back(static_cast<std::int32_t>(next_arrival++));
+        queue_.join(static_cast<std::int32_t>(next_arrival++));
       }
       schedule(now);
     }
@@ -88,28 +89,23 @@ class Simulation {
     }
   }
 
-  const BaselineJob& job_at(std::size_t place) const {
-    return jobs_[static_cast<std::size_t>(queue_[place])];
-  }
-
   void schedule(std::int64_t now) {
     // First come, first served: the head starts while it fits.
-    while (head_ < queue_.size() && job_at(head_).width <= free_.free_count()) {
-      start(queue_[head_++], now);
+    std::int32_t head = queue_.head();
+    while (head != WaitingQueue::kNone &&
+           jobs_[static_cast<std::size_t>(head)].width <= free_.free_count()) {
+      queue_.leave(head);
+      start(head, now);
+      head = queue_.head();
     }
-    if (policy_ == QueuePolicy::kEasy && head_ < queue_.size()) backfill(now);
-    // The queue keeps its started jobs in front until they are half of it.
-    if (head_ > 1024 && head_ * 2 > queue_.size()) {
-      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
-      head_ = 0;
-    }
+    if (policy_ == QueuePolicy::kEasy && head != WaitingQueue::kNone) backfill(head, now);
   }
 
-  void backfill(std::int64_t now) {
+  void backfill(std::int32_t head, std::int64_t now) {
     // The head's reservation: the estimated end at which, counting the
     // processors of the running jobs in order of estimated end, the head
     // first fits, and how many processors it leaves over then.
-    const std::int64_t head_width = job_at(head_).width;
+    const std::int64_t head_width = jobs_[static_cast<std::size_t>(head)].width;
     std::int64_t available = free_.free_count();
     std::int64_t shadow = now;
     for (const PlannedEnd& running : planned_ends_) {
@@ -121,26 +117,18 @@ class Simulation {
     }
     std::int64_t extra = available - head_width;
 
-    // Every other queued job, in queue order; those that start leave it.
-    std::size_t kept = head_ + 1;
-    std::size_t place = head_ + 1;
-    for (; place < queue_.size() && free_.free_count() > 0; ++place) {
-      const std::int32_t job = queue_[place];
+    // Every other queued job, in queue order, that fits in the free
+    // processors and either ends by the shadow time by its estimate or fits
+    // in the extra processors, which it then uses up. The queue hands out
+    // only such jobs, passing over the others.
+    const std::int64_t longest_estimate = shadow - now;
+    for (std::int32_t job = queue_.next_startable(head + 1, free_.free_count(), longest_estimate, extra);
+         job != WaitingQueue::kNone;
+         job = queue_.next_startable(job + 1, free_.free_count(), longest_estimate, extra)) {
       const BaselineJob& details = jobs_[static_cast<std::size_t>(job)];
-      const bool fits = details.width <= free_.free_count();
-      const bool ends_by_shadow = now + details.estimate <= shadow;
-      if (fits && (ends_by_shadow || details.width <= extra)) {
-        if (!ends_by_shadow) extra -= details.width;
-        start(job, now);
-      } else {
-        queue_[kept++] = job;
-      }
-    }
-    // A full machine starts nothing more: the rest of the queue stays, moved
-    // up only when jobs before it left.
-    if (kept != place) {
-      queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(kept),
-                   queue_.begin() + static_cast<std::ptrdiff_t>(place));
+      if (details.estimate > longest_estimate) extra -= details.width;
+      queue_.leave(job);
+      start(job, now);
     }
   }
 
@@ -152,8 +140,7 @@ class Simulation {
   std::vector<std::int64_t> start_of_;                     // by job, -1 before it starts
   std::priority_queue<Completion, std::vector<Completion>, std::greater<>> completions_;
   std::set<PlannedEnd> planned_ends_;  // the running jobs, under kEasy
-  std::vector<std::int32_t> queue_;    // job indices; queue_[head_..] wait, in queue order
-  std::size_t head_ = 0;
+  WaitingQueue queue_;
 };
 
 }  // namespace
