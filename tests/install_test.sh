@@ -37,6 +37,16 @@ check_binaries() {
   [ "$status" -eq 0 ] || fail "$report on the bundled example exited $status, not 0:"$'\n'"$out"
   [ "${out%%$'\n'*}" = "verdict: passed" ] || fail "$report on the bundled example: $out"
   [ "$("$report" --version)" = "tessivo-report 1.0" ] || fail "$report --version"
+  local baseline=$1/tessivo-schedule policy
+  [ -x "$baseline" ] || fail "$baseline was not installed"
+  for policy in fcfs easy; do
+    "$baseline" --policy "$policy" -o "$prefix/baseline.schedule" "$source/examples/example.swf" ||
+      fail "$baseline --policy $policy on the bundled example failed"
+    out=$("$1/tessivo" "$source/examples/example.swf" "$prefix/baseline.schedule")
+    [ "${out##*$'\n'}" = "found no problem " ] ||
+      fail "tessivo on $baseline's $policy schedule of the bundled example:"$'\n'"$out"
+  done
+  [ "$("$baseline" --version)" = "tessivo-schedule 1.0" ] || fail "$baseline --version"
 }
 
 # A binary runs the bundled example, and prints its usage text.
@@ -64,7 +74,7 @@ check_binary() {
 check_binaries "$prefix/bin"
 
 # The manual pages.
-for name in tessivo tessivo-report; do
+for name in tessivo tessivo-report tessivo-schedule; do
   page=$prefix/share/man/man1/$name.1
   [ -f "$page" ] || fail "$page was not installed"
 
@@ -95,7 +105,8 @@ if command -v dpkg-deb >/dev/null 2>&1; then
   [ -f "${debs[0]}" ] || fail "cpack -G DEB made no .deb: $(cat "$prefix/cpack.log")"
   contents=$(dpkg-deb -c "${debs[0]}") || fail "dpkg-deb -c ${debs[0]} failed"
   for file in ./usr/bin/tessivo ./usr/share/man/man1/tessivo.1 ./usr/bin/tessivo-report \
-              ./usr/share/man/man1/tessivo-report.1; do
+              ./usr/share/man/man1/tessivo-report.1 ./usr/bin/tessivo-schedule \
+              ./usr/share/man/man1/tessivo-schedule.1; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
   done
   dpkg-deb -x "${debs[0]}" "$prefix/unpacked" || fail "dpkg-deb -x ${debs[0]} failed"

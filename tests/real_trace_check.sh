@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# usage: real_trace_check.sh TESSIVO TESSIVO_GEN_FCFS TRACES_DIR
+# usage: real_trace_check.sh TESSIVO TESSIVO_SCHEDULE TRACES_DIR
 #
-# For every SWF trace in TRACES_DIR (*.swf.gz, read as it is), writes an FCFS
-# schedule with tessivo_gen_fcfs and asserts that tessivo passes it with
-# "found no problem", every line checked: in time order, and where the
-# schedule is not too large in random order too. A trace whose header lacks the keys tessivo
-# needs is reported and passed over. Exits 77 (skipped) when the folder holds
-# no trace.
+# For every SWF trace in TRACES_DIR (*.swf.gz, read as it is), writes the FCFS
+# and the EASY backfilling schedule with tessivo-schedule and asserts that
+# tessivo passes each with "found no problem", every line checked: in start
+# order, and where the schedule is not too large the FCFS one with its lines
+# shuffled too (tessivo-schedule's hidden --line-order, the checker's hard
+# case). A trace whose header tessivo refuses is reported and passed over.
+# Exits 77 (skipped) when the folder holds no trace.
 set -euo pipefail
 tessivo=$1
-gen_fcfs=$2
+schedule_baseline=$2
 traces=$3
 
-# A schedule larger than this is checked in time order only: the largest real
+# A schedule larger than this is checked in start order only: the largest real
 # ones are a gigabyte and more.
 random_order_limit=$((100 * 1024 * 1024))
 
@@ -29,22 +30,30 @@ failed=0
 shopt -s nullglob
 for trace in "$traces"/*.swf.gz; do
   name=$(basename "$trace" .swf.gz)
-  for order in time random; do
-    schedule=$work/$name.$order.schedule
+  fcfs_size=0
+  for run in "fcfs start" "easy start" "fcfs random"; do
+    read -r policy order <<<"$run"
+    if [ "$order" = random ] && [ "$fcfs_size" -gt "$random_order_limit" ]; then
+      continue
+    fi
+    label="$name ($policy, $order order)"
+    schedule=$work/$name.$policy.$order.schedule
     status=0
-    "$gen_fcfs" "$trace" "$schedule" --order "$order" --seed 7 2>"$schedule.log" || status=$?
-    if [ "$status" -eq 3 ]; then
+    "$schedule_baseline" --policy "$policy" --line-order "$order" --seed 7 -o "$schedule" "$trace" \
+      2>"$schedule.log" || status=$?
+    if [ "$status" -ne 0 ] && grep -q "can't find" "$schedule.log"; then
       echo "pass over $name: tessivo refuses its header: $(head -n 1 "$schedule.log")"
       break
-    elif [ "$status" -ne 0 ]; then
-      echo "FAIL $name ($order): tessivo_gen_fcfs failed:"; cat "$schedule.log"
+    elif [ "$status" -ne 0 ] || [ -s "$schedule.log" ]; then
+      echo "FAIL $label: tessivo-schedule exited $status:"; cat "$schedule.log"
       failed=$((failed + 1))
       continue
     fi
-    expect_all_lines_pass "$tessivo" "$trace" "$schedule" "$name ($order)" || failed=$((failed + 1))
+    expect_all_lines_pass "$tessivo" "$trace" "$schedule" "$label" || failed=$((failed + 1))
     checked=$((checked + 1))
     size=$(stat -c %s "$schedule")
-    if [ "$order" = time ] && [ "$size" -le "$random_order_limit" ]; then
+    [ "$policy" = fcfs ] && [ "$order" = start ] && fcfs_size=$size
+    if [ "$policy" = fcfs ] && [ "$order" = start ] && [ "$size" -le "$random_order_limit" ]; then
       # The same report, to the byte, from the trace unpacked and the
       # schedule packed.
       gunzip -c "$trace" >"$work/plain.swf"
@@ -56,7 +65,6 @@ for trace in "$traces"/*.swf.gz; do
       rm -f "$work/plain.swf" "$schedule.gz"
     fi
     rm -f "$schedule"
-    [ "$size" -gt "$random_order_limit" ] && break
   done
 done
 

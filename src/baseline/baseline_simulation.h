@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "baseline/baseline_jobs.h"
+
+namespace tessivo {
+
+// The queue policy of a baseline schedule.
+enum class QueuePolicy : std::uint8_t {
+  kFcfs,  // first come, first served: only the head of the queue may start
+  kEasy,  // EASY backfilling: later jobs may start when they do not delay the head
+};
+std::optional<QueuePolicy> parse_queue_policy(std::string_view word);
+
+// Told of each job as it starts, in the order the jobs start: the job, its
+// start time and its processors, in increasing order.
+using JobStarted =
+    std::function<void(const BaselineJob& job, std::int64_t start, std::span<const std::int32_t> processors)>;
+
+// Runs `jobs` (in queue order, none wider than the machine) through a batch
+// scheduler on processors 0 to machine_size-1, as an event simulation:
+//
+// - events come in time order; at each time t, the completions at t free
+//   their processors, then the arrivals at t join the queue, then one
+//   scheduling pass runs;
+// - the pass starts the head of the queue while it fits in the free
+//   processors; under kEasy it then computes the head's reservation (the
+//   shadow time, at which the running jobs' estimated ends free enough
+//   processors for it, and the extra processors left over then), and starts
+//   every other queued job, in queue order, that fits and either ends by the
+//   shadow time by its estimate or fits in the extra processors (which it
+//   then uses up);
+// - a job that starts takes the lowest-numbered free processors, and runs
+//   for its run time.
+//
+// Memory follows the jobs and the processors, not the span of time.
+void simulate_baseline(std::span<const BaselineJob> jobs, std::int32_t machine_size,
+                       QueuePolicy policy, const JobStarted& started);
+
+}  // namespace tessivo

@@ -1,0 +1,257 @@
+#include "schedule_command.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "baseline/baseline_jobs.h"
+#include "io/file_messages.h"
+#include "io/line_reader.h"
+#include "io/output_file.h"
+#include "io/report.h"
+#include "task_file/task_file.h"
+
+namespace tessivo {
+
+const char* const kScheduleUsage =
+    "usage: tessivo-schedule --policy fcfs|easy [-o FILE] TRACE\n"
+    "\n"
+    "Reads the SWF trace TRACE as tessivo reads it and writes a feasible\n"
+    "schedule of its jobs, in tessivo's format, made by a batch scheduler on\n"
+    "processors 0 to m-1: a baseline to compare a schedule against.\n"
+    "\n"
+    "  --policy fcfs   first come, first served: jobs start in queue order\n"
+    "  --policy easy   EASY backfilling: a later job may start first when it\n"
+    "                  does not delay the reservation of the queue's head\n"
+    "  -o FILE, --output FILE\n"
+    "                  write the schedule to FILE (default: standard output)\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "The queue is in order of submit time, then id. Jobs run for their run time;\n"
+    "the scheduler plans with the larger of the run time and the requested time.\n"
+    "A TRACE of - is standard input. FILE is replaced only once it is written\n"
+    "whole, and never names TRACE. Exit status: 0 when the schedule is written,\n"
+    "1 when the trace cannot be read or the schedule cannot be written, 2 for a\n"
+    "usage error. See tessivo-schedule(1).\n";
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+// The largest time a schedule line may hold: tessivo reads 32-bit numbers.
+constexpr std::int64_t kLatestTime = 2147483647;
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "tessivo-schedule: %s (see --help)\n", message.c_str());
+  return kUsageError;
+}
+
+// Whether `output` is the existing regular file `input` (through any link),
+// which writing the schedule would replace.
+bool same_file(const std::string& input, const std::string& output) {
+  if (is_standard_input(input) || output == "-") return false;
+  struct stat input_file {};
+  struct stat output_file {};
+  if (::stat(input.c_str(), &input_file) != 0 || ::stat(output.c_str(), &output_file) != 0) {
+    return false;
+  }
+  return S_ISREG(input_file.st_mode) && input_file.st_dev == output_file.st_dev &&
+         input_file.st_ino == output_file.st_ino;
+}
+
+// A job whose finish lies past the times tessivo reads.
+struct TimeOverflow {
+  std::int32_t id;
+  std::int64_t finish;
+};
+
+}  // namespace
+
+std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* const> args,
+                                                      std::string& error) {
+  ScheduleOptions options;
+  std::vector<std::string> files;
+  bool options_ended = false;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::string_view arg = args[k];
+    if (options_ended || arg == "-" || !arg.starts_with("-")) {
+      files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    std::string_view name = arg.substr(0, equals);
+    if (name == "-o") name = "--output";
+    const bool takes_value = name == "--policy" || name == "--output" ||
+                             name == "--line-order" || name == "--seed";
+    if (!takes_value && equals != std::string_view::npos) {
+      error = std::string(name) + " takes no value";
+      return std::nullopt;
+    }
+    std::string_view value;
+    if (takes_value) {
+      if (equals != std::string_view::npos) {
+        value = arg.substr(equals + 1);
+      } else if (k + 1 < args.size()) {
+        value = args[++k];
+      } else {
+        error = std::string(arg) + " needs a value";
+        return std::nullopt;
+      }
+      if (value.empty()) {
+        error = std::string(arg.substr(0, equals)) + " needs a value";
+        return std::nullopt;
+      }
+    }
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+    } else if (name == "--version") {
+      options.version = true;
+    } else if (name == "--policy") {
+      options.policy = parse_queue_policy(value);
+      if (!options.policy) {
+        error = "--policy is fcfs or easy, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+    } else if (name == "--output") {
+      options.output = std::string(value);
+    } else if (name == "--line-order") {
+      const std::optional<LineOrder> order = parse_line_order(value);
+      if (!order) {
+        error = "--line-order is start, id or random, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+      options.line_order = *order;
+    } else if (name == "--seed") {
+      const auto [end, failure] =
+          std::from_chars(value.data(), value.data() + value.size(), options.seed);
+      if (failure != std::errc() || end != value.data() + value.size()) {
+        error = "--seed needs a whole number, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option " + std::string(arg);
+      return std::nullopt;
+    }
+  }
+  if (options.help || options.version) return options;
+  if (!options.policy) {
+    error = "needs --policy fcfs or --policy easy";
+    return std::nullopt;
+  }
+  if (files.size() != 1) {
+    error = files.empty() ? "needs a trace" : "takes one trace, not " + std::to_string(files.size());
+    return std::nullopt;
+  }
+  options.trace = files[0];
+  if (same_file(options.trace, options.output)) {
+    error = "--output " + options.output + " would overwrite the trace " + options.trace;
+    return std::nullopt;
+  }
+  return options;
+}
+
+int schedule_command(std::span<const char* const> args) {
+  std::string error;
+  const std::optional<ScheduleOptions> options = parse_schedule_options(args, error);
+  if (!options) return usage_error(error);
+  if (options->help) {
+    std::fputs(kScheduleUsage, stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::fputs("tessivo-schedule " TESSIVO_VERSION "\n", stdout);
+    return 0;
+  }
+
+  // The output is opened first, so that a path that cannot be written is
+  // told before the work; its target is replaced only once it is complete.
+  OutputFile output;
+  if (!output.open(options->output, error)) {
+    std::fprintf(stderr, "tessivo-schedule: %s\n", error.c_str());
+    return kFailure;
+  }
+  const auto fail = [](const std::string& message) {
+    std::fprintf(stderr, "tessivo-schedule: %s\n", message.c_str());
+    return kFailure;
+  };
+
+  try {
+    // The trace, read with tessivo's own reader, so that the jobs, n and m
+    // are the ones it checks against. Its warnings and skip lines are
+    // tessivo's report, not this program's.
+    std::optional<TaskFile> tasks;
+    {
+      LineReader reader;
+      if (!reader.open(options->trace)) return fail(read_error_text(ReadError{options->trace}));
+      try {
+        Report messages;
+        TaskFileProblem problem;
+        tasks = read_task_file(reader, options->trace, messages, &problem,
+                               RecordFields::kWithDetails);
+        if (!tasks) return fail(task_file_problem_text(problem));
+      } catch (const ReadError& failure) {
+        return fail(read_error_text(failure));
+      }
+    }
+
+    const std::int32_t machine_size = tasks->m;
+    const BaselineJobs jobs = collect_baseline_jobs(*tasks, machine_size);
+    tasks.reset();  // the table's memory back before the simulation's
+
+    Report& out = output.report();
+    HeldSchedule held;
+    const bool in_start_order = options->line_order == LineOrder::kStart;
+    simulate_baseline(jobs.jobs, machine_size, *options->policy,
+                      [&](const BaselineJob& job, std::int64_t start,
+                          std::span<const std::int32_t> processors) {
+                        const std::int64_t finish = start + job.run_time;
+                        if (finish > kLatestTime) throw TimeOverflow{job.id, finish};
+                        if (in_start_order) {
+                          write_schedule_line(out, job.id, start, finish, processors);
+                        } else {
+                          held.add(job.id, start, finish, processors);
+                        }
+                      });
+    if (!in_start_order) held.write(out, options->line_order, options->seed);
+    output.finish();
+    output.commit();
+    if (jobs.too_wide > 0) {
+      std::fprintf(stderr,
+                   "tessivo-schedule: %lld job%s need%s more than the machine's %d processors and "
+                   "never start%s; the first is job %d: the schedule is incomplete\n",
+                   static_cast<long long>(jobs.too_wide), jobs.too_wide == 1 ? "" : "s",
+                   jobs.too_wide == 1 ? "s" : "", machine_size, jobs.too_wide == 1 ? "s" : "",
+                   jobs.first_too_wide);
+    }
+    return 0;
+  } catch (const TimeOverflow& overflow) {
+    return fail("job " + std::to_string(overflow.id) + " would finish at " +
+                std::to_string(overflow.finish) +
+                ", past the largest time tessivo reads (2147483647)");
+  } catch (const WriteError& failure) {
+    if (failure.error_number != EPIPE) {
+      fail("cannot write " + (options->output == "-" ? std::string("standard output")
+                                                      : options->output) +
+           ": " + std::strerror(failure.error_number));
+    }
+    return kFailure;
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  } catch (const std::exception& failure) {
+    return fail(failure.what());
+  }
+}
+
+}  // namespace tessivo
