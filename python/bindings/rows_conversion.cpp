@@ -3,8 +3,10 @@
 #include <pybind11/numpy.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace py = pybind11;
@@ -28,7 +30,11 @@ std::string field_name(std::int64_t field) {
 
 std::string row_prefix(std::int64_t row) { return "row " + std::to_string(row + 1) + ": "; }
 
-std::string type_name(PyObject* object) { return Py_TYPE(object)->tp_name; }
+// "a float", "an int": the object's type with its article.
+std::string type_name(PyObject* object) {
+  const std::string name = Py_TYPE(object)->tp_name;
+  return (std::string_view("aeiou").find(name.front()) != std::string_view::npos ? "an " : "a ") + name;
+}
 
 // Gathers rows, keeping each value out of the 32-bit range as its row's
 // field problem.
@@ -41,6 +47,13 @@ class RowsBuilder {
   }
   void processor(std::int64_t row, std::int64_t k, std::int64_t value, bool overflow) {
     rows_.processors.push_back(in_range(row, kHeadFields + k, value, overflow));
+  }
+  void reserve(std::size_t rows, std::size_t processors) {
+    rows_.id.reserve(rows);
+    rows_.start.reserve(rows);
+    rows_.finish.reserve(rows);
+    rows_.offsets.reserve(rows + 1);
+    rows_.processors.reserve(processors);
   }
   void end_row() { rows_.offsets.push_back(static_cast<std::int64_t>(rows_.processors.size())); }
 
@@ -68,7 +81,7 @@ class RowsBuilder {
 std::int64_t integer_value(PyObject* object, std::int64_t row, std::int64_t field, bool& overflow) {
   overflow = false;
   if (PyBool_Check(object) || PyFloat_Check(object) || !PyIndex_Check(object)) {
-    throw py::type_error(row_prefix(row) + field_name(field) + " is a " + type_name(object) +
+    throw py::type_error(row_prefix(row) + field_name(field) + " is " + type_name(object) +
                          ", not an int");
   }
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(object));
@@ -80,48 +93,60 @@ std::int64_t integer_value(PyObject* object, std::int64_t row, std::int64_t fiel
   return value;
 }
 
-// A numpy array of integers as int64 values, with those beyond int64 (from
-// uint64) flagged; nothing when `object` is not such an array.
-struct IntegerArray {
-  std::vector<std::int64_t> values;
-  std::vector<bool> overflow;  // empty unless some value is beyond int64
-};
-
 bool is_integer_array(py::handle object) {
   if (!py::isinstance<py::array>(object)) return false;
   const char kind = py::reinterpret_borrow<py::array>(object).dtype().kind();
   return kind == 'i' || kind == 'u';
 }
 
-IntegerArray integer_array(py::handle object) {
-  const py::array array = py::reinterpret_borrow<py::array>(object);
-  IntegerArray result;
-  if (array.ndim() != 1) throw py::value_error("expected a one-dimensional array");
-  const py::ssize_t size = array.shape(0);
-  result.values.resize(static_cast<std::size_t>(size));
-  if (array.dtype().kind() == 'u' && array.dtype().itemsize() == 8) {
-    const auto unsigned_values = py::array_t<std::uint64_t, py::array::forcecast>::ensure(array);
-    const auto view = unsigned_values.unchecked<1>();
-    for (py::ssize_t k = 0; k < size; ++k) {
-      const std::uint64_t value = view(k);
-      if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        result.overflow.resize(static_cast<std::size_t>(size), false);
-        result.overflow[static_cast<std::size_t>(k)] = true;
-      } else {
-        result.values[static_cast<std::size_t>(k)] = static_cast<std::int64_t>(value);
+// The values of a one-dimensional numpy integer array, read in its own
+// type without a copy: at(k) is value k as int64, with `overflow` set for
+// a uint64 beyond int64.
+class IntegerArray {
+ public:
+  explicit IntegerArray(py::handle object) : array_(py::reinterpret_borrow<py::array>(object)) {
+    if (array_.ndim() != 1) throw py::value_error("expected a one-dimensional array");
+    const py::dtype type = array_.dtype();
+    unsigned_ = type.kind() == 'u';
+    size_ = static_cast<std::size_t>(array_.shape(0));
+    item_ = static_cast<std::size_t>(type.itemsize());
+    stride_ = array_.strides(0);
+    data_ = static_cast<const char*>(array_.data());
+  }
+
+  std::size_t size() const { return size_; }
+
+  std::int64_t at(std::size_t k, bool& overflow) const {
+    const char* p = data_ + static_cast<py::ssize_t>(k) * stride_;
+    overflow = false;
+    switch (item_) {
+      case 1: return unsigned_ ? std::int64_t{load<std::uint8_t>(p)} : std::int64_t{load<std::int8_t>(p)};
+      case 2: return unsigned_ ? std::int64_t{load<std::uint16_t>(p)} : std::int64_t{load<std::int16_t>(p)};
+      case 4: return unsigned_ ? std::int64_t{load<std::uint32_t>(p)} : std::int64_t{load<std::int32_t>(p)};
+      default: {
+        if (!unsigned_) return load<std::int64_t>(p);
+        const std::uint64_t value = load<std::uint64_t>(p);
+        overflow = value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        return overflow ? 0 : static_cast<std::int64_t>(value);
       }
     }
-    return result;
   }
-  const auto values = py::array_t<std::int64_t, py::array::forcecast>::ensure(array);
-  const auto view = values.unchecked<1>();
-  for (py::ssize_t k = 0; k < size; ++k) result.values[static_cast<std::size_t>(k)] = view(k);
-  return result;
-}
 
-bool flagged(const IntegerArray& array, std::size_t k) {
-  return !array.overflow.empty() && array.overflow[k];
-}
+ private:
+  template <class T>
+  static T load(const char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+  }
+
+  py::array array_;  // keeps the data alive
+  bool unsigned_ = false;
+  std::size_t size_ = 0;
+  std::size_t item_ = 8;
+  py::ssize_t stride_ = 0;
+  const char* data_ = nullptr;
+};
 
 // The processors of a row, in its order.
 void add_processors(RowsBuilder& builder, std::int64_t row, py::handle processors) {
@@ -132,23 +157,25 @@ void add_processors(RowsBuilder& builder, std::int64_t row, py::handle processor
       throw py::value_error(row_prefix(row) + "processors is an array of " +
                             std::to_string(array.ndim()) + " dimensions, not 1");
     }
-    const IntegerArray values = integer_array(processors);
-    for (std::size_t k = 0; k < values.values.size(); ++k) {
-      builder.processor(row, static_cast<std::int64_t>(k) + 1, values.values[k], flagged(values, k));
+    const IntegerArray values(processors);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      bool overflow = false;
+      const std::int64_t value = values.at(k, overflow);
+      builder.processor(row, static_cast<std::int64_t>(k) + 1, value, overflow);
     }
     builder.end_row();
     return;
   }
-  if (PyIndex_Check(object) || PyFloat_Check(object) || PyUnicode_Check(object) ||
+  if ((PyIndex_Check(object) && !py::isinstance<py::array>(processors)) || PyFloat_Check(object) || PyUnicode_Check(object) ||
       PyBytes_Check(object) || PyDict_Check(object)) {
-    throw py::type_error(row_prefix(row) + "processors is a " + type_name(object) +
+    throw py::type_error(row_prefix(row) + "processors is " + type_name(object) +
                          ", not a sequence of ints");
   }
   py::object sequence = py::reinterpret_steal<py::object>(
       PySequence_Fast(object, "processors is not a sequence"));
   if (!sequence) {
     PyErr_Clear();
-    throw py::type_error(row_prefix(row) + "processors is a " + type_name(object) +
+    throw py::type_error(row_prefix(row) + "processors is " + type_name(object) +
                          ", not a sequence of ints");
   }
   const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence.ptr());
@@ -165,13 +192,15 @@ void add_processors(RowsBuilder& builder, std::int64_t row, py::handle processor
 // by item. `size` is the rows expected, or -1 to take the column's.
 void add_head_column(RowsBuilder& builder, std::int64_t field, py::handle column, std::int64_t size) {
   if (is_integer_array(column)) {
-    const IntegerArray values = integer_array(column);
-    if (static_cast<std::int64_t>(values.values.size()) != size) {
-      throw py::value_error(field_name(field) + " holds " + std::to_string(values.values.size()) +
+    const IntegerArray values(column);
+    if (static_cast<std::int64_t>(values.size()) != size) {
+      throw py::value_error(field_name(field) + " holds " + std::to_string(values.size()) +
                             " values for " + std::to_string(size) + " rows");
     }
-    for (std::size_t k = 0; k < values.values.size(); ++k) {
-      builder.head(static_cast<std::int64_t>(k), field, values.values[k], flagged(values, k));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      bool overflow = false;
+      const std::int64_t value = values.at(k, overflow);
+      builder.head(static_cast<std::int64_t>(k), field, value, overflow);
     }
     return;
   }
@@ -193,7 +222,7 @@ std::int64_t length_of(py::handle column, const char* name) {
   const Py_ssize_t size = PyObject_Length(column.ptr());
   if (size < 0) {
     PyErr_Clear();
-    throw py::type_error(std::string(name) + " is a " + type_name(column.ptr()) + ", not a sequence");
+    throw py::type_error(std::string(name) + " is " + type_name(column.ptr()) + ", not a sequence");
   }
   return size;
 }
@@ -206,7 +235,7 @@ ScheduleRows rows_from_iterable(py::handle rows) {
   for (py::handle item : rows) {
     PyObject* object = item.ptr();
     if (PyUnicode_Check(object) || PyBytes_Check(object) || !PySequence_Check(object)) {
-      throw py::type_error(row_prefix(row) + "a " + type_name(object) +
+      throw py::type_error(row_prefix(row) + type_name(object) +
                            ", not a sequence (id, start, finish, processors)");
     }
     py::object fields = py::reinterpret_steal<py::object>(PySequence_Fast(object, ""));
@@ -259,42 +288,47 @@ ScheduleRows rows_from_arrays(py::handle id, py::handle start, py::handle finish
     if (py::reinterpret_borrow<py::array>(array).ndim() != 1) {
       throw py::value_error(std::string(name) + " is not a one-dimensional array");
     }
-    return integer_array(array);
+    return IntegerArray(array);
   };
   const IntegerArray ids = as_integers(id, "id");
   const IntegerArray starts = as_integers(start, "start");
   const IntegerArray finishes = as_integers(finish, "finish");
   const IntegerArray bounds = as_integers(offsets, "offsets");
   const IntegerArray numbers = as_integers(processors, "processors");
-  const std::size_t size = ids.values.size();
-  if (starts.values.size() != size || finishes.values.size() != size) {
+  const std::size_t size = ids.size();
+  if (starts.size() != size || finishes.size() != size) {
     throw py::value_error("id, start and finish hold " + std::to_string(size) + ", " +
-                          std::to_string(starts.values.size()) + " and " +
-                          std::to_string(finishes.values.size()) + " values: they must be as many");
+                          std::to_string(starts.size()) + " and " + std::to_string(finishes.size()) +
+                          " values: they must be as many");
   }
-  if (bounds.values.size() != size + 1 || !bounds.overflow.empty() || bounds.values.front() != 0 ||
-      bounds.values.back() != static_cast<std::int64_t>(numbers.values.size())) {
+  bool overflow = false;
+  if (bounds.size() != size + 1 || bounds.at(0, overflow) != 0 ||
+      bounds.at(size, overflow) != static_cast<std::int64_t>(numbers.size()) || overflow) {
     throw py::value_error("offsets must hold one more value than id (" + std::to_string(size + 1) +
                           "), begin with 0 and end with the length of processors (" +
-                          std::to_string(numbers.values.size()) + ")");
+                          std::to_string(numbers.size()) + ")");
   }
   RowsBuilder builder;
+  builder.reserve(size, numbers.size());
+  std::int64_t begin = 0;
   for (std::size_t k = 0; k < size; ++k) {
     const auto row = static_cast<std::int64_t>(k);
-    builder.head(row, 1, ids.values[k], flagged(ids, k));
-    builder.head(row, 2, starts.values[k], flagged(starts, k));
-    builder.head(row, 3, finishes.values[k], flagged(finishes, k));
-    const std::int64_t begin = bounds.values[k];
-    const std::int64_t end = bounds.values[k + 1];
-    if (end < begin) {
+    for (std::int64_t field = 1; field <= kHeadFields; ++field) {
+      const IntegerArray& column = field == 1 ? ids : field == 2 ? starts : finishes;
+      const std::int64_t value = column.at(k, overflow);
+      builder.head(row, field, value, overflow);
+    }
+    const std::int64_t end = bounds.at(k + 1, overflow);
+    if (end < begin || overflow) {
       throw py::value_error(row_prefix(row) + "offsets decrease, from " + std::to_string(begin) +
                             " to " + std::to_string(end));
     }
     for (std::int64_t at = begin; at < end; ++at) {
-      const auto place = static_cast<std::size_t>(at);
-      builder.processor(row, at - begin + 1, numbers.values[place], flagged(numbers, place));
+      const std::int64_t value = numbers.at(static_cast<std::size_t>(at), overflow);
+      builder.processor(row, at - begin + 1, value, overflow);
     }
     builder.end_row();
+    begin = end;
   }
   return builder.finish();
 }
