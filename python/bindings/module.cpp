@@ -38,8 +38,7 @@ void write_output(const CheckResult& result, const std::string& path, Make make)
   try {
     py::gil_scoped_release release;
     result.write(path, make(result));
-  } catch (const std::runtime_error& failure) {
-    if (dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) throw;
+  } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
     PyErr_SetString(PyExc_OSError, failure.what());
     throw py::error_already_set();
   }
@@ -94,7 +93,7 @@ PYBIND11_MODULE(_tessivo, module) {
         return columns;
       })
       .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),
-           py::call_guard<py::gil_scoped_release>())
+           py::arg("name"), py::call_guard<py::gil_scoped_release>())
       .def("check_rows",
            [](const Trace& t, py::handle rows, bool all, double tau, const std::string& name) {
              const tessivo::ScheduleRows converted = tessivo::python::rows_from_iterable(rows);

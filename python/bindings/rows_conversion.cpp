@@ -56,6 +56,12 @@ class RowsBuilder {
     rows_.processors.reserve(processors);
   }
   void end_row() { rows_.offsets.push_back(static_cast<std::int64_t>(rows_.processors.size())); }
+  // Every row's processors at once, when they need no check: then each row
+  // ends at its offset into them.
+  void all_processors(const std::int32_t* values, std::size_t count) {
+    rows_.processors.assign(values, values + count);
+  }
+  void end_row_at(std::int64_t offset) { rows_.offsets.push_back(offset); }
 
   ScheduleRows finish() {
     rows_.settle();
@@ -115,6 +121,11 @@ class IntegerArray {
   }
 
   std::size_t size() const { return size_; }
+  // The values, when they are contiguous int32: they need neither a
+  // conversion nor a check. Null otherwise.
+  const std::int32_t* int32_data() const {
+    return !unsigned_ && item_ == 4 && stride_ == 4 ? reinterpret_cast<const std::int32_t*>(data_) : nullptr;
+  }
 
   std::int64_t at(std::size_t k, bool& overflow) const {
     const char* p = data_ + static_cast<py::ssize_t>(k) * stride_;
@@ -309,7 +320,11 @@ ScheduleRows rows_from_arrays(py::handle id, py::handle start, py::handle finish
                           std::to_string(numbers.size()) + ")");
   }
   RowsBuilder builder;
-  builder.reserve(size, numbers.size());
+  // Processors as int32 (the usual case for large schedules) are taken in
+  // one copy; others are read and checked one by one.
+  const std::int32_t* const plain = numbers.int32_data();
+  builder.reserve(size, plain != nullptr ? 0 : numbers.size());
+  if (plain != nullptr) builder.all_processors(plain, numbers.size());
   std::int64_t begin = 0;
   for (std::size_t k = 0; k < size; ++k) {
     const auto row = static_cast<std::int64_t>(k);
@@ -323,11 +338,15 @@ ScheduleRows rows_from_arrays(py::handle id, py::handle start, py::handle finish
       throw py::value_error(row_prefix(row) + "offsets decrease, from " + std::to_string(begin) +
                             " to " + std::to_string(end));
     }
-    for (std::int64_t at = begin; at < end; ++at) {
-      const std::int64_t value = numbers.at(static_cast<std::size_t>(at), overflow);
-      builder.processor(row, at - begin + 1, value, overflow);
+    if (plain != nullptr) {
+      builder.end_row_at(end);
+    } else {
+      for (std::int64_t at = begin; at < end; ++at) {
+        const std::int64_t value = numbers.at(static_cast<std::size_t>(at), overflow);
+        builder.processor(row, at - begin + 1, value, overflow);
+      }
+      builder.end_row();
     }
-    builder.end_row();
     begin = end;
   }
   return builder.finish();

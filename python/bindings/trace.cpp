@@ -31,7 +31,8 @@ CheckResult Trace::collect(RunAudit run_audit, bool all, double tau,
                      std::move(ranges), std::move(offsets));
 }
 
-CheckResult Trace::check_file(const std::string& schedule_path, bool all, double tau) const {
+CheckResult Trace::check_file(const std::string& schedule_path, bool all, double tau,
+                              const std::string& name) const {
   return collect(
       [&](const AuditOptions& options) {
         LineReader schedule;
@@ -45,7 +46,7 @@ CheckResult Trace::check_file(const std::string& schedule_path, bool all, double
         }
         return audit_schedule(*tasks_, schedule, options);
       },
-      all, tau, schedule_path, schedule_path);
+      all, tau, schedule_path, name);
 }
 
 CheckResult Trace::check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const {

@@ -33,7 +33,8 @@ class Trace {
   // Checks the schedule file at `schedule_path` as tessivo-report does; a
   // file that cannot be read gives the verdict "error". `name` is what the
   // page and the chart call it.
-  CheckResult check_file(const std::string& schedule_path, bool all, double tau) const;
+  CheckResult check_file(const std::string& schedule_path, bool all, double tau,
+                         const std::string& name) const;
 
   // Checks the rows (settled) as the lines of a file.
   CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;

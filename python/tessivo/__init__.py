@@ -207,7 +207,8 @@ class Trace:
         """
         if isinstance(schedule, (str, bytes, _os.PathLike)):
             path = _fspath(schedule)
-            return Result(self._trace.check_file(path, bool(all), float(tau)))
+            return Result(self._trace.check_file(path, bool(all), float(tau),
+                                                 path if name is None else str(name)))
         name = "rows" if name is None else str(name)
         columns = getattr(schedule, "columns", None)
         if columns is not None and hasattr(schedule, "iloc"):
