@@ -112,8 +112,9 @@ PYBIND11_MODULE(_tessivo, module) {
       .def("check_arrays",
            [](const Trace& t, py::handle id, py::handle start, py::handle finish, py::handle offsets,
               py::handle processors, bool all, double tau, const std::string& name) {
+             py::object borrowed;  // the processors' array, when the rows borrow it
              const tessivo::ScheduleRows converted =
-                 tessivo::python::rows_from_arrays(id, start, finish, offsets, processors);
+                 tessivo::python::rows_from_arrays(id, start, finish, offsets, processors, borrowed);
              return check_rows(t, converted, all, tau, name);
            },
            py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("offsets"), py::arg("processors"),

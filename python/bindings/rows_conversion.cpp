@@ -56,10 +56,10 @@ class RowsBuilder {
     rows_.processors.reserve(processors);
   }
   void end_row() { rows_.offsets.push_back(static_cast<std::int64_t>(rows_.processors.size())); }
-  // Every row's processors at once, when they need no check: then each row
-  // ends at its offset into them.
-  void all_processors(const std::int32_t* values, std::size_t count) {
-    rows_.processors.assign(values, values + count);
+  // Every row's processors at once, borrowed, when they need no check:
+  // then each row ends at its offset into them.
+  void borrow_processors(const std::int32_t* values, std::size_t count) {
+    rows_.borrowed_processors = std::span<const std::int32_t>(values, count);
   }
   void end_row_at(std::int64_t offset) { rows_.offsets.push_back(offset); }
 
@@ -121,6 +121,7 @@ class IntegerArray {
   }
 
   std::size_t size() const { return size_; }
+  const py::array& array() const { return array_; }
   // The values, when they are contiguous int32: they need neither a
   // conversion nor a check. Null otherwise.
   const std::int32_t* int32_data() const {
@@ -288,7 +289,7 @@ ScheduleRows rows_from_columns(py::handle id, py::handle start, py::handle finis
 }
 
 ScheduleRows rows_from_arrays(py::handle id, py::handle start, py::handle finish, py::handle offsets,
-                              py::handle processors) {
+                              py::handle processors, py::object& keep) {
   const py::module_ numpy = py::module_::import("numpy");
   auto as_integers = [&](py::handle object, const char* name) {
     const py::object array = numpy.attr("asarray")(object);
@@ -320,11 +321,14 @@ ScheduleRows rows_from_arrays(py::handle id, py::handle start, py::handle finish
                           std::to_string(numbers.size()) + ")");
   }
   RowsBuilder builder;
-  // Processors as int32 (the usual case for large schedules) are taken in
-  // one copy; others are read and checked one by one.
+  // Processors as contiguous int32 (the usual case for large schedules)
+  // are borrowed as they are; others are read and checked one by one.
   const std::int32_t* const plain = numbers.int32_data();
   builder.reserve(size, plain != nullptr ? 0 : numbers.size());
-  if (plain != nullptr) builder.all_processors(plain, numbers.size());
+  if (plain != nullptr) {
+    builder.borrow_processors(plain, numbers.size());
+    keep = numbers.array();
+  }
   std::int64_t begin = 0;
   for (std::size_t k = 0; k < size; ++k) {
     const auto row = static_cast<std::int64_t>(k);

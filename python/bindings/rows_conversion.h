@@ -22,8 +22,11 @@ ScheduleRows rows_from_columns(pybind11::handle id, pybind11::handle start, pybi
 
 // Arrays id, start, finish of n integers, `offsets` of n + 1 and the
 // processors of every row in one flat array: row k's are
-// processors[offsets[k]:offsets[k + 1]].
+// processors[offsets[k]:offsets[k + 1]]. Contiguous int32 processors are
+// borrowed, not copied: `keep` then holds their array, which must outlive
+// the rows.
 ScheduleRows rows_from_arrays(pybind11::handle id, pybind11::handle start, pybind11::handle finish,
-                              pybind11::handle offsets, pybind11::handle processors);
+                              pybind11::handle offsets, pybind11::handle processors,
+                              pybind11::object& keep);
 
 }  // namespace tessivo::python

@@ -27,6 +27,8 @@ def schedule_arrays(path):
     lengths = np.array([len(line) - 3 for line in lines], dtype=np.int64)
     offsets = np.concatenate([[0], np.cumsum(lengths)])
     processors = np.concatenate([line[3:] for line in lines]) if lines else np.array([], np.int64)
+    # int32 processors are borrowed by the check, not copied: that path too.
+    processors = processors.astype(np.int32)
     return heads[:, 0], heads[:, 1], heads[:, 2], offsets, processors
 
 

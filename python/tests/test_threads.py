@@ -43,7 +43,8 @@ def test_threads_give_the_single_threaded_results(tmp_path):
     synthetic_trace(tmp_path / "trace.swf", 20000, 64)
     trace = tessivo.Trace(tmp_path / "trace.swf")
     made = schedules(trace, 6)
-    arrays = [as_arrays(rows) for rows in made]
+    # Processors as int32: each check borrows its array.
+    arrays = [(*a[:4], a[4].astype("int32")) for a in (as_arrays(rows) for rows in made)]
 
     def check(k):
         first = trace.check_arrays(*arrays[k], all=k % 2 == 0)

@@ -211,7 +211,7 @@ Audit audit_rows(const TaskFile& tasks, const ScheduleRows& rows, const AuditOpt
   const ThreadOptions& threading = options.threading;
   PageSupply pages(PageSupply::kAhead, threading.threads_unavailable);
   const std::uint64_t bytes_per_processor = 4;  // about, in a file's text
-  if (threading.threads && rows.processors.size() * bytes_per_processor >= threading.threshold) {
+  if (threading.threads && rows.all_processors().size() * bytes_per_processor >= threading.threshold) {
     pages.start();
   }
   check_into(audit, tasks, lines, &pages, options);
