@@ -210,7 +210,15 @@ Audit audit_rows(const TaskFile& tasks, const ScheduleRows& rows, const AuditOpt
   audit.m = tasks.m;
   audit.n = tasks.n;
   ScheduleRowLines lines(rows);
-  check_into(audit, tasks, lines, nullptr, options);
+  // For as many processors as a large file's lines hold, the tree's memory
+  // is touched ahead by a thread of its own, as for that file.
+  const ThreadOptions& threading = options.threading;
+  PageSupply pages(PageSupply::kAhead, threading.threads_unavailable);
+  const std::uint64_t bytes_per_processor = 4;  // about, in a file's text
+  if (threading.threads && rows.all_processors().size() * bytes_per_processor >= threading.threshold) {
+    pages.start();
+  }
+  check_into(audit, tasks, lines, &pages, options);
   return audit;
 }
 

@@ -39,8 +39,9 @@ bool ScheduleRowLines::next(LineRef& ref) {
   std::vector<ProcessorRange>& ranges = line_.processor_ranges;
   const std::int64_t begin = rows_.offsets[k];
   const std::int64_t end = rows_.offsets[k + 1];
+  const std::span<const std::int32_t> processors = rows_.all_processors();
   for (std::int64_t at = begin; at < end; ++at) {
-    const std::int32_t processor = rows_.processors[static_cast<std::size_t>(at)];
+    const std::int32_t processor = processors[static_cast<std::size_t>(at)];
     if (!ranges.empty() && std::int64_t{ranges.back().last} + 1 == processor) {
       ranges.back().last = processor;
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "schedule/schedule_line.h"
@@ -20,6 +21,15 @@ struct ScheduleRows {
   std::vector<std::int32_t> finish;
   std::vector<std::int64_t> offsets{0};  // one more than the rows
   std::vector<std::int32_t> processors;
+  // When set, the processors of every row, held elsewhere (a caller's
+  // buffer that outlives the rows), in place of `processors`: a large
+  // schedule's processors need no copy.
+  std::span<const std::int32_t> borrowed_processors;
+
+  std::span<const std::int32_t> all_processors() const {
+    return borrowed_processors.data() != nullptr ? borrowed_processors
+                                                 : std::span<const std::int32_t>(processors);
+  }
 
   struct OutOfRange {
     std::int64_t row;    // from 0

@@ -1,0 +1,122 @@
+// The extension module tessivo._tessivo: a Trace read once, its checks of
+// schedules given as a file, rows, columns or arrays, and their results.
+// The Python package tessivo wraps it; the documentation a user reads is
+// there. Python objects are converted to ScheduleRows with the GIL held;
+// the check itself, and the outputs, run without it, so that threads check
+// schedules at the same time.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <stdexcept>
+
+#include "audit/audit.h"
+#include "check_result.h"
+#include "rows_conversion.h"
+#include "trace.h"
+
+namespace py = pybind11;
+using tessivo::python::CheckResult;
+using tessivo::python::Trace;
+
+namespace {
+
+// A numpy array of the accepted records' field, in file order.
+template <class Field>
+py::array_t<std::int32_t> record_column(const tessivo::TaskFile& tasks, Field field) {
+  py::array_t<std::int32_t> column(tasks.table.size());
+  auto out = column.mutable_unchecked<1>();
+  for (std::int32_t k = 0; k < tasks.table.size(); ++k) out(k) = field(tasks.table[k]);
+  return column;
+}
+
+// Writes `text` made without the GIL; a file that cannot be written raises
+// OSError, a path that names an input ValueError.
+template <class Make>
+void write_output(const CheckResult& result, const std::string& path, Make make) {
+  try {
+    py::gil_scoped_release release;
+    result.write(path, make(result));
+  } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
+    PyErr_SetString(PyExc_OSError, failure.what());
+    throw py::error_already_set();
+  }
+}
+
+CheckResult check_rows(const Trace& trace, const tessivo::ScheduleRows& rows, bool all, double tau,
+                       const std::string& name) {
+  py::gil_scoped_release release;
+  return trace.check_rows(rows, all, tau, name);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_tessivo, module) {
+  module.doc() = "tessivo's checker, as the tessivo package uses it";
+  py::register_exception<tessivo::python::TraceError>(module, "TraceError", PyExc_Exception);
+
+  py::class_<CheckResult>(module, "CheckResult")
+      .def_property_readonly("verdict",
+                             [](const CheckResult& r) { return tessivo::verdict_name(r.audit().verdict); })
+      .def_property_readonly("message", [](const CheckResult& r) { return r.audit().message; })
+      .def_property_readonly("lines_read", [](const CheckResult& r) { return r.audit().lines_read; })
+      .def("to_json", &CheckResult::json, py::call_guard<py::gil_scoped_release>())
+      .def("html", &CheckResult::html, py::call_guard<py::gil_scoped_release>())
+      .def("svg", &CheckResult::svg, py::call_guard<py::gil_scoped_release>())
+      .def("csv", &CheckResult::csv, py::call_guard<py::gil_scoped_release>())
+      .def("write_json", [](const CheckResult& r, const std::string& path) {
+        write_output(r, path, [](const CheckResult& result) { return result.json(); });
+      })
+      .def("write_html", [](const CheckResult& r, const std::string& path) {
+        write_output(r, path, [](const CheckResult& result) { return result.html(); });
+      })
+      .def("write_svg", [](const CheckResult& r, const std::string& path) {
+        write_output(r, path, [](const CheckResult& result) { return result.svg(); });
+      })
+      .def("write_csv", [](const CheckResult& r, const std::string& path) {
+        write_output(r, path, [](const CheckResult& result) { return result.csv(); });
+      });
+
+  py::class_<Trace>(module, "Trace")
+      .def(py::init<std::string>(), py::arg("path"), py::call_guard<py::gil_scoped_release>())
+      .def_property_readonly("path", &Trace::path)
+      .def_property_readonly("processors", [](const Trace& t) { return t.tasks().m; })
+      .def_property_readonly("task_count", [](const Trace& t) { return t.tasks().n; })
+      .def_property_readonly("tasks", [](const Trace& t) {
+        const tessivo::TaskFile& tasks = t.tasks();
+        py::dict columns;
+        columns["id"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.id; });
+        columns["ready"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.ready; });
+        columns["duration"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.duration; });
+        columns["width"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.width; });
+        return columns;
+      })
+      .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),
+           py::arg("name"), py::call_guard<py::gil_scoped_release>())
+      .def("check_rows",
+           [](const Trace& t, py::handle rows, bool all, double tau, const std::string& name) {
+             const tessivo::ScheduleRows converted = tessivo::python::rows_from_iterable(rows);
+             return check_rows(t, converted, all, tau, name);
+           },
+           py::arg("rows"), py::arg("all"), py::arg("tau"), py::arg("name"))
+      .def("check_columns",
+           [](const Trace& t, py::handle id, py::handle start, py::handle finish, py::handle processors,
+              bool all, double tau, const std::string& name) {
+             const tessivo::ScheduleRows converted =
+                 tessivo::python::rows_from_columns(id, start, finish, processors);
+             return check_rows(t, converted, all, tau, name);
+           },
+           py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("processors"), py::arg("all"),
+           py::arg("tau"), py::arg("name"))
+      .def("check_arrays",
+           [](const Trace& t, py::handle id, py::handle start, py::handle finish, py::handle offsets,
+              py::handle processors, bool all, double tau, const std::string& name) {
+             py::object borrowed;  // the processors' array, when the rows borrow it
+             const tessivo::ScheduleRows converted =
+                 tessivo::python::rows_from_arrays(id, start, finish, offsets, processors, borrowed);
+             return check_rows(t, converted, all, tau, name);
+           },
+           py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("offsets"), py::arg("processors"),
+           py::arg("all"), py::arg("tau"), py::arg("name"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "audit/audit.h"
+#include "check_result.h"
+#include "schedule/schedule_rows.h"
+#include "task_file/task_file.h"
+
+namespace tessivo::python {
+
+// A task file that cannot be read, or whose header is refused: the audit's
+// message.
+class TraceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A task file read once, against which any number of schedules are
+// checked, at the same time from several threads if need be: the TaskFile
+// is never changed after it was read.
+class Trace {
+ public:
+  // Reads the task file at `path` (plain, gzip or zstd). Throws TraceError.
+  explicit Trace(std::string path);
+
+  const TaskFile& tasks() const { return *tasks_; }
+  const std::string& path() const { return path_; }
+
+  // Checks the schedule file at `schedule_path` as tessivo-report does; a
+  // file that cannot be read gives the verdict "error". `name` is what the
+  // page and the chart call it.
+  CheckResult check_file(const std::string& schedule_path, bool all, double tau,
+                         const std::string& name) const;
+
+  // Checks the rows (settled) as the lines of a file.
+  CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;
+
+ private:
+  // The audit run by `audit`, with the passed lines' processors kept.
+  template <class RunAudit>
+  CheckResult collect(RunAudit audit, bool all, double tau, std::optional<std::string> schedule_path,
+                      const std::string& name) const;
+
+  std::string path_;
+  std::shared_ptr<const TaskFile> tasks_;
+};
+
+}  // namespace tessivo::python

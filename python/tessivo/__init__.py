@@ -1,0 +1,246 @@
+"""Check schedules of rigid parallel tasks against an SWF workload trace.
+
+    import tessivo
+    trace = tessivo.Trace("KTH-SP2-log.swf.gz")
+    result = trace.check("fcfs.schedule")
+    result.verdict, result.message, result.metrics
+
+A Trace reads its task file once; each check runs tessivo's checks, in
+tessivo's order, on one schedule: a file, rows, a pandas DataFrame or numpy
+arrays (see Trace.check and Trace.check_arrays). The result holds what
+`tessivo-report` reports for the same schedule file: its verdict,
+violations, missing tasks and metrics, and the same JSON document, HTML
+page, SVG chart and jobs table, byte for byte.
+
+Checks release the GIL: several threads may check schedules on one Trace at
+the same time.
+"""
+
+import html as _html
+import json as _json
+import os as _os
+
+from . import _tessivo
+from ._tessivo import TraceError
+
+__all__ = ["Trace", "Result", "TraceError"]
+
+TraceError.__doc__ = (
+    "A trace that cannot be read, or whose header is refused; the message is tessivo's.")
+
+
+def _fspath(path):
+    """A path given as str or os.PathLike, as a str."""
+    path = _os.fspath(path)
+    if isinstance(path, bytes):
+        path = _os.fsdecode(path)
+    return path
+
+
+class Result:
+    """What a check found. `verdict` is "passed", "violation", "incomplete"
+    (the schedule ended before naming every task that needs a line) or
+    "error" (the schedule file cannot be read). A violation is a result,
+    never an exception.
+
+    The other properties are read from the JSON document (`to_json()`) the
+    first time they are asked for.
+    """
+
+    def __init__(self, checked):
+        self._checked = checked
+        self._document = None
+
+    @property
+    def verdict(self):
+        """"passed", "violation", "incomplete" or "error"."""
+        return self._checked.verdict
+
+    @property
+    def passed(self):
+        """True exactly when tessivo passes the schedule."""
+        return self._checked.verdict == "passed"
+
+    @property
+    def message(self):
+        """The first violation's message, the error, "too  few tasks in the
+        schedule file" for an incomplete schedule, or None when it passed."""
+        return self._checked.message
+
+    def _parsed(self):
+        if self._document is None:
+            self._document = _json.loads(self.to_json())
+        return self._document
+
+    @property
+    def violations(self):
+        """The violations, as dicts (line, task, message, kind, ...): the first
+        one, or with all=True every one."""
+        return self._parsed()["violations"]
+
+    @property
+    def missing_tasks(self):
+        """For an incomplete schedule, the ids of every task that needs a line
+        and had none; otherwise empty."""
+        return self._parsed()["missing_tasks"]
+
+    @property
+    def metrics(self):
+        """The metrics of the lines that passed, as a dict (makespan,
+        utilization, waits, slowdowns, ...; None where a value does not
+        exist)."""
+        return self._parsed()["metrics"]
+
+    @property
+    def lines_read(self):
+        """How many rows (lines) were checked."""
+        return self._checked.lines_read
+
+    def to_json(self):
+        """The JSON document `tessivo-report --json FILE` writes for the same
+        schedule file, as a str."""
+        return self._checked.to_json()
+
+    def to_html(self):
+        """The HTML page `tessivo-report --html FILE` writes, as a str."""
+        return self._checked.html()
+
+    def to_svg(self):
+        """The SVG chart `tessivo-report --svg FILE` writes, as a str."""
+        return self._checked.svg()
+
+    def to_csv(self):
+        """The jobs table (Batsim's jobs.csv) `tessivo-report --csv FILE`
+        writes, as a str."""
+        return self._checked.csv()
+
+    def write_json(self, path):
+        """Writes to_json() to `path`. Like every write_* method: the file is
+        written beside its target and renamed over it once complete; a path
+        that names the trace's or the schedule's file raises ValueError, one
+        that cannot be written OSError."""
+        self._checked.write_json(_fspath(path))
+
+    def write_html(self, path):
+        """Writes the HTML page to `path` (see write_json)."""
+        self._checked.write_html(_fspath(path))
+
+    def write_svg(self, path):
+        """Writes the SVG chart to `path` (see write_json)."""
+        self._checked.write_svg(_fspath(path))
+
+    def write_csv(self, path):
+        """Writes the jobs table to `path` (see write_json)."""
+        self._checked.write_csv(_fspath(path))
+
+    def _repr_html_(self):
+        """The page, inline in Jupyter: in an iframe of its own, since it
+        carries its own style sheet and script."""
+        return ('<iframe style="width:100%;height:40em;border:0" srcdoc="'
+                + _html.escape(self.to_html(), quote=True) + '"></iframe>')
+
+    def __repr__(self):
+        if self.message is None:
+            return "<tessivo.Result passed>"
+        return f"<tessivo.Result {self.verdict}: {self.message}>"
+
+
+class Trace:
+    """A task file (SWF trace; plain, gzip or zstd), read once.
+
+    Trace(path) raises TraceError when the file cannot be read or its header
+    is refused, with tessivo's message.
+
+    processors   m, the processor count (processors 0 to m exist)
+    task_count   n, the task count (at most n rows are checked; no id above n)
+    tasks        the accepted records as numpy int32 arrays, in file order:
+                 a dict {"id", "ready", "duration", "width"}
+    path         the path as given
+    """
+
+    def __init__(self, path):
+        self._trace = _tessivo.Trace(_fspath(path))
+
+    @property
+    def path(self):
+        return self._trace.path
+
+    @property
+    def processors(self):
+        return self._trace.processors
+
+    @property
+    def task_count(self):
+        return self._trace.task_count
+
+    @property
+    def tasks(self):
+        return self._trace.tasks
+
+    def check(self, schedule, all=False, tau=10, name=None):
+        """Checks a schedule against the trace, with tessivo's checks.
+
+        schedule  one of:
+                  - a path (str or os.PathLike) of a schedule file, plain, gzip
+                    or zstd; one that cannot be read gives verdict "error";
+                  - an iterable of rows (id, start, finish, processors), where
+                    processors is a sequence of processor numbers in the row's
+                    order; row k (from 1) is line k of a schedule file;
+                  - a pandas DataFrame with columns id, start, finish and
+                    processors (a sequence per row);
+                  for large schedules, check_arrays is faster.
+                  Values are ints or numpy integers of any size: one outside
+                  the 32-bit signed range is that line's field problem, as in
+                  a file. A float, a bool or a row of the wrong shape raises
+                  TypeError or ValueError naming the row ("row 3: ...").
+                  The schedule ends after the last row, as a file ends.
+        all       go on after a violation: check every row tessivo would read
+                  (a row that fails enters nothing), and report every
+                  violation; otherwise the check stops at the first, as
+                  tessivo does.
+        tau       the bounded-slowdown threshold in seconds (default 10).
+        name      what the HTML page and the SVG chart call the schedule
+                  (their title is "<trace path> and <name>"); by default the
+                  schedule's path, or "rows".
+
+        Returns a Result. The GIL is released while the schedule is checked.
+        """
+        if isinstance(schedule, (str, bytes, _os.PathLike)):
+            path = _fspath(schedule)
+            return Result(self._trace.check_file(path, bool(all), float(tau),
+                                                 path if name is None else str(name)))
+        name = "rows" if name is None else str(name)
+        columns = getattr(schedule, "columns", None)
+        if columns is not None and hasattr(schedule, "iloc"):
+            missing = [c for c in ("id", "start", "finish", "processors") if c not in columns]
+            if missing:
+                raise ValueError("the DataFrame lacks the column(s) " + ", ".join(missing))
+            return Result(self._trace.check_columns(
+                schedule["id"].to_numpy(), schedule["start"].to_numpy(),
+                schedule["finish"].to_numpy(), schedule["processors"].to_numpy(),
+                bool(all), float(tau), name))
+        return Result(self._trace.check_rows(schedule, bool(all), float(tau), name))
+
+    def check_arrays(self, id, start, finish, offsets, processors, all=False, tau=10,
+                     name="rows"):
+        """Checks a schedule given as numpy arrays: the fast way for large ones.
+
+        id, start, finish  integer arrays of n values: row k's fields
+        offsets            an integer array of n + 1 values, from 0 to
+                           len(processors), never decreasing
+        processors         every row's processors, one after another, in each
+                           row's order: row k's are
+                           processors[offsets[k]:offsets[k + 1]]
+        all, tau, name     as for check()
+
+        Any integer dtype is accepted; a value outside the 32-bit signed range
+        is its row's field problem, as in a file. An array of floats raises
+        TypeError; arrays of mismatched lengths, or offsets that do not fit
+        the processors, ValueError. Returns a Result, as check() does.
+        """
+        return Result(self._trace.check_arrays(id, start, finish, offsets, processors,
+                                               bool(all), float(tau), str(name)))
+
+    def __repr__(self):
+        return (f"<tessivo.Trace {self.path!r}: {self.processors} processors, "
+                f"{self.task_count} tasks>")
