@@ -1,5 +1,5 @@
 """FCFS schedules of the real traces (TESSIVO_TRACES_DIR; skipped when
-absent), made by tessivo_gen_fcfs: checked as arrays, and the smallest as a
+absent), made by tessivo-schedule: checked as arrays, and the smallest as a
 DataFrame, they give tessivo-report's JSON. CEA-Curie is left to the
 benchmark (bench/python_check): reading its schedule into arrays line by
 line, as here, takes minutes."""
@@ -13,7 +13,7 @@ import pytest
 import tessivo
 from conftest import TRACES_DIR, as_frame, report_outputs
 
-GEN_FCFS = os.environ.get("TESSIVO_GEN_FCFS", "")
+SCHEDULE_BASELINE = os.environ.get("TESSIVO_SCHEDULE", "")
 # The traces whose schedules take a few seconds at most.
 TRACES = ["KTH-SP2-log", "NASA-iPSC-1993-3.1-cln", "hpc2n", "theta_2023",
           "DOST-ASTI_COARE-Saliksik-2020-cln", "LLNL-Atlas-2006-2.1-cln", "UniLu-Gaia-2014-1", "LCG"]
@@ -37,11 +37,11 @@ def test_fcfs_schedule_of_a_real_trace(tmp_path, name):
     trace_path = os.path.join(TRACES_DIR, name + ".swf.gz")
     if not os.path.exists(trace_path):
         pytest.skip(f"{trace_path} is absent")
-    if not GEN_FCFS:
-        pytest.skip("TESSIVO_GEN_FCFS names no generator")
+    if not SCHEDULE_BASELINE:
+        pytest.skip("TESSIVO_SCHEDULE names no tessivo-schedule")
     schedule = str(tmp_path / "fcfs.schedule")
-    made = subprocess.run([GEN_FCFS, trace_path, schedule, "--order", "random", "--seed", "1"],
-                          stderr=subprocess.DEVNULL)
+    made = subprocess.run([SCHEDULE_BASELINE, "--policy", "fcfs", "--line-order", "random",
+                           "--seed", "1", "-o", schedule, trace_path], stderr=subprocess.DEVNULL)
     if made.returncode != 0:
         # A header tessivo refuses (theta_2023 has no MaxJobs): the same message.
         open(schedule, "w").close()
