@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/comparison_page.h"
+#include "compared_schedules.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,6 +152,19 @@ class Browser : public testing::Test {
       fs::copy_file(shot, fs::path(keep) / ("tessivo-report-" + shot.filename().string()),
                     fs::copy_options::overwrite_existing);
     }
+  }
+
+  // The comparison page of `schedules` (in the test's folder) against its
+  // trace.swf, written to `page`.
+  bool write_comparison(const std::string& page, const std::vector<std::string>& schedules) {
+    std::vector<std::string> paths;
+    for (const std::string& schedule : schedules) paths.push_back((dir_ / schedule).string());
+    const tessivo::ComparedFixture fixture =
+        tessivo::compare_files((dir_ / "trace.swf").string(), paths);
+    write(page.c_str(),
+          tessivo::comparison_page(fixture.schedules, fixture.charts,
+                                   tessivo::tasks_and_makespan(fixture.schedules), "trace.swf"));
+    return true;
   }
 
   std::string browser_;
@@ -308,6 +324,54 @@ TEST_F(Browser, LargeScheduleAsAHeatMap) {
                     "0-15", trace.string(), schedule.string()}),
             0);
   EXPECT_GT(count(read_file(dir_ / "window.html"), "<rect class=\"task"), 0u);
+}
+
+TEST_F(Browser, ComparisonPage) {
+  // Three schedules of one trace: two that pass with other start times, and
+  // one that fails on its second line.
+  write("trace.swf", kTrace);
+  write("first.txt", "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n");
+  write("second.txt", "1 0 10 1 2\n2 5 25 3\n3 0 0 3\n4 120 170 1 2\n");
+  write("overlap.txt", "1 0 10 1 2\n2 5 25 2\n");
+  ASSERT_TRUE(write_comparison("compare.html", {"first.txt", "second.txt", "overlap.txt"}));
+  std::string page = read_file(dir_ / "compare.html");
+  expect_self_contained(page, "compare.html");
+
+  // A script added to the page reads what the browser shows: the Gantt
+  // chart on view before and after choosing the third schedule, and the
+  // second schedule's curves once its legend entry was clicked.
+  const std::string probe = R"(<script>
+    const shown = () => Array.from(document.querySelectorAll('div.gantt'))
+        .filter(g => g.getBoundingClientRect().height > 0).map(g => g.dataset.schedule).join(',');
+    const before = shown();
+    const choice = document.getElementById('gantt-choice');
+    choice.value = '2';
+    choice.dispatchEvent(new Event('change'));
+    const after = shown();
+    document.querySelector('.legend li[data-schedule="1"]').click();
+    const curves = Array.from(document.querySelectorAll('svg.plot path[data-schedule="1"]'));
+    const hidden = curves.filter(c => getComputedStyle(c).display === 'none').length;
+    document.body.dataset.probe = 'gantt ' + before + ' then ' + after + '; hidden ' + hidden +
+        ' of ' + curves.length;
+  </script></body>)";
+  page.replace(page.rfind("</body>"), 7, probe);
+  write("probed.html", page);
+  const std::string after = dom("probed.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos) << "the script did not finish";
+  // A curve per schedule in each of the four plots over time and
+  // distributions, and the differences of the second and third.
+  for (const std::string k : {"0", "1", "2"}) {
+    EXPECT_EQ(count(after, "data-schedule=\"" + k + "\" d=\"M"), k == "0" ? 4u : 5u) << k;
+  }
+  EXPECT_EQ(count(after, "<path class=\"dots"), 2u);
+  EXPECT_EQ(count(after, "<li data-schedule="), 3u + 1u);  // the legend, and the overlap's message
+  EXPECT_NE(after.find("<g class=\"violation\" data-task=\"2\" data-processor=\"2\""),
+            std::string::npos);
+  // Five curves of the second schedule: four plots and the differences.
+  EXPECT_NE(tag(after, "<body").find("data-probe=\"gantt 0 then 2; hidden 5 of 5\""),
+            std::string::npos)
+      << tag(after, "<body");
+  expect_painted("compare.html");
 }
 
 }  // namespace
