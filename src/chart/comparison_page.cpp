@@ -107,11 +107,17 @@ std::string plot_start(const std::string& classes, const Plot& plot,
   return out;
 }
 
+// A tick's value as a label: the shortest form (1.5e+08 rather than
+// 150000000) of the value without the error its sum of steps gathered.
+std::string tick_label(double value) {
+  return shortest_decimal(std::round(value * 1e6) / 1e6 + 0.0);  // + 0.0: never "-0"
+}
+
 // Linear ticks over [low, high], labelled with their values.
 std::vector<std::pair<double, std::string>> linear_ticks(double low, double high, int count,
                                                          bool whole) {
   std::vector<std::pair<double, std::string>> out;
-  for (const double t : ticks(low, high, count, whole)) out.emplace_back(t, shortest_decimal(t));
+  for (const double t : ticks(low, high, count, whole)) out.emplace_back(t, tick_label(t));
   return out;
 }
 
@@ -219,7 +225,7 @@ std::string distribution(std::span<const ComparedSchedule> schedules, bool slowd
   std::vector<std::pair<double, std::string>> x_ticks;
   if (!slowdown) x_ticks.emplace_back(0, "0");
   for (double v = 1; position(v) <= plot.x_hi; v *= 10) {
-    x_ticks.emplace_back(position(v), shortest_decimal(v));
+    x_ticks.emplace_back(position(v), tick_label(v));
   }
   std::string out = plot_start(slowdown ? "cdf slowdown" : "cdf wait", plot, x_ticks,
                                linear_ticks(0, 1, 4, false),
