@@ -338,8 +338,9 @@ TEST_F(Browser, ComparisonPage) {
   expect_self_contained(page, "compare.html");
 
   // A script added to the page reads what the browser shows: the Gantt
-  // chart on view before and after choosing the third schedule, and the
-  // second schedule's curves once its legend entry was clicked.
+  // chart on view before and after choosing the third schedule, its view
+  // zoomed by the wheel and whole again by a double click, and the second
+  // schedule's curves once its legend entry was clicked.
   const std::string probe = R"(<script>
     const shown = () => Array.from(document.querySelectorAll('div.gantt'))
         .filter(g => g.getBoundingClientRect().height > 0).map(g => g.dataset.schedule).join(',');
@@ -348,11 +349,20 @@ TEST_F(Browser, ComparisonPage) {
     choice.value = '2';
     choice.dispatchEvent(new Event('change'));
     const after = shown();
+    const chart = document.querySelector('div.gantt[data-schedule="2"] svg');
+    const view = () => document.querySelector('div.gantt[data-schedule="2"] .gantt-view').textContent;
+    const whole = view();
+    const r = chart.getBoundingClientRect();
+    chart.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: r.left + r.width / 4,
+        clientY: r.top + r.height / 2, bubbles: true, cancelable: true }));
+    const zoomed = view();
+    chart.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
     document.querySelector('.legend li[data-schedule="1"]').click();
     const curves = Array.from(document.querySelectorAll('svg.plot path[data-schedule="1"]'));
     const hidden = curves.filter(c => getComputedStyle(c).display === 'none').length;
-    document.body.dataset.probe = 'gantt ' + before + ' then ' + after + '; hidden ' + hidden +
-        ' of ' + curves.length;
+    document.body.dataset.probe = 'gantt ' + before + ' then ' + after + '; ' + whole +
+        ', zoomed ' + zoomed + ', whole ' + (view() === whole) + '; hidden ' + hidden + ' of ' +
+        curves.length;
   </script></body>)";
   page.replace(page.rfind("</body>"), 7, probe);
   write("probed.html", page);
@@ -367,8 +377,12 @@ TEST_F(Browser, ComparisonPage) {
   EXPECT_EQ(count(after, "<li data-schedule="), 3u + 1u);  // the legend, and the overlap's message
   EXPECT_NE(after.find("<g class=\"violation\" data-task=\"2\" data-processor=\"2\""),
             std::string::npos);
-  // Five curves of the second schedule: four plots and the differences.
-  EXPECT_NE(tag(after, "<body").find("data-probe=\"gantt 0 then 2; hidden 5 of 5\""),
+  // The overlap's chart spans times 0 to 25: a notch of the wheel a quarter
+  // of the way across shows 0.8 of it, from 1.25 to 21.25. The second
+  // schedule has five curves: four plots and the differences.
+  EXPECT_NE(tag(after, "<body").find("data-probe=\"gantt 0 then 2; time 0 to 25, processors 0 to "
+                                     "4, zoomed time 1 to 21, processors 0 to 4, whole true; "
+                                     "hidden 5 of 5\""),
             std::string::npos)
       << tag(after, "<body");
   expect_painted("compare.html");

@@ -22,10 +22,18 @@
  *                                    svg.gantt-chart of rect.task or
  *                                    rect.cell, and g.violation), all but the
  *                                    chosen one hidden
+ *   svg.gantt-chart data-t0 data-p0 data-sx data-sy
+ *                                    its viewBox in drawing units: x = (time
+ *                                    - t0) * sx, y = (processor - p0) * sy
+ *                                    (page_scale(), chart_drawing.cpp)
+ *   .gantt-view                      in the line above each chart: the time
+ *                                    span and the processors on view
  *
  * What the script does: choosing in #gantt-choice shows that schedule's
  * div.gantt and hides the others; a click on a legend entry hides or shows
- * that schedule's curves in every plot (li.off while hidden). Once it ran,
+ * that schedule's curves in every plot (li.off while hidden); the wheel
+ * zooms a chart in time about the pointer (Shift+wheel: in processors), a
+ * double click shows it whole again, and .gantt-view follows. Once it ran,
  * it sets data-ready="1" on <body>.
  */
 
@@ -48,6 +56,35 @@
       for (const curve of document.querySelectorAll(selector)) {
         curve.classList.toggle('hidden', off);
       }
+    });
+  }
+  for (const chart of document.querySelectorAll('svg.gantt-chart')) {
+    const whole = chart.getAttribute('viewBox');
+    const view = chart.parentNode.querySelector('.gantt-view');
+    const units = chart.dataset;
+    function show(box) {
+      chart.setAttribute('viewBox', box.join(' '));
+      const t0 = Number(units.t0) + box[0] / units.sx;
+      const p0 = Number(units.p0) + box[1] / units.sy;
+      view.textContent = 'time ' + Math.round(t0) + ' to ' + Math.round(t0 + box[2] / units.sx) +
+        ', processors ' + Math.floor(p0) + ' to ' + Math.ceil(p0 + box[3] / units.sy - 1);
+    }
+    chart.addEventListener('wheel', function (event) {
+      event.preventDefault();
+      const delta = event.deltaY || event.deltaX;  // Shift+wheel may come as deltaX
+      if (!delta) return;
+      const factor = delta > 0 ? 1.25 : 0.8;
+      const b = chart.viewBox.baseVal, r = chart.getBoundingClientRect();
+      if (event.shiftKey) {
+        const f = (event.clientY - r.top) / r.height;
+        show([b.x, b.y + f * b.height * (1 - factor), b.width, b.height * factor]);
+      } else {
+        const f = (event.clientX - r.left) / r.width;
+        show([b.x + f * b.width * (1 - factor), b.y, b.width * factor, b.height]);
+      }
+    }, { passive: false });
+    chart.addEventListener('dblclick', function () {
+      show(whole.split(' ').map(Number));
     });
   }
   document.body.dataset.ready = '1';

@@ -400,7 +400,8 @@ std::string table_section(std::span<const ComparedSchedule> schedules,
 // One schedule's Gantt chart, drawn as the single schedule's page draws it
 // (its frame and drawing units, its rectangles or heat map, the first
 // violation's mark), without axes of its own: the line above it names the
-// time span and the processors.
+// time span and the processors on view. Its data-t0, data-p0, data-sx and
+// data-sy tell the script how drawing units map to times and processors.
 std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, std::size_t k) {
   std::string out = "<div class=\"gantt\"" + schedule_attribute(k) + (k == 0 ? "" : " hidden") +
                     ">\n";
@@ -410,18 +411,21 @@ std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, std::siz
   }
   const ChartFrame frame = chart_frame(s.audit, chart);
   const ChartScale scale = page_scale(frame);
-  out += "<p class=\"series-label\">" + xml_escape(s.label) + ": time " +
+  out += "<p class=\"series-label\">" + xml_escape(s.label) + ": <span class=\"gantt-view\">time " +
          std::to_string(frame.t0) + " to " + std::to_string(frame.t1) + ", processors " +
-         std::to_string(frame.p0) + " to " + std::to_string(frame.p1);
+         std::to_string(frame.p0) + " to " + std::to_string(frame.p1) + "</span>";
   if (const auto& heat = chart.heat_map()) {
     out += "; more than " + std::to_string(ChartBuilder::kMaxRectangles) +
            " rectangles, so the busy fraction of groups of " +
            std::to_string(heat->group_size()) + " processors over buckets of time";
   }
-  out += "</p>\n<svg class=\"gantt-chart\" viewBox=\"0 0 " +
+  out += "; wheel: zoom in time, Shift+wheel: in processors, double click: the whole "
+         "chart</p>\n<svg class=\"gantt-chart\" viewBox=\"0 0 " +
          coordinate(scale.x(frame.t1), scale.decimals) + " " +
          coordinate(scale.y(std::int64_t{frame.p1} + 1), scale.decimals) +
-         "\" preserveAspectRatio=\"none\">\n";
+         "\" preserveAspectRatio=\"none\" data-t0=\"" + std::to_string(frame.t0) +
+         "\" data-p0=\"" + std::to_string(frame.p0) + "\" data-sx=\"" +
+         shortest_decimal(scale.sx) + "\" data-sy=\"" + shortest_decimal(scale.sy) + "\">\n";
   if (const auto& heat = chart.heat_map()) {
     append_heat_cells(out, *heat, scale);
   } else {
