@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/chart_drawing.h"
@@ -76,9 +79,9 @@ std::string text_at(double x, double y, const char* anchor, const std::string& t
          anchor + "\">" + xml_escape(text) + "</text>\n";
 }
 
-// The opening of a plot's <svg>, its frame, and ticks labelled `x_label(t)`
-// at positions `x_ticks` (in the plot's x units) and likewise for y, with
-// the axes' names.
+// The opening of a plot's <svg class="plot CLASSES">: its frame, the ticks
+// (each a position in the data's units and its label) of both axes, with a
+// line across the plot at each y tick, and the axes' names.
 std::string plot_start(const std::string& classes, const Plot& plot,
                        const std::vector<std::pair<double, std::string>>& x_ticks,
                        const std::vector<std::pair<double, std::string>>& y_ticks,
