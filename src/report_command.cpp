@@ -16,23 +16,28 @@
 #include "audit/metrics.h"
 #include "chart/chart.h"
 #include "chart/chart_drawing.h"
+#include "chart/comparison_page.h"
 #include "chart/html_page.h"
+#include "compare/comparison.h"
+#include "compare/schedule_labels.h"
 #include "io/file_identity.h"
 #include "io/file_messages.h"
 #include "io/output_file.h"
 #include "io/progress.h"
 #include "io/report.h"
 #include "text_output/jobs_csv.h"
+#include "text_output/comparison_table.h"
 #include "text_output/json_report.h"
 #include "text_output/summary.h"
 
 namespace tessivo {
 
 const char* const kReportUsage =
-    "usage: tessivo-report [options] task-file schedule-file\n"
+    "usage: tessivo-report [options] task-file schedule-file [schedule-file...]\n"
     "\n"
     "Checks a schedule against an SWF trace as tessivo does, and reports the\n"
-    "verdict, the violations and the schedule's metrics.\n"
+    "verdict, the violations and the schedule's metrics. Several schedules of\n"
+    "one trace are compared: a verdict each, then a table of their metrics.\n"
     "\n"
     "  --all           go on after a violation: check every line tessivo would read\n"
     "  --json FILE     write the verdict, violations and metrics as JSON\n"
@@ -43,10 +48,16 @@ const char* const kReportUsage =
     "  --svg FILE      write the Gantt chart alone as an SVG image\n"
     "  --from T, --to T, --processors A-B\n"
     "                  the part of the schedule the chart shows\n"
+    "  --table FORM    the table of metrics as text, markdown, latex or csv on\n"
+    "                  standard output, in place of the summary\n"
+    "  --label NAME    a schedule's name in the comparison, one per schedule in\n"
+    "                  order (default: its file name)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
-    "A task-file or schedule-file of - is standard input (one of them at most).\n"
+    "With several schedules, --csv and --svg are not available; --json and --html\n"
+    "write the comparison. A task-file or schedule-file of - is standard input\n"
+    "(one of them at most).\n"
     "A FILE of - is standard output, which then gets no summary; another FILE is\n"
     "replaced only once it is written whole. Exit status: 0 when tessivo passes\n"
     "the schedule, 1 when it does not, 2 for a usage error.\n"
@@ -92,10 +103,10 @@ std::optional<std::string> clashing_output(const ReportOptions& options) {
   const auto identify_input = [](const std::string& path) {
     return is_standard_input(path) ? std::nullopt : identify(path);
   };
-  const Named inputs[] = {
-      {"the task file", &options.task_file, identify_input(options.task_file)},
-      {"the schedule file", &options.schedule_file, identify_input(options.schedule_file)},
-  };
+  std::vector<Named> inputs = {{"the task file", &options.task_file, identify_input(options.task_file)}};
+  for (const std::string& schedule : options.schedule_files) {
+    inputs.push_back({"the schedule file", &schedule, identify_input(schedule)});
+  }
   const std::pair<const char*, const std::optional<std::string>&> options_of_outputs[] = {
       {"--json", options.json}, {"--csv", options.csv}, {"--html", options.html},
       {"--svg", options.svg}};
@@ -149,7 +160,8 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
     const std::string_view name = arg.substr(0, equals);
     const bool takes_value = name == "--json" || name == "--csv" || name == "--tau" ||
                              name == "--html" || name == "--svg" || name == "--from" ||
-                             name == "--to" || name == "--processors";
+                             name == "--to" || name == "--processors" || name == "--table" ||
+                             name == "--label";
     if (!takes_value && equals != std::string_view::npos) {
       error = std::string(name) + " takes no value";
       return std::nullopt;
@@ -194,6 +206,20 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
         error = "--processors needs a range A-B with A <= B, not '" + std::string(value) + "'";
         return std::nullopt;
       }
+    } else if (name == "--table") {
+      const std::pair<std::string_view, TableForm> forms[] = {{"text", TableForm::kText},
+                                                              {"markdown", TableForm::kMarkdown},
+                                                              {"latex", TableForm::kLatex},
+                                                              {"csv", TableForm::kCsv}};
+      for (const auto& [form_name, form] : forms) {
+        if (value == form_name) options.table = form;
+      }
+      if (!options.table) {
+        error = "--table needs text, markdown, latex or csv, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+    } else if (name == "--label") {
+      options.labels.emplace_back(value);
     } else if (name == "--tau") {
       if (!parse_tau(value, options.tau)) {
         error = "--tau needs a positive number of seconds, not '" + std::string(value) + "'";
@@ -205,15 +231,30 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
     }
   }
   if (options.help || options.version) return options;
-  if (files.size() != 2) {
-    error = files.size() < 2 ? "needs a task file and a schedule file"
-                             : "takes two files, not " + std::to_string(files.size());
+  if (files.size() < 2) {
+    error = "needs a task file and a schedule file";
+    return std::nullopt;
+  }
+  const std::size_t schedules = files.size() - 1;
+  if (!options.labels.empty() && options.labels.size() != schedules) {
+    error = "--label names " + std::to_string(options.labels.size()) + " schedules of " +
+            std::to_string(schedules) + ": give one per schedule, in order";
+    return std::nullopt;
+  }
+  if (schedules > 1 && (options.csv || options.svg)) {
+    error = std::string(options.csv ? "--csv" : "--svg") +
+            " writes one schedule: compare several with --json, --html or --table";
     return std::nullopt;
   }
   const int to_stdout = (options.json == "-") + (options.csv == "-") + (options.html == "-") +
-                        (options.svg == "-");
+                        (options.svg == "-") + options.table.has_value();
   if (to_stdout > 1) {
     error = "only one output can go to standard output";
+    return std::nullopt;
+  }
+  if (std::count_if(files.begin(), files.end(), is_standard_input) > 1) {
+    error = files.size() == 2 ? "the task file and the schedule file cannot both be standard input (-)"
+                              : "only one file can be standard input (-)";
     return std::nullopt;
   }
   const ChartWindow& window = options.window;
@@ -225,12 +266,8 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
     error = "--from must come before --to";
     return std::nullopt;
   }
-  if (is_standard_input(files[0]) && is_standard_input(files[1])) {
-    error = "the task file and the schedule file cannot both be standard input (-)";
-    return std::nullopt;
-  }
   options.task_file = files[0];
-  options.schedule_file = files[1];
+  options.schedule_files.assign(files.begin() + 1, files.end());
   return options;
 }
 
@@ -271,43 +308,94 @@ int report_command(std::span<const char* const> args) {
     }
     if (*path == "-") summary = false;
   }
-  std::optional<JobsCsv> jobs;
-  if (options->csv) jobs.emplace(csv.report(), options->task_file);
-  const bool charted = options->html || options->svg;
-  ChartBuilder chart(options->window);
-
+  const bool several = options->schedule_files.size() > 1;
+  const std::vector<std::string> labels =
+      options->labels.empty() ? schedule_labels(options->schedule_files) : options->labels;
   OutputFile* current = &csv;  // where a write failure happened
   try {
-    Progress progress("tessivo-report", false);
-    AuditOptions audit_options;
-    audit_options.all = options->all;
-    audit_options.threading = thread_options_from_environment();
-    audit_options.progress = &progress;
-    audit_options.on_passed = [&](std::size_t index, const ScheduledTask& task,
-                                  const std::vector<ProcessorRange>& processors) {
-      if (jobs) jobs->row(task, processors);
-      if (charted) chart.add(static_cast<std::uint32_t>(index), task, processors);
-    };
-    if (charted) {
-      audit_options.on_task_file = [&](const TaskFile& tasks) { chart.start(tasks); };
-    }
-    const Audit audit = audit_files(options->task_file, options->schedule_file, audit_options);
-    progress.finish();
-    const Metrics metrics = compute_metrics(audit.scheduled, audit.m.value_or(0), options->tau);
+    std::string standard_output;  // the summary, or the table
+    int status = 0;
+    if (!several) {
+      // One schedule: its audit, its metrics and its outputs.
+      const std::string& schedule_file = options->schedule_files.front();
+      std::optional<JobsCsv> jobs;
+      if (options->csv) jobs.emplace(csv.report(), options->task_file);
+      const bool charted = options->html || options->svg;
+      ChartBuilder chart(options->window);
+      Progress progress("tessivo-report", false);
+      AuditOptions audit_options;
+      audit_options.all = options->all;
+      audit_options.threading = thread_options_from_environment();
+      audit_options.progress = &progress;
+      audit_options.on_passed = [&](std::size_t index, const ScheduledTask& task,
+                                    const std::vector<ProcessorRange>& processors) {
+        if (jobs) jobs->row(task, processors);
+        if (charted) chart.add(static_cast<std::uint32_t>(index), task, processors);
+      };
+      if (charted) {
+        audit_options.on_task_file = [&](const TaskFile& tasks) { chart.start(tasks); };
+      }
+      Audit audit = audit_files(options->task_file, schedule_file, audit_options);
+      progress.finish();
+      Metrics metrics = compute_metrics(audit.scheduled, audit.m.value_or(0), options->tau);
 
-    const std::string title =
-        display_name(options->task_file) + " and " + display_name(options->schedule_file);
-    if (options->json) {
-      current = &json;
-      json.report() << json_report(audit, metrics);
-    }
-    if (options->html) {
-      current = &html;
-      html.report() << html_page(audit, metrics, chart, title);
-    }
-    if (options->svg) {
-      current = &svg;
-      svg.report() << chart_svg(audit, chart, title);
+      const std::string title =
+          display_name(options->task_file) + " and " + display_name(schedule_file);
+      if (options->json) {
+        current = &json;
+        json.report() << json_report(audit, metrics);
+      }
+      if (options->html) {
+        current = &html;
+        html.report() << html_page(audit, metrics, chart, title);
+      }
+      if (options->svg) {
+        current = &svg;
+        svg.report() << chart_svg(audit, chart, title);
+      }
+      status = audit.exit_status();
+      if (options->table) {
+        const ComparedSchedule one{labels.front(), schedule_file, std::move(audit), metrics};
+        standard_output = write_table(comparison_table({&one, 1}), *options->table);
+      } else {
+        standard_output = readable_summary(audit, metrics);
+      }
+    } else {
+      // Several schedules: checked against the trace read once, then
+      // compared.
+      std::vector<ChartBuilder> charts;
+      ComparisonOptions compare;
+      compare.all = options->all;
+      compare.tau = options->tau;
+      compare.threading = thread_options_from_environment();
+      if (options->html) {
+        charts.assign(options->schedule_files.size(), ChartBuilder(options->window));
+        compare.on_task_file = [&](const TaskFile& tasks) {
+          for (ChartBuilder& chart : charts) chart.start(tasks);
+        };
+        compare.on_passed = [&](std::size_t schedule, std::size_t index, const ScheduledTask& task,
+                                const std::vector<ProcessorRange>& processors) {
+          charts[schedule].add(static_cast<std::uint32_t>(index), task, processors);
+        };
+      }
+      const Comparison comparison =
+          compare_schedules(options->task_file, options->schedule_files, labels, compare);
+      const ComparisonTable table = comparison_table(comparison.schedules);
+      if (options->json) {
+        current = &json;
+        json.report() << comparison_json(options->task_file, comparison.m, comparison.n,
+                                         comparison.schedules);
+      }
+      if (options->html) {
+        current = &html;
+        html.report() << comparison_page(comparison.schedules, charts, table,
+                                         display_name(options->task_file));
+      }
+      for (const ComparedSchedule& schedule : comparison.schedules) {
+        if (schedule.audit.exit_status() != 0) status = kFailure;
+      }
+      standard_output = options->table ? write_table(table, *options->table)
+                                       : comparison_summary(comparison.schedules, table);
     }
     // Every output is complete on the disk before any replaces its target,
     // so that a failure to write one leaves all of them as they were.
@@ -324,10 +412,10 @@ int report_command(std::span<const char* const> args) {
     if (summary) {
       current = nullptr;
       Report out(STDOUT_FILENO);
-      out << readable_summary(audit, metrics);
+      out << standard_output;
       out.flush();
     }
-    return audit.exit_status();
+    return status;
   } catch (const WriteError& failure) {
     if (failure.error_number != EPIPE) {
       std::fprintf(stderr, "tessivo-report: cannot write %s: %s\n",

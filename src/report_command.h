@@ -3,8 +3,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "chart/chart.h"
+#include "text_output/comparison_table.h"
 
 namespace tessivo {
 
@@ -19,8 +21,10 @@ struct ReportOptions {
   double tau = 10;                     // --tau SECONDS
   bool help = false;                   // --help
   bool version = false;                // --version
+  std::optional<TableForm> table;      // --table text|markdown|latex|csv
+  std::vector<std::string> labels;     // --label NAME, one per schedule
   std::string task_file;
-  std::string schedule_file;
+  std::vector<std::string> schedule_files;  // one, or several to compare
 };
 
 // Reads `args` (the command name first). Options may come in any order, as

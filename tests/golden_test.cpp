@@ -683,13 +683,15 @@ TEST(GoldenReport, CommandLineAndOutputs) {
       "    \"last_finish\": 30,\n"
       "    \"makespan\": 30,\n"
       "    \"utilization\": 0.3333333333333333,\n"
-      "    \"wait\": {\"mean\": 4, \"median\": 5, \"max\": 7},\n"
-      "    \"turnaround\": {\"mean\": 14, \"median\": 10, \"max\": 25},\n"
-      "    \"slowdown\": {\"mean\": 1.125, \"median\": 1.125, \"max\": 1.25, \"tasks\": 2},\n"
-      "    \"bounded_slowdown\": {\"mean\": 1.0833333333333333, \"median\": 1, \"max\": 1.25, "
-      "\"tau\": 10},\n"
+      "    \"wait\": {\"mean\": 4, \"median\": 5, \"p90\": 7, \"p99\": 7, \"max\": 7},\n"
+      "    \"turnaround\": {\"mean\": 14, \"median\": 10, \"p90\": 25, \"p99\": 25, \"max\": 25},\n"
+      "    \"slowdown\": {\"mean\": 1.125, \"median\": 1.125, \"p90\": 1.25, \"p99\": 1.25, "
+      "\"max\": 1.25, \"tasks\": 2},\n"
+      "    \"bounded_slowdown\": {\"mean\": 1.0833333333333333, \"median\": 1, \"p90\": 1.25, "
+      "\"p99\": 1.25, \"max\": 1.25, \"tau\": 10},\n"
       "    \"sum_completion\": 47,\n"
-      "    \"sum_turnaround\": 42\n"
+      "    \"sum_turnaround\": 42,\n"
+      "    \"users\": null\n"
       "  }\n"
       "}\n";
   const std::string summary =
@@ -740,7 +742,7 @@ TEST(GoldenReport, CommandLineAndOutputs) {
     EXPECT_EQ(result.err, c.err) << c.args[0];
   }
   const RunResult help = run_tessivo(dir, {"--help"}, -1, nullptr, TESSIVO_REPORT_BINARY);
-  EXPECT_TRUE(help.out.starts_with("usage: tessivo-report [options] task-file schedule-file\n"));
+  EXPECT_TRUE(help.out.starts_with("usage: tessivo-report [options] task-file schedule-file [schedule-file...]\n"));
   EXPECT_EQ(help.status, 0);
   fs::remove_all(dir);
 }
@@ -894,6 +896,69 @@ TEST(GoldenStandardInput, EchoesEachLineAsItIsWritten) {
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1);
   close(input[1]);
   close(output[0]);
+  fs::remove_all(dir);
+}
+
+// Several schedules of one trace compared: the comparison's JSON document
+// holds, for each schedule, its label, its file and exactly the keys of its
+// own document; the summary gives a verdict each, then the table; the
+// status is 0 only when every schedule passes.
+TEST(GoldenCompare, AgreesWithSingleRuns) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_compare_" + std::to_string(getpid()));
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "trace.swf") << kTrace;
+  std::ofstream(dir / "fcfs.txt") << kFeasible;
+  std::ofstream(dir / "other" / "fcfs.txt") << "1 0 10 1 2\n2 5 25 2\n";
+  std::ofstream(dir / "short.txt.gz", std::ios::binary) << support::gzip("1 0 10 1 2\n");
+  // The first named with its folder, ".", which its label leaves out.
+  const std::vector<std::string> schedules = {"./fcfs.txt", "other/fcfs.txt", "short.txt.gz",
+                                              "missing.txt"};
+  const std::vector<std::string> labels = {"fcfs.txt", "other/fcfs.txt", "short.txt",
+                                           "missing.txt"};
+  std::vector<std::string> args = {"--json", "all.json", "trace.swf"};
+  args.insert(args.end(), schedules.begin(), schedules.end());
+  const RunResult compared = run_tessivo(dir, args, -1, nullptr, TESSIVO_REPORT_BINARY);
+  EXPECT_EQ(compared.status, 1);
+  EXPECT_EQ(compared.err, "");
+
+  std::string expected = "{\n  \"trace\": \"trace.swf\",\n  \"processors\": 4,\n  \"task_count\": 4,\n"
+                         "  \"schedules\": [";
+  for (std::size_t k = 0; k < schedules.size(); ++k) {
+    const std::string& file = schedules[k];
+    const RunResult single = run_tessivo(dir, {"--json", "one.json", "trace.swf", file}, -1,
+                                         nullptr, TESSIVO_REPORT_BINARY);
+    EXPECT_EQ(single.status, k == 0 ? 0 : 1);
+    const std::string own = read_file(dir / "one.json");
+    expected += std::string(k == 0 ? "" : ",") + "\n    {\n      \"label\": \"" +
+                labels[k] + "\",\n      \"file\": \"" + file + "\",";
+    for (const char c : own.substr(1, own.size() - 4)) {
+      expected += c;
+      if (c == '\n') expected += "    ";
+    }
+    expected += "\n    }";
+  }
+  expected += "\n  ]\n}\n";
+  EXPECT_EQ(read_file(dir / "all.json"), expected);
+
+  const RunResult summary = run_tessivo(dir, {"trace.swf", "fcfs.txt", "other/fcfs.txt", "--label",
+                                              "one", "--label", "two"},
+                                        -1, nullptr, TESSIVO_REPORT_BINARY);
+  EXPECT_EQ(summary.status, 1);
+  EXPECT_EQ(summary.out,
+            "one:  passed\n"
+            "two:  violation  task 2 overlaps on processor 2 with task 1 in interval [5,25]\n"
+            "\n"
+            "schedule  tasks   makespan   utilization   mean wait   p90 wait   max wait   "
+            "mean bounded slowdown   p90 bounded slowdown   max bounded slowdown   mean turnaround\n"
+            "one          4*      150*      0.2333*         3*        7*        7*  "
+            "               1.062*                 1.25*                 1.25*              23*\n"
+            "two          1        10          0.5          0         0         0  "
+            "                    1                     1                     1               10\n"
+            "* the best of its column\n");
+  const RunResult passing = run_tessivo(dir, {"--table", "csv", "trace.swf", "fcfs.txt", "fcfs.txt"},
+                                        -1, nullptr, TESSIVO_REPORT_BINARY);
+  EXPECT_EQ(passing.status, 0);
+  EXPECT_TRUE(passing.out.starts_with("schedule,tasks,")) << passing.out;
   fs::remove_all(dir);
 }
 

@@ -78,5 +78,66 @@ TEST(Metrics, WideSums) {
   EXPECT_EQ(to_decimal(WideSum{-5}), "-5");
 }
 
+// Percentiles by nearest rank (rank ceil(P/100 * count), from 1), beside the
+// median, on odd and even counts and on one value.
+TEST(Metrics, PercentilesByNearestRank) {
+  struct Case {
+    std::vector<std::int32_t> waits;
+    double p50, p90, p99, median;
+  };
+  const Case cases[] = {
+      {{1}, 1, 1, 1, 1},
+      {{30, 10, 20}, 20, 30, 30, 20},               // ranks 2, 3, 3
+      {{40, 10, 30, 20}, 20, 40, 40, 25},           // ranks 2, 4, 4; the median is between
+      {{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, 4, 8, 9, 4.5},  // ranks 5, 9, 10
+  };
+  for (const Case& c : cases) {
+    std::vector<ScheduledTask> runs;
+    for (const std::int32_t wait : c.waits) runs.push_back(run(0, 1, 1, wait));
+    const Metrics m = compute_metrics(runs, 1, 10);
+    EXPECT_EQ(m.wait.p50, c.p50) << c.waits.size();
+    EXPECT_EQ(m.wait.p90, c.p90) << c.waits.size();
+    EXPECT_EQ(m.wait.p99, c.p99) << c.waits.size();
+    EXPECT_EQ(m.wait.median, c.median) << c.waits.size();
+  }
+  // 200 values 1..200: p90 is the 180th, p99 the 198th.
+  std::vector<ScheduledTask> runs;
+  for (std::int32_t wait = 200; wait >= 1; --wait) runs.push_back(run(0, 1, 1, wait));
+  const Metrics m = compute_metrics(runs, 1, 10);
+  EXPECT_EQ(m.wait.p90, 180);
+  EXPECT_EQ(m.wait.p99, 198);
+  EXPECT_EQ(m.turnaround.p99, 199);
+}
+
+// Per-user figures: the mean over users of each user's mean, and the
+// largest; tasks without a user id (-1) count for no user.
+TEST(Metrics, PerUserFigures) {
+  const auto of_user = [](ScheduledTask task, std::int32_t user) {
+    task.user = user;
+    return task;
+  };
+  // User 7: waits 0 and 10 (mean 5); user 3: wait 20; no user: wait 1000.
+  // Bounded slowdowns (p = 10, tau 10): 1, 2, 3, 101.
+  const std::vector<ScheduledTask> runs = {of_user(run(0, 10, 1, 0), 7), of_user(run(0, 10, 1, 10), 7),
+                                           of_user(run(0, 10, 1, 20), 3), of_user(run(0, 10, 1, 1000), -1)};
+  const Metrics m = compute_metrics(runs, 1, 10);
+  ASSERT_TRUE(m.users);
+  EXPECT_EQ(m.users->count, 2);
+  EXPECT_DOUBLE_EQ(m.users->wait.mean_of_means, (5.0 + 20) / 2);
+  EXPECT_DOUBLE_EQ(m.users->wait.max_mean, 20);
+  EXPECT_DOUBLE_EQ(m.users->bounded_slowdown.mean_of_means, (1.5 + 3) / 2);
+  EXPECT_DOUBLE_EQ(m.users->bounded_slowdown.max_mean, 3);
+
+  const std::vector<ScheduledTask> single = {of_user(run(0, 10, 1, 4), 1), of_user(run(0, 10, 1, 8), 1)};
+  const Metrics one = compute_metrics(single, 1, 10);
+  ASSERT_TRUE(one.users);
+  EXPECT_EQ(one.users->count, 1);
+  EXPECT_DOUBLE_EQ(one.users->wait.mean_of_means, 6);
+  EXPECT_DOUBLE_EQ(one.users->wait.max_mean, 6);
+
+  const std::vector<ScheduledTask> anonymous = {run(0, 10, 1, 4)};  // user -1
+  EXPECT_FALSE(compute_metrics(anonymous, 1, 10).users);
+}
+
 }  // namespace
 }  // namespace tessivo

@@ -14,9 +14,13 @@ std::string parse(std::vector<const char*> args) {
   std::string error;
   const auto options = parse_report_options(args, error);
   if (!options) return "error: " + error;
-  return std::string(options->all ? "all " : "") + "json=" + options->json.value_or("none") +
-         " csv=" + options->csv.value_or("none") + " tau=" + std::to_string(options->tau) +
-         " files=" + options->task_file + "," + options->schedule_file;
+  std::string text = std::string(options->all ? "all " : "") + "json=" + options->json.value_or("none") +
+                     " csv=" + options->csv.value_or("none") + " tau=" + std::to_string(options->tau) +
+                     " files=" + options->task_file;
+  for (const std::string& schedule : options->schedule_files) text += "," + schedule;
+  if (options->table) text += " table=" + std::to_string(static_cast<int>(*options->table));
+  for (const std::string& label : options->labels) text += " label=" + label;
+  return text;
 }
 
 TEST(ReportOptions, AnyOrderBeforeTheFiles) {
@@ -25,11 +29,26 @@ TEST(ReportOptions, AnyOrderBeforeTheFiles) {
             "all json=- csv=j.csv tau=2.500000 files=t.swf,s.txt");
   EXPECT_EQ(parse({"--", "--odd-name", "s.txt"}),
             "json=none csv=none tau=10.000000 files=--odd-name,s.txt");
+  // Several schedules, named in order.
+  EXPECT_EQ(parse({"--table", "latex", "t.swf", "a", "--label", "A", "b", "--label=B"}),
+            "json=none csv=none tau=10.000000 files=t.swf,a,b table=2 label=A label=B");
 }
 
 TEST(ReportOptions, Errors) {
   EXPECT_EQ(parse({"t.swf"}), "error: needs a task file and a schedule file");
-  EXPECT_EQ(parse({"a", "b", "c"}), "error: takes two files, not 3");
+  EXPECT_EQ(parse({"--label", "x", "a", "b", "c"}),
+            "error: --label names 1 schedules of 2: give one per schedule, in order");
+  EXPECT_EQ(parse({"--csv", "j.csv", "a", "b", "c"}),
+            "error: --csv writes one schedule: compare several with --json, --html or --table");
+  EXPECT_EQ(parse({"--svg", "c.svg", "a", "b", "c"}),
+            "error: --svg writes one schedule: compare several with --json, --html or --table");
+  EXPECT_EQ(parse({"--table", "html", "a", "b"}),
+            "error: --table needs text, markdown, latex or csv, not 'html'");
+  EXPECT_EQ(parse({"--table", "csv", "--json", "-", "a", "b"}),
+            "error: only one output can go to standard output");
+  EXPECT_EQ(parse({"-", "-"}),
+            "error: the task file and the schedule file cannot both be standard input (-)");
+  EXPECT_EQ(parse({"t", "a", "-", "-"}), "error: only one file can be standard input (-)");
   EXPECT_EQ(parse({"--verbose", "a", "b"}), "error: unknown option --verbose");
   EXPECT_EQ(parse({"a", "b", "--json"}), "error: --json needs a value");
   EXPECT_EQ(parse({"--tau", "0", "a", "b"}),

@@ -29,7 +29,10 @@ class CollectingSink {
 
   void passed(const ScheduleLine& line, const TaskRecord& task) {
     ++audit_.lines_read;
-    const ScheduledTask scheduled{line.id, task.ready, task.duration, task.width, line.start, line.finish};
+    const TaskTable& table = tasks_.table;
+    const std::int32_t user = table.has_details() ? table.details(table.index_of(task)).user : -1;
+    const ScheduledTask scheduled{line.id,    task.ready,  task.duration, task.width,
+                                  line.start, line.finish, user};
     audit_.scheduled.push_back(scheduled);
     if (options_.on_passed) options_.on_passed(audit_.scheduled.size() - 1, scheduled, line.processor_ranges);
   }
@@ -151,7 +154,8 @@ std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::strin
   try {
     Report messages;  // warnings, skip lines and the summary, which the audit leaves out
     TaskFileProblem problem;
-    std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, messages, &problem);
+    std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, messages, &problem,
+                                                   RecordFields::kWithDetails);
     if (!tasks) error = task_file_problem_text(problem);
     return tasks;
   } catch (const ReadError& failure) {

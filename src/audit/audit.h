@@ -26,6 +26,7 @@ struct ScheduledTask {
   std::int32_t width;     // from the task's record: the processors it had
   std::int32_t start;
   std::int32_t finish;
+  std::int32_t user = -1;  // from the task's record (its user id), -1 when unknown
 };
 
 // How an audit ends, in the order of precedence.

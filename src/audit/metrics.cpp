@@ -15,20 +15,65 @@ Distribution distribution_of(std::vector<T>& values, long double sum) {
   const std::size_t count = values.size();
   d.mean = static_cast<double>(sum / static_cast<long double>(count));
   d.max = static_cast<double>(*std::max_element(values.begin(), values.end()));
+  // The values at the ranks asked for, selected in increasing order of
+  // rank, each within what lies after the one before: linear time, where
+  // sorting would not be.
   const std::size_t middle = count / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
-                   values.end());
-  const T upper = values[middle];
-  if (count % 2 == 1) {
-    d.median = static_cast<double>(upper);
-  } else {
-    const T lower = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
-    d.median = static_cast<double>((static_cast<long double>(lower) + upper) / 2);
+  // Nearest rank: ceil(P * count / 100), from 1, in integers.
+  const auto nearest_rank = [&](std::size_t percent) {
+    return std::max<std::size_t>((percent * count + 99) / 100, 1) - 1;
+  };
+  std::size_t positions[] = {count % 2 == 0 ? middle - 1 : middle, middle, nearest_rank(50),
+                             nearest_rank(90), nearest_rank(99)};
+  std::sort(std::begin(positions), std::end(positions));
+  std::size_t from = 0;
+  for (const std::size_t position : positions) {
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(position);
+    if (position >= from) std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(from), at, values.end());
+    from = position + 1;
   }
+  const auto value_at = [&](std::size_t position) { return values[position]; };
+  if (count % 2 == 1) {
+    d.median = static_cast<double>(value_at(middle));
+  } else {
+    d.median = static_cast<double>((static_cast<long double>(value_at(middle - 1)) + value_at(middle)) / 2);
+  }
+  d.p50 = static_cast<double>(value_at(nearest_rank(50)));
+  d.p90 = static_cast<double>(value_at(nearest_rank(90)));
+  d.p99 = static_cast<double>(value_at(nearest_rank(99)));
   return d;
 }
 
+// The mean over users of each user's mean of `value`, and the largest:
+// `order` holds the indexes of the tasks with a user id, grouped by user.
+template <class Value>
+UserMeans user_means(std::span<const ScheduledTask> scheduled, const std::vector<std::int32_t>& order,
+                     Value value) {
+  UserMeans means;
+  long double sum_of_means = 0;
+  std::int64_t users = 0;
+  for (std::size_t at = 0; at < order.size();) {
+    const std::int32_t user = scheduled[order[at]].user;
+    long double sum = 0;
+    std::size_t tasks = 0;
+    for (; at < order.size() && scheduled[order[at]].user == user; ++at, ++tasks) {
+      sum += value(scheduled[order[at]]);
+    }
+    const double mean = static_cast<double>(sum / static_cast<long double>(tasks));
+    means.max_mean = users == 0 ? mean : std::max(means.max_mean, mean);
+    sum_of_means += mean;
+    ++users;
+  }
+  if (users > 0) means.mean_of_means = static_cast<double>(sum_of_means / static_cast<long double>(users));
+  return means;
+}
+
 }  // namespace
+
+double bounded_slowdown(const ScheduledTask& task, double tau) {
+  const double turnaround = static_cast<double>(std::int64_t{task.finish} - task.ready);
+  return std::max(1.0, turnaround / std::max(static_cast<double>(task.duration), tau));
+}
 
 std::string to_decimal(WideSum value) {
   if (value == 0) return "0";
@@ -82,8 +127,7 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
       slowdowns.push_back(slowdown);
       sum_slowdown += slowdown;
     }
-    const double bound = std::max(1.0, static_cast<double>(turnaround) /
-                                           std::max(static_cast<double>(task.duration), tau));
+    const double bound = bounded_slowdown(task, tau);
     bounded.push_back(bound);
     sum_bounded += bound;
   }
@@ -100,6 +144,28 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   metrics.slowdown_tasks = static_cast<std::int64_t>(slowdowns.size());
   metrics.slowdown = distribution_of(slowdowns, sum_slowdown);
   metrics.bounded_slowdown = distribution_of(bounded, sum_bounded);
+
+  // The tasks with a user id, grouped by user.
+  std::vector<std::int32_t> by_user;
+  for (std::size_t k = 0; k < scheduled.size(); ++k) {
+    if (scheduled[k].user != -1) by_user.push_back(static_cast<std::int32_t>(k));
+  }
+  if (!by_user.empty()) {
+    std::stable_sort(by_user.begin(), by_user.end(), [&](std::int32_t a, std::int32_t b) {
+      return scheduled[a].user < scheduled[b].user;
+    });
+    UserFigures users;
+    for (std::size_t k = 0; k < by_user.size(); ++k) {
+      if (k == 0 || scheduled[by_user[k]].user != scheduled[by_user[k - 1]].user) ++users.count;
+    }
+    users.wait = user_means(scheduled, by_user, [](const ScheduledTask& task) {
+      return static_cast<long double>(std::int64_t{task.start} - task.ready);
+    });
+    users.bounded_slowdown = user_means(scheduled, by_user, [tau](const ScheduledTask& task) {
+      return static_cast<long double>(bounded_slowdown(task, tau));
+    });
+    metrics.users = users;
+  }
   return metrics;
 }
 

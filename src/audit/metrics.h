@@ -15,12 +15,31 @@ using WideSum = __int128;
 
 std::string to_decimal(WideSum value);
 
-// Mean, median (of an even count, the mean of the two middle values) and
-// maximum of a quantity over the tasks; none of them without a task.
+// Mean, median (of an even count, the mean of the two middle values),
+// percentiles and maximum of a quantity over the tasks; none of them
+// without a task. A percentile P is by nearest rank: the value at rank
+// ceil(P/100 * count) of the values in increasing order, counting from 1.
 struct Distribution {
   std::optional<double> mean;
   std::optional<double> median;
+  std::optional<double> p50;
+  std::optional<double> p90;
+  std::optional<double> p99;
   std::optional<double> max;
+};
+
+// A quantity over the users: the mean over users of each user's mean, and
+// the largest user mean.
+struct UserMeans {
+  double mean_of_means = 0;
+  double max_mean = 0;
+};
+
+// The per-user figures, over the tasks with a user id (not -1).
+struct UserFigures {
+  std::int64_t count = 0;  // distinct user ids
+  UserMeans wait;
+  UserMeans bounded_slowdown;
 };
 
 // The numbers published for a schedule, over the lines that passed: each a
@@ -41,7 +60,11 @@ struct Metrics {
   double tau = 10;
   WideSum sum_completion = 0;  // sum of f
   WideSum sum_turnaround = 0;  // sum of f - r
+  std::optional<UserFigures> users;  // none when no task has a user id
 };
+
+// max(1, (f - r) / max(p, tau)): the bounded slowdown of a task.
+double bounded_slowdown(const ScheduledTask& task, double tau);
 
 // The metrics of the `scheduled` tasks on a machine of `m` processors; `tau` is the
 // bounded-slowdown threshold.

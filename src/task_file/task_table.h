@@ -45,6 +45,11 @@ class TaskTable {
   std::int32_t size() const { return static_cast<std::int32_t>(records_.size()); }
   const TaskRecord& operator[](std::int32_t index) const { return records_[index]; }
 
+  // The record index of `record`, a record of this table.
+  std::int32_t index_of(const TaskRecord& record) const {
+    return static_cast<std::int32_t>(&record - &records_[0]);
+  }
+
   // Whether the records' details were kept (see RecordFields).
   bool has_details() const { return !details_.empty() || records_.empty(); }
   // The details of the record at `index`; only where has_details().

@@ -14,9 +14,10 @@ enum class TableForm : std::uint8_t { kText, kMarkdown, kLatex, kCsv };
 
 // The headline metrics of several schedules, a row per schedule: tasks,
 // makespan, utilization, mean, p90 and max wait, mean, p90 and max bounded
-// slowdown, mean turnaround. In each column the best value is marked (the
-// most tasks, the highest utilization, the lowest of every other), every
-// row that shows it when several tie.
+// slowdown, mean turnaround. In each column the best value among the
+// schedules that passed is marked (the most tasks, the highest
+// utilization, the lowest of every other; a schedule that fails wins
+// nothing), every row that shows it as the table shows it when several tie.
 struct ComparisonTable {
   std::vector<std::string> columns;                       // the headers
   std::vector<std::string> labels;                        // a row per schedule

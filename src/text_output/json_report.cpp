@@ -45,9 +45,21 @@ std::string distribution_json(const Distribution& d, const char* extra_key = nul
                               const std::string& extra_value = "") {
   std::string text = "{\"mean\": " + number_or_null(d.mean) +
                      ", \"median\": " + number_or_null(d.median) +
+                     ", \"p90\": " + number_or_null(d.p90) + ", \"p99\": " + number_or_null(d.p99) +
                      ", \"max\": " + number_or_null(d.max);
   if (extra_key != nullptr) text += std::string(", \"") + extra_key + "\": " + extra_value;
   return text + "}";
+}
+
+std::string user_means_json(const UserMeans& means) {
+  return "{\"mean_of_means\": " + shortest_decimal(means.mean_of_means) +
+         ", \"max_mean\": " + shortest_decimal(means.max_mean) + "}";
+}
+
+std::string users_json(const std::optional<UserFigures>& users) {
+  if (!users) return "null";
+  return "{\"count\": " + std::to_string(users->count) + ", \"wait\": " + user_means_json(users->wait) +
+         ", \"bounded_slowdown\": " + user_means_json(users->bounded_slowdown) + "}";
 }
 
 }  // namespace
@@ -95,8 +107,39 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
                                                            shortest_decimal(metrics.tau)));
   metrics_object.raw("sum_completion", to_decimal(metrics.sum_completion));
   metrics_object.raw("sum_turnaround", to_decimal(metrics.sum_turnaround));
+  metrics_object.raw("users", users_json(metrics.users));
   metrics_object.close();
   document.raw("metrics", numbers);
+  document.close();
+  return out + "\n";
+}
+
+std::string comparison_json(const std::string& trace, std::optional<std::int32_t> m,
+                            std::optional<std::int32_t> n,
+                            std::span<const ComparedSchedule> schedules) {
+  std::string out;
+  JsonObject document(out);
+  document.raw("trace", json_string(trace));
+  document.raw("processors", number_or_null(m));
+  document.raw("task_count", number_or_null(n));
+  std::string list = "[";
+  for (const ComparedSchedule& schedule : schedules) {
+    // The schedule's own document, its keys after the label and the file,
+    // two levels in: every line of it moves four spaces right. Its strings
+    // hold no line end, so each line end is one of its lines'.
+    const std::string own = json_report(schedule.audit, schedule.metrics);
+    const std::string keys = own.substr(1, own.size() - 4);  // without "{" and "\n}\n"
+    list += list.size() > 1 ? ",\n    {" : "\n    {";
+    list += "\n      \"label\": " + json_string(schedule.label) + ",";
+    list += "\n      \"file\": " + json_string(schedule.file) + ",";
+    for (const char c : keys) {
+      list += c;
+      if (c == '\n') list += "    ";
+    }
+    list += "\n    }";
+  }
+  list += schedules.empty() ? "]" : "\n  ]";
+  document.raw("schedules", list);
   document.close();
   return out + "\n";
 }

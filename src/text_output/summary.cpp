@@ -103,4 +103,14 @@ std::string readable_summary(const Audit& audit, const Metrics& metrics) {
   return text;
 }
 
+std::string comparison_summary(std::span<const ComparedSchedule> schedules,
+                               const ComparisonTable& table) {
+  Rows verdicts;
+  for (const ComparedSchedule& schedule : schedules) {
+    verdicts.push_back({schedule.label + ":", verdict_name(schedule.audit.verdict),
+                        schedule.audit.message.value_or("")});
+  }
+  return aligned(verdicts) + "\n" + write_table(table, TableForm::kText);
+}
+
 }  // namespace tessivo

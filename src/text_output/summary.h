@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "audit/audit.h"
 #include "audit/metrics.h"
+#include "text_output/comparison_table.h"
 
 namespace tessivo {
 
@@ -21,5 +23,10 @@ Rows distribution_rows(const Metrics& metrics);
 // missing tasks (the first of them, when there are many), then aligned
 // tables of the metrics.
 std::string readable_summary(const Audit& audit, const Metrics& metrics);
+
+// The summary of a comparison: a line per schedule with its label, its
+// verdict and its message, then the table of their metrics.
+std::string comparison_summary(std::span<const ComparedSchedule> schedules,
+                               const ComparisonTable& table);
 
 }  // namespace tessivo

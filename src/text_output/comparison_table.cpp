@@ -1,0 +1,238 @@
+#include "text_output/comparison_table.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "io/text_format.h"
+
+namespace tessivo {
+
+namespace {
+
+// A column of the table: its header, its key in CSV, how a value is read
+// from the metrics, and which way is better.
+struct Column {
+  const char* header;
+  const char* key;
+  std::optional<double> (*value)(const Metrics&);
+  bool higher_is_better;
+};
+
+template <class T>
+std::optional<double> as_double(const std::optional<T>& value) {
+  if (!value) return std::nullopt;
+  return static_cast<double>(*value);
+}
+
+const Column kColumns[] = {
+    {"tasks", "tasks", [](const Metrics& m) { return std::optional<double>(static_cast<double>(m.tasks)); },
+     true},
+    {"makespan", "makespan", [](const Metrics& m) { return as_double(m.makespan); }, false},
+    {"utilization", "utilization", [](const Metrics& m) { return m.utilization; }, true},
+    {"mean wait", "mean_wait", [](const Metrics& m) { return m.wait.mean; }, false},
+    {"p90 wait", "p90_wait", [](const Metrics& m) { return m.wait.p90; }, false},
+    {"max wait", "max_wait", [](const Metrics& m) { return m.wait.max; }, false},
+    {"mean bounded slowdown", "mean_bounded_slowdown",
+     [](const Metrics& m) { return m.bounded_slowdown.mean; }, false},
+    {"p90 bounded slowdown", "p90_bounded_slowdown",
+     [](const Metrics& m) { return m.bounded_slowdown.p90; }, false},
+    {"max bounded slowdown", "max_bounded_slowdown",
+     [](const Metrics& m) { return m.bounded_slowdown.max; }, false},
+    {"mean turnaround", "mean_turnaround", [](const Metrics& m) { return m.turnaround.mean; }, false},
+};
+
+// A value as a person reads it in a table: a whole number in full; another
+// with four significant digits, or to the unit from 1000 on.
+std::string shown(double value) {
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    return std::to_string(static_cast<std::int64_t>(value));
+  }
+  char text[32];
+  if (std::fabs(value) >= 1000) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.4g", value);
+  }
+  return text;
+}
+
+std::string padded(const std::string& text, std::size_t width, bool right) {
+  if (text.size() >= width) return text;
+  const std::string fill(width - text.size(), ' ');
+  return right ? fill + text : text + fill;
+}
+
+// Aligned columns two spaces apart, numbers to the right; a best value is
+// followed by '*'.
+std::string text_table(const ComparisonTable& table) {
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"schedule"});
+  for (const std::string& column : table.columns) rows.back().push_back(column);
+  for (std::size_t r = 0; r < table.labels.size(); ++r) {
+    rows.push_back({table.labels[r]});
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      rows.back().push_back(table.cells[r][c] + (table.best[r][c] ? "*" : " "));
+    }
+  }
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  }
+  std::string out;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string line;
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      if (c > 0) line += "  ";
+      // The headers of number columns stand over the numbers, the mark's
+      // place left free.
+      const std::string cell = r == 0 && c > 0 ? rows[r][c] + " " : rows[r][c];
+      line += padded(cell, widths[c], c > 0);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out + "* the best of its column\n";
+}
+
+std::string markdown_cell(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '|' || c == '\\' || c == '*' || c == '_') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string markdown_table(const ComparisonTable& table) {
+  std::string out = "| schedule |";
+  std::string rule = "|---|";
+  for (const std::string& column : table.columns) {
+    out += " " + column + " |";
+    rule += "---:|";
+  }
+  out += "\n" + rule + "\n";
+  for (std::size_t r = 0; r < table.labels.size(); ++r) {
+    out += "| " + markdown_cell(table.labels[r]) + " |";
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      const std::string& cell = table.cells[r][c];
+      out += " " + (table.best[r][c] ? "**" + cell + "**" : cell) + " |";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string latex_text(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\textbackslash{}"; break;
+      case '~': out += "\\textasciitilde{}"; break;
+      case '^': out += "\\textasciicircum{}"; break;
+      case '&': case '%': case '$': case '#': case '_': case '{': case '}':
+        out += '\\';
+        out += c;
+        break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string latex_table(const ComparisonTable& table) {
+  std::string out = "\\begin{tabular}{l" + std::string(table.columns.size(), 'r') + "}\n\\toprule\nschedule";
+  for (const std::string& column : table.columns) out += " & " + latex_text(column);
+  out += " \\\\\n\\midrule\n";
+  for (std::size_t r = 0; r < table.labels.size(); ++r) {
+    out += latex_text(table.labels[r]);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      const std::string cell = table.values[r][c] ? table.cells[r][c] : "--";
+      out += " & " + (table.best[r][c] ? "\\textbf{" + cell + "}" : cell);
+    }
+    out += " \\\\\n";
+  }
+  return out + "\\bottomrule\n\\end{tabular}\n";
+}
+
+// A CSV field, quoted when it holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Every digit of each value, as the JSON document has them; the last
+// column names the columns where the row holds the best value.
+std::string csv_table(const ComparisonTable& table) {
+  std::string out = "schedule";
+  for (const Column& column : kColumns) out += std::string(",") + column.key;
+  out += ",best\n";
+  for (std::size_t r = 0; r < table.labels.size(); ++r) {
+    out += csv_field(table.labels[r]);
+    std::string best;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      out += ',';
+      out += optional_number(table.values[r][c], "");
+      if (!table.best[r][c]) continue;
+      if (!best.empty()) best += ' ';
+      best += kColumns[c].key;
+    }
+    out += ',';
+    out += best;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules) {
+  ComparisonTable table;
+  for (const Column& column : kColumns) table.columns.emplace_back(column.header);
+  for (const ComparedSchedule& schedule : schedules) {
+    table.labels.push_back(schedule.label);
+    std::vector<std::optional<double>> values;
+    std::vector<std::string> cells;
+    for (const Column& column : kColumns) {
+      values.push_back(column.value(schedule.metrics));
+      cells.push_back(values.back() ? shown(*values.back()) : "-");
+    }
+    table.values.push_back(std::move(values));
+    table.cells.push_back(std::move(cells));
+    table.best.emplace_back(std::size(kColumns), false);
+  }
+  // The best of a column is its best value as shown, among the schedules
+  // that passed: rows whose values differ only beyond the digits shown tie,
+  // and a schedule that fails wins nothing.
+  const auto passed = [&](std::size_t r) { return schedules[r].audit.verdict == Verdict::kPassed; };
+  for (std::size_t c = 0; c < std::size(kColumns); ++c) {
+    std::optional<std::size_t> best;
+    for (std::size_t r = 0; r < schedules.size(); ++r) {
+      const std::optional<double>& value = table.values[r][c];
+      if (!value || !passed(r)) continue;
+      const double held = best ? *table.values[*best][c] : 0;
+      if (!best || (kColumns[c].higher_is_better ? *value > held : *value < held)) best = r;
+    }
+    if (!best) continue;
+    for (std::size_t r = 0; r < schedules.size(); ++r) {
+      table.best[r][c] = passed(r) && table.values[r][c] && table.cells[r][c] == table.cells[*best][c];
+    }
+  }
+  return table;
+}
+
+std::string write_table(const ComparisonTable& table, TableForm form) {
+  switch (form) {
+    case TableForm::kText: return text_table(table);
+    case TableForm::kMarkdown: return markdown_table(table);
+    case TableForm::kLatex: return latex_table(table);
+    case TableForm::kCsv: return csv_table(table);
+  }
+  return text_table(table);
+}
+
+}  // namespace tessivo
