@@ -20,9 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/comparison_page.h"
-#include "compared_schedules.h"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,19 +149,6 @@ class Browser : public testing::Test {
       fs::copy_file(shot, fs::path(keep) / ("tessivo-report-" + shot.filename().string()),
                     fs::copy_options::overwrite_existing);
     }
-  }
-
-  // The comparison page of `schedules` (in the test's folder) against its
-  // trace.swf, written to `page`.
-  bool write_comparison(const std::string& page, const std::vector<std::string>& schedules) {
-    std::vector<std::string> paths;
-    for (const std::string& schedule : schedules) paths.push_back((dir_ / schedule).string());
-    const tessivo::ComparedFixture fixture =
-        tessivo::compare_files((dir_ / "trace.swf").string(), paths);
-    write(page.c_str(),
-          tessivo::comparison_page(fixture.schedules, fixture.charts,
-                                   tessivo::tasks_and_makespan(fixture.schedules), "trace.swf"));
-    return true;
   }
 
   std::string browser_;
@@ -333,7 +317,9 @@ TEST_F(Browser, ComparisonPage) {
   write("first.txt", "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n");
   write("second.txt", "1 0 10 1 2\n2 5 25 3\n3 0 0 3\n4 120 170 1 2\n");
   write("overlap.txt", "1 0 10 1 2\n2 5 25 2\n");
-  ASSERT_TRUE(write_comparison("compare.html", {"first.txt", "second.txt", "overlap.txt"}));
+  ASSERT_EQ(report({"--html", "compare.html", "trace.swf", "first.txt", "second.txt",
+                    "overlap.txt"}),
+            1);
   std::string page = read_file(dir_ / "compare.html");
   expect_self_contained(page, "compare.html");
 
