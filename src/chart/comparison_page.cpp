@@ -225,10 +225,17 @@ std::string distribution(std::span<const ComparedSchedule> schedules, bool slowd
     if (!sorted.back().empty()) largest = std::max(largest, sorted.back().back());
   }
   const Plot plot = plot_of(position(slowdown ? 1 : 0), position(largest), 0, 1);
+  // Ticks at the powers of ten, and at 2 and 5 times them over less than
+  // two decades.
   std::vector<std::pair<double, std::string>> x_ticks;
   if (!slowdown) x_ticks.emplace_back(0, "0");
-  for (double v = 1; position(v) <= plot.x_hi; v *= 10) {
-    x_ticks.emplace_back(position(v), tick_label(v));
+  const bool narrow = plot.x_hi - plot.x_lo < 2;
+  for (double power = 1; position(power) <= plot.x_hi; power *= 10) {
+    for (const double factor : {1.0, 2.0, 5.0}) {
+      const double v = factor * power;
+      if (position(v) > plot.x_hi || (factor > 1 && !narrow)) break;
+      x_ticks.emplace_back(position(v), tick_label(v));
+    }
   }
   std::string out = plot_start(slowdown ? "cdf slowdown" : "cdf wait", plot, x_ticks,
                                linear_ticks(0, 1, 4, false),
