@@ -310,4 +310,68 @@ TEST_F(Browser, LargeScheduleAsAHeatMap) {
   EXPECT_GT(count(read_file(dir_ / "window.html"), "<rect class=\"task"), 0u);
 }
 
+TEST_F(Browser, ComparisonPage) {
+  // Three schedules of one trace: two that pass with other start times, and
+  // one that fails on its second line.
+  write("trace.swf", kTrace);
+  write("first.txt", "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n");
+  write("second.txt", "1 0 10 1 2\n2 5 25 3\n3 0 0 3\n4 120 170 1 2\n");
+  write("overlap.txt", "1 0 10 1 2\n2 5 25 2\n");
+  ASSERT_EQ(report({"--html", "compare.html", "trace.swf", "first.txt", "second.txt",
+                    "overlap.txt"}),
+            1);
+  std::string page = read_file(dir_ / "compare.html");
+  expect_self_contained(page, "compare.html");
+
+  // A script added to the page reads what the browser shows: the Gantt
+  // chart on view before and after choosing the third schedule, its view
+  // zoomed by the wheel and whole again by a double click, and the second
+  // schedule's curves once its legend entry was clicked.
+  const std::string probe = R"(<script>
+    const shown = () => Array.from(document.querySelectorAll('div.gantt'))
+        .filter(g => g.getBoundingClientRect().height > 0).map(g => g.dataset.schedule).join(',');
+    const before = shown();
+    const choice = document.getElementById('gantt-choice');
+    choice.value = '2';
+    choice.dispatchEvent(new Event('change'));
+    const after = shown();
+    const chart = document.querySelector('div.gantt[data-schedule="2"] svg');
+    const view = () => document.querySelector('div.gantt[data-schedule="2"] .gantt-view').textContent;
+    const whole = view();
+    const r = chart.getBoundingClientRect();
+    chart.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: r.left + r.width / 4,
+        clientY: r.top + r.height / 2, bubbles: true, cancelable: true }));
+    const zoomed = view();
+    chart.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+    document.querySelector('.legend li[data-schedule="1"]').click();
+    const curves = Array.from(document.querySelectorAll('svg.plot path[data-schedule="1"]'));
+    const hidden = curves.filter(c => getComputedStyle(c).display === 'none').length;
+    document.body.dataset.probe = 'gantt ' + before + ' then ' + after + '; ' + whole +
+        ', zoomed ' + zoomed + ', whole ' + (view() === whole) + '; hidden ' + hidden + ' of ' +
+        curves.length;
+  </script></body>)";
+  page.replace(page.rfind("</body>"), 7, probe);
+  write("probed.html", page);
+  const std::string after = dom("probed.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos) << "the script did not finish";
+  // A curve per schedule in each of the four plots over time and
+  // distributions, and the differences of the second and third.
+  for (const std::string k : {"0", "1", "2"}) {
+    EXPECT_EQ(count(after, "data-schedule=\"" + k + "\" d=\"M"), k == "0" ? 4u : 5u) << k;
+  }
+  EXPECT_EQ(count(after, "<path class=\"dots"), 2u);
+  EXPECT_EQ(count(after, "<li data-schedule="), 3u + 1u);  // the legend, and the overlap's message
+  EXPECT_NE(after.find("<g class=\"violation\" data-task=\"2\" data-processor=\"2\""),
+            std::string::npos);
+  // The overlap's chart spans times 0 to 25: a notch of the wheel a quarter
+  // of the way across shows 0.8 of it, from 1.25 to 21.25. The second
+  // schedule has five curves: four plots and the differences.
+  EXPECT_NE(tag(after, "<body").find("data-probe=\"gantt 0 then 2; time 0 to 25, processors 0 to "
+                                     "4, zoomed time 1 to 21, processors 0 to 4, whole true; "
+                                     "hidden 5 of 5\""),
+            std::string::npos)
+      << tag(after, "<body");
+  expect_painted("compare.html");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace tessivo {
@@ -31,8 +32,8 @@ std::string rect(const ChartScale& scale, std::int64_t t0, std::int64_t t1, std:
          attribute("height", coordinate(scale.y(p1 + 1) - scale.y(p0), scale.decimals));
 }
 
-// Tick values for [low, high]: about `count` round numbers (1, 2 or 5 times
-// a power of ten apart).
+}  // namespace
+
 std::vector<double> ticks(double low, double high, int count, bool whole) {
   std::vector<double> values;
   const double span = high - low;
@@ -50,7 +51,42 @@ std::vector<double> ticks(double low, double high, int count, bool whole) {
   return values;
 }
 
-}  // namespace
+int drawing_shift(std::int64_t extent) {
+  int shift = 0;
+  for (; extent > 10'000'000; extent /= 10) ++shift;
+  return shift;
+}
+
+ChartScale page_scale(const ChartFrame& frame) {
+  const int time_shift = drawing_shift(frame.t1 - frame.t0);
+  const int processor_shift = drawing_shift(frame.rows());
+  ChartScale scale;
+  scale.t0 = frame.t0;
+  scale.p0 = frame.p0;
+  scale.sx = std::pow(10.0, -time_shift);
+  scale.sy = std::pow(10.0, -processor_shift);
+  scale.decimals = 2 + std::max(time_shift, processor_shift);
+  return scale;
+}
+
+std::string step_path(const StepSeries& series, std::int64_t end,
+                      const std::function<std::string(std::int64_t)>& x,
+                      const std::function<std::string(double)>& y) {
+  if (series.times.empty()) return "";
+  std::string path = "M";
+  path += x(series.times.front());
+  path += ' ';
+  path += y(series.values.front());
+  for (std::size_t k = 1; k < series.times.size(); ++k) {
+    path += 'H';
+    path += x(series.times[k]);
+    path += 'V';
+    path += y(series.values[k]);
+  }
+  path += 'H';
+  path += x(end);
+  return path;
+}
 
 std::string coordinate(double value, int decimals) {
   char text[64];
@@ -176,6 +212,36 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
   out += "</g>\n";
 }
 
+void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& scale) {
+  // The heat map, coarser: at most 100 rows of groups and 300 columns.
+  const std::int32_t fg = std::max(1, (heat.groups() + 99) / 100);
+  const std::int32_t fb = std::max(1, (heat.buckets_used() + 299) / 300);
+  for (std::int32_t g = 0; g < heat.groups(); g += fg) {
+    for (std::int32_t b = 0; b < heat.buckets_used(); b += fb) {
+      double sum = 0;
+      int cells = 0;
+      for (std::int32_t dg = g; dg < std::min(g + fg, heat.groups()); ++dg) {
+        for (std::int32_t db = b; db < std::min(b + fb, heat.buckets_used()); ++db) {
+          sum += heat.fraction(dg, db);
+          ++cells;
+        }
+      }
+      const double fraction = sum / cells;
+      if (fraction < 0.005) continue;
+      const std::int64_t t0 = heat.origin() + std::int64_t{b} * heat.width();
+      const std::int64_t t1 = heat.origin() +
+                              std::int64_t{std::min(b + fb, heat.buckets_used())} * heat.width();
+      const std::int64_t p0 = heat.first_processor() + std::int64_t{g} * heat.group_size();
+      const std::int64_t p1 = std::min<std::int64_t>(
+          heat.last_processor(),
+          heat.first_processor() + std::int64_t{std::min(g + fg, heat.groups())} *
+                                        heat.group_size() - 1);
+      out += "<rect class=\"cell\"" + rect(scale, t0, t1, p0, p1) +
+             " fill=\"#1f4e9a\" fill-opacity=\"" + coordinate(fraction) + "\"/>\n";
+    }
+  }
+}
+
 std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::string& title) {
   const ChartFrame frame = chart_frame(audit, chart);
   constexpr double kLeft = 80;
@@ -208,33 +274,7 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
          "\" width=\"" + coordinate(kWidth) + "\" height=\"" + coordinate(kHeight) +
          "\"/></clipPath>\n<g clip-path=\"url(#plot)\">\n";
   if (const auto& heat = chart.heat_map()) {
-    // The heat map, coarser: at most 100 rows of groups and 300 columns.
-    const std::int32_t fg = std::max(1, (heat->groups() + 99) / 100);
-    const std::int32_t fb = std::max(1, (heat->buckets_used() + 299) / 300);
-    for (std::int32_t g = 0; g < heat->groups(); g += fg) {
-      for (std::int32_t b = 0; b < heat->buckets_used(); b += fb) {
-        double sum = 0;
-        int cells = 0;
-        for (std::int32_t dg = g; dg < std::min(g + fg, heat->groups()); ++dg) {
-          for (std::int32_t db = b; db < std::min(b + fb, heat->buckets_used()); ++db) {
-            sum += heat->fraction(dg, db);
-            ++cells;
-          }
-        }
-        const double fraction = sum / cells;
-        if (fraction < 0.005) continue;
-        const std::int64_t t0 = heat->origin() + std::int64_t{b} * heat->width();
-        const std::int64_t t1 = heat->origin() +
-                                std::int64_t{std::min(b + fb, heat->buckets_used())} * heat->width();
-        const std::int64_t p0 = heat->first_processor() + std::int64_t{g} * heat->group_size();
-        const std::int64_t p1 = std::min<std::int64_t>(
-            heat->last_processor(),
-            heat->first_processor() + std::int64_t{std::min(g + fg, heat->groups())} *
-                                          heat->group_size() - 1);
-        out += "<rect class=\"cell\"" + rect(scale, t0, t1, p0, p1) +
-               " fill=\"#1f4e9a\" fill-opacity=\"" + coordinate(fraction) + "\"/>\n";
-      }
-    }
+    append_heat_cells(out, *heat, scale);
   } else {
     append_task_rects(out, audit, chart, scale, false);
   }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "audit/audit.h"
 #include "chart/chart.h"
+#include "chart/time_series.h"
 #include "io/text_format.h"
 
 namespace tessivo {
@@ -39,6 +42,27 @@ struct ChartScale {
 // A coordinate as short text: at most `decimals` decimals, no trailing zeros.
 std::string coordinate(double value, int decimals = 2);
 
+// Chromium keeps SVG geometry in fixed point, which holds no coordinate
+// past 2^25: a chart wider or taller than 10^7 of the data's units is drawn
+// in units of a power of ten of them. Returns that power for an extent.
+int drawing_shift(std::int64_t extent);
+
+// How a page's zoomable chart maps the frame to its drawing units: the
+// data's own (time from t0, processors from p0), or a power of ten of them
+// past 10^7 (drawing_shift).
+ChartScale page_scale(const ChartFrame& frame);
+
+// Tick values for [low, high]: about `count` round numbers (1, 2 or 5 times
+// a power of ten apart); whole numbers only when `whole`.
+std::vector<double> ticks(double low, double high, int count, bool whole);
+
+// The path data ("M x y H x V y ... H x") of a step series, each value held
+// from its time to the next one's and the last to `end`; `x` and `y` write
+// a time's and a value's coordinates. Empty for an empty series.
+std::string step_path(const StepSeries& series, std::int64_t end,
+                      const std::function<std::string(std::int64_t)>& x,
+                      const std::function<std::string(double)>& y);
+
 // Appends the shapes of a chart, as SVG elements: a <rect class="task"
 // data-task="id"> per rectangle (the conflicting task of an overlap also of
 // class "conflict"), then the mark of the first violation: a
@@ -54,6 +78,11 @@ void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder&
 void append_violation_mark(std::string& out, const Audit& audit, const ChartBuilder& chart,
                            const ChartFrame& frame, const ChartScale& scale,
                            bool scaling_strokes);
+
+// Appends a heat map as SVG rectangles (<rect class="cell">), coarser: at
+// most 100 rows of processor groups and 300 columns of time, a cell's
+// opacity its busy fraction; cells nearly idle are left out.
+void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& scale);
 
 // The static SVG 1.1 document of the chart: axes with labels, the tasks (or
 // the heat map, coarser), and the violation mark; no script.

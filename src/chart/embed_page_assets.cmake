@@ -1,10 +1,14 @@
-# Writes the page's style sheet and script into a C++ source and its header,
-# so that html_page.cpp puts them into every page without reading a file at
-# run time. The build runs it whenever page.css, page.js or this file change:
+# Writes a page's style sheet and script into a C++ source and its header,
+# so that the page's writer puts them into every page without reading a file
+# at run time. The build runs it whenever the style sheet, the script or this
+# file change:
 #
 #   cmake -DSTYLE=page.css -DSCRIPT=page.js -DOUTPUT_DIR=DIR -P embed_page_assets.cmake
 #
-# writes DIR/page_assets.h and DIR/page_assets.cpp. Every byte becomes a \xNN
+# writes DIR/page_assets.h and DIR/page_assets.cpp, declaring kPageStyle and
+# kPageScript (html_page.cpp's). With -DNAME=comparison it writes
+# DIR/comparison_assets.h and .cpp, declaring kComparisonStyle and
+# kComparisonScript (comparison_page.cpp's). Every byte becomes a \xNN
 # escape of a string literal, so no text in the files can end the literal or
 # be read as anything but itself. The block comment that opens the script
 # describes what the C++ side writes for it; it is for the code's readers and
@@ -56,10 +60,21 @@ if(comment_start EQUAL 0)
   endwhile()
 endif()
 
+if(NOT DEFINED NAME)
+  set(NAME page)
+endif()
+# "page" -> "Page": the identifiers' stem.
+string(SUBSTRING "${NAME}" 0 1 initial)
+string(TOUPPER "${initial}" initial)
+string(SUBSTRING "${NAME}" 1 -1 rest)
+set(stem "${initial}${rest}")
+get_filename_component(style_name "${STYLE}" NAME)
+get_filename_component(script_name "${SCRIPT}" NAME)
+
 string_literals("${STYLE}" 0 style_literals)
 string_literals("${SCRIPT}" ${script_offset} script_literals)
 
-file(WRITE "${OUTPUT_DIR}/page_assets.h"
+file(WRITE "${OUTPUT_DIR}/${NAME}_assets.h"
 "// Written by src/chart/embed_page_assets.cmake: do not edit.
 #pragma once
 
@@ -67,18 +82,18 @@ file(WRITE "${OUTPUT_DIR}/page_assets.h"
 
 namespace tessivo {
 
-// src/chart/page.css, the page's style sheet.
-extern const std::string_view kPageStyle;
-// src/chart/page.js without its opening comment, the page's script.
-extern const std::string_view kPageScript;
+// src/chart/${style_name}, the ${NAME} page's style sheet.
+extern const std::string_view k${stem}Style;
+// src/chart/${script_name} without its opening comment, the ${NAME} page's script.
+extern const std::string_view k${stem}Script;
 
 }  // namespace tessivo
 ")
 
-file(WRITE "${OUTPUT_DIR}/page_assets.cpp"
-"// Written by src/chart/embed_page_assets.cmake from src/chart/page.css and
-// src/chart/page.js: do not edit.
-#include \"page_assets.h\"
+file(WRITE "${OUTPUT_DIR}/${NAME}_assets.cpp"
+"// Written by src/chart/embed_page_assets.cmake from src/chart/${style_name} and
+// src/chart/${script_name}: do not edit.
+#include \"${NAME}_assets.h\"
 
 namespace tessivo {
 
@@ -90,8 +105,8 @@ constexpr char kScriptBytes[] =${script_literals};
 
 }  // namespace
 
-const std::string_view kPageStyle(kStyleBytes, sizeof kStyleBytes - 1);
-const std::string_view kPageScript(kScriptBytes, sizeof kScriptBytes - 1);
+const std::string_view k${stem}Style(kStyleBytes, sizeof kStyleBytes - 1);
+const std::string_view k${stem}Script(kScriptBytes, sizeof kScriptBytes - 1);
 
 }  // namespace tessivo
 ")

@@ -16,28 +16,6 @@ namespace tessivo {
 
 namespace {
 
-// Chromium keeps SVG geometry in fixed point, which holds no coordinate
-// past 2^25: a chart wider or taller than 10^7 of the data's units is drawn
-// in units of a power of ten of them. Returns that power.
-int drawing_shift(std::int64_t extent) {
-  int shift = 0;
-  for (; extent > 10'000'000; extent /= 10) ++shift;
-  return shift;
-}
-
-// How the page's chart maps the frame to its drawing units.
-ChartScale page_scale(const ChartFrame& frame) {
-  const int time_shift = drawing_shift(frame.t1 - frame.t0);
-  const int processor_shift = drawing_shift(frame.rows());
-  ChartScale scale;
-  scale.t0 = frame.t0;
-  scale.p0 = frame.p0;
-  scale.sx = std::pow(10.0, -time_shift);
-  scale.sy = std::pow(10.0, -processor_shift);
-  scale.decimals = 2 + std::max(time_shift, processor_shift);
-  return scale;
-}
-
 // 10^-shift, a scale factor of page_scale's, as JSON.
 std::string json_factor(int shift) { return shift == 0 ? "1" : "1e-" + std::to_string(shift); }
 
@@ -86,18 +64,7 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
   const double span = static_cast<double>(std::max<std::int64_t>(t1 - t0, 1));
   auto x = [&](std::int64_t t) { return coordinate(static_cast<double>(t - t0) / span * 1000); };
   auto y = [&](double v) { return coordinate(160 - v / top * 150); };
-  std::string path = "M";
-  path += x(series.times.front());
-  path += ' ';
-  path += y(series.values.front());
-  for (std::size_t k = 1; k < series.times.size(); ++k) {
-    path += 'H';
-    path += x(series.times[k]);
-    path += 'V';
-    path += y(series.values[k]);
-  }
-  path += 'H';
-  path += x(t1);
+  const std::string path = step_path(series, t1, x, y);
   std::string out = "<p class=\"series-label\">" + what + ": at most " +
                     xml_escape(shortest_decimal(highest)) + ", from time " + std::to_string(t0) +
                     " to " + std::to_string(t1);
@@ -202,18 +169,24 @@ std::string violation_list(const Audit& audit, const ChartFrame& frame) {
 
 }  // namespace
 
-std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBuilder& chart,
-                      const std::string& title) {
-  const ChartFrame frame = chart_frame(audit, chart);
-  const ChartScale scale = page_scale(frame);
-  const char* verdict = verdict_name(audit.verdict);
+std::string page_head(const std::string& title, std::string_view style) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n"
       "<title>tessivo-report: " + xml_escape(title) + "</title>\n<style>\n";
-  out += kPageStyle;
-  out += "</style>\n</head>\n<body data-verdict=\"" + std::string(verdict) + "\">\n";
+  out += style;
+  out += "</style>\n</head>\n";
+  return out;
+}
+
+std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBuilder& chart,
+                      const std::string& title) {
+  const ChartFrame frame = chart_frame(audit, chart);
+  const ChartScale scale = page_scale(frame);
+  const char* verdict = verdict_name(audit.verdict);
+  std::string out = page_head(title, kPageStyle);
+  out += "<body data-verdict=\"" + std::string(verdict) + "\">\n";
   out += "<header class=\"banner " + std::string(verdict) + "\"><h1>" + verdict + "</h1>";
   if (audit.message) out += "<p id=\"message\">" + xml_escape(*audit.message) + "</p>";
   out += "<p>" + xml_escape(title) + "</p></header>\n<main>\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "audit/audit.h"
 #include "chart/chart.h"
@@ -15,6 +16,11 @@ namespace tessivo {
 // utilization and queue length over time. It loads nothing: styles, the
 // chart and the script are inline, and its Content-Security-Policy allows no
 // other source. `title` names the files on the page.
+// The start of a self-contained page, up to and including </head>: its
+// title "tessivo-report: TITLE", a Content-Security-Policy that allows
+// inline style and script and data: images only, and `style` inline.
+std::string page_head(const std::string& title, std::string_view style);
+
 std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBuilder& chart,
                       const std::string& title);
 
