@@ -251,8 +251,10 @@ std::string distribution(std::span<const ComparedSchedule> schedules, bool slowd
                     coordinate(plot.y(0));
     for (std::size_t p = 1; p <= points; ++p) {
       const std::size_t rank = (p * n + points - 1) / points;  // 1 to n
-      d += "H" + coordinate(plot.x(position(values[rank - 1]))) + "V" +
-           coordinate(plot.y(static_cast<double>(rank) / static_cast<double>(n)));
+      d += 'H';
+      d += coordinate(plot.x(position(values[rank - 1])));
+      d += 'V';
+      d += coordinate(plot.y(static_cast<double>(rank) / static_cast<double>(n)));
     }
     out += curve(k, d, "step");
   }
