@@ -123,15 +123,16 @@ TEST(ReadRecords, IdIndex) {
             "1:0 2:-1 2000000000:1 2147483647:2 ");
 }
 
-// The details kept on request: fields 9 and 12 of each accepted record,
-// -1 where a line lacks them or holds no number in range there; skipped
-// records keep none, and the checked fields read as without details.
+// The details kept on request: fields 9 and 12 (words apart at white
+// space) of each accepted record, -1 where a line lacks them or holds no
+// number in range there; skipped records keep none, and the checked fields
+// read as without details.
 TEST(ReadRecords, Details) {
   const std::string text =
       "1 0 0 10 2 -1 -1 2 30 -1 -1 7 1\n"      // requested 30, user 7
       "2 5 0 20 1\n"                           // no details
       "3 0 0 -5 1 -1 -1 1 99 -1 -1 8\n"        // skipped
-      "4 9 0 50 2 x -1 2 60 -1 -1 9\n"         // field 6 is no number
+      "4 9 0 50 2 1.5 x 2 60 -1 -1 9\n"        // fields 6 and 7 are no whole numbers
       "5 9 0 50 2 -1 -1 2 99999999999 -1 -1 3\n";  // field 9 out of range
   LineReader reader;
   reader.open_text(text);
@@ -147,7 +148,7 @@ TEST(ReadRecords, Details) {
     seen += std::to_string(table[index].id) + ":" + std::to_string(table.details(index).requested_time) +
             "," + std::to_string(table.details(index).user) + " ";
   }
-  EXPECT_EQ(seen, "1:30,7 2:-1,-1 4:-1,-1 5:-1,3 ");
+  EXPECT_EQ(seen, "1:30,7 2:-1,-1 4:60,9 5:-1,3 ");
   EXPECT_EQ(out.text(), read(text, 5).out.substr(0, out.text().size()));
   EXPECT_FALSE(read(text, 5).table.has_details());
 }

@@ -1,6 +1,8 @@
 #include "audit/metrics.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tessivo {
@@ -44,27 +46,26 @@ Distribution distribution_of(std::vector<T>& values, long double sum) {
   return d;
 }
 
-// The mean over users of each user's mean of `value`, and the largest:
-// `order` holds the indexes of the tasks with a user id, grouped by user.
-template <class Value>
-UserMeans user_means(std::span<const ScheduledTask> scheduled, const std::vector<std::int32_t>& order,
-                     Value value) {
+// A user's sums over its tasks, in schedule order.
+struct UserSums {
+  long double wait = 0;
+  long double bounded_slowdown = 0;
+  std::int64_t tasks = 0;
+};
+
+// The mean over users of each user's mean of one quantity, and the largest,
+// the users taken in increasing order of id.
+UserMeans user_means(const std::vector<std::pair<std::int32_t, UserSums>>& users,
+                     long double UserSums::*sum) {
   UserMeans means;
   long double sum_of_means = 0;
-  std::int64_t users = 0;
-  for (std::size_t at = 0; at < order.size();) {
-    const std::int32_t user = scheduled[order[at]].user;
-    long double sum = 0;
-    std::size_t tasks = 0;
-    for (; at < order.size() && scheduled[order[at]].user == user; ++at, ++tasks) {
-      sum += value(scheduled[order[at]]);
-    }
-    const double mean = static_cast<double>(sum / static_cast<long double>(tasks));
-    means.max_mean = users == 0 ? mean : std::max(means.max_mean, mean);
+  for (std::size_t k = 0; k < users.size(); ++k) {
+    const UserSums& sums = users[k].second;
+    const double mean = static_cast<double>(sums.*sum / static_cast<long double>(sums.tasks));
+    means.max_mean = k == 0 ? mean : std::max(means.max_mean, mean);
     sum_of_means += mean;
-    ++users;
   }
-  if (users > 0) means.mean_of_means = static_cast<double>(sum_of_means / static_cast<long double>(users));
+  means.mean_of_means = static_cast<double>(sum_of_means / static_cast<long double>(users.size()));
   return means;
 }
 
@@ -145,25 +146,24 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   metrics.slowdown = distribution_of(slowdowns, sum_slowdown);
   metrics.bounded_slowdown = distribution_of(bounded, sum_bounded);
 
-  // The tasks with a user id, grouped by user.
-  std::vector<std::int32_t> by_user;
-  for (std::size_t k = 0; k < scheduled.size(); ++k) {
-    if (scheduled[k].user != -1) by_user.push_back(static_cast<std::int32_t>(k));
+  // The tasks with a user id, summed by user.
+  std::unordered_map<std::int32_t, UserSums> sums_by_user;
+  for (const ScheduledTask& task : scheduled) {
+    if (task.user == -1) continue;
+    UserSums& sums = sums_by_user[task.user];
+    sums.wait += static_cast<long double>(std::int64_t{task.start} - task.ready);
+    sums.bounded_slowdown += bounded_slowdown(task, tau);
+    ++sums.tasks;
   }
-  if (!by_user.empty()) {
-    std::stable_sort(by_user.begin(), by_user.end(), [&](std::int32_t a, std::int32_t b) {
-      return scheduled[a].user < scheduled[b].user;
-    });
+  if (!sums_by_user.empty()) {
+    std::vector<std::pair<std::int32_t, UserSums>> users_in_order(sums_by_user.begin(),
+                                                                  sums_by_user.end());
+    std::sort(users_in_order.begin(), users_in_order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     UserFigures users;
-    for (std::size_t k = 0; k < by_user.size(); ++k) {
-      if (k == 0 || scheduled[by_user[k]].user != scheduled[by_user[k - 1]].user) ++users.count;
-    }
-    users.wait = user_means(scheduled, by_user, [](const ScheduledTask& task) {
-      return static_cast<long double>(std::int64_t{task.start} - task.ready);
-    });
-    users.bounded_slowdown = user_means(scheduled, by_user, [tau](const ScheduledTask& task) {
-      return static_cast<long double>(bounded_slowdown(task, tau));
-    });
+    users.count = static_cast<std::int64_t>(users_in_order.size());
+    users.wait = user_means(users_in_order, &UserSums::wait);
+    users.bounded_slowdown = user_means(users_in_order, &UserSums::bounded_slowdown);
     metrics.users = users;
   }
   return metrics;

@@ -15,18 +15,24 @@ Decimal first_number(std::string_view line) {
   return parse_decimal(skip_space(line.data(), end), end);
 }
 
-// Reads fields 6 to 12 of a record line from `p` (after field 5) for its
-// details. A field that is not a number ends them; one out of range stands
-// as -1.
+// Reads the details of a record line from `p`, the end of field 5's number:
+// fields 6 to 12 are the words after field 5's, apart at white space, and
+// the number that begins field 9 or 12 is its value; a field that is absent,
+// or does not begin with a number in the 32-bit range, stands as -1. (By
+// words, so that a fraction in an earlier field, as some logs write their
+// average CPU time, does not shift the fields after it.)
 RecordDetails read_details(const char* p, const char* const end) {
   RecordDetails details;
+  p = skip_word(p, end);  // the rest of field 5
   for (int field = 6; field <= 12; ++field) {
-    const Decimal number = parse_decimal(skip_space(p, end), end);
-    if (number.status == DecimalStatus::kNone) break;
-    const std::int32_t value = number.status == DecimalStatus::kOk ? number.value : -1;
-    if (field == 9) details.requested_time = value;
-    if (field == 12) details.user = value;
-    p = number.end;
+    p = skip_space(p, end);
+    if (p == end) break;
+    if (field == 9 || field == 12) {
+      const Decimal number = parse_decimal(p, end);
+      const std::int32_t value = number.status == DecimalStatus::kOk ? number.value : -1;
+      (field == 9 ? details.requested_time : details.user) = value;
+    }
+    p = skip_word(p, end);
   }
   return details;
 }

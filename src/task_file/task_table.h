@@ -17,7 +17,7 @@ struct TaskRecord {
 
 // Fields of a record that the checks do not use, kept when asked for: what
 // a scheduler and the per-user figures need. -1 where the line has no such
-// field, or one that is not a number in the 32-bit range.
+// field, or one that does not begin with a number in the 32-bit range.
 struct RecordDetails {
   std::int32_t requested_time = -1;  // field 9: the time the user asked for
   std::int32_t user = -1;            // field 12: the user id
