@@ -17,6 +17,7 @@
 #include "chart/chart.h"
 #include "chart/chart_drawing.h"
 #include "chart/comparison_page.h"
+#include "command_line.h"
 #include "chart/html_page.h"
 #include "compare/comparison.h"
 #include "compare/schedule_labels.h"
@@ -156,31 +157,15 @@ std::optional<ReportOptions> parse_report_options(std::span<const char* const> a
       options_ended = true;
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const bool takes_value = name == "--json" || name == "--csv" || name == "--tau" ||
-                             name == "--html" || name == "--svg" || name == "--from" ||
-                             name == "--to" || name == "--processors" || name == "--table" ||
-                             name == "--label";
-    if (!takes_value && equals != std::string_view::npos) {
-      error = std::string(name) + " takes no value";
-      return std::nullopt;
-    }
-    std::string_view value;
-    if (takes_value) {
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (k + 1 < args.size()) {
-        value = args[++k];
-      } else {
-        error = std::string(name) + " needs a value";
-        return std::nullopt;
-      }
-      if (value.empty()) {
-        error = std::string(name) + " needs a value";
-        return std::nullopt;
-      }
-    }
+    const auto takes_value = [](std::string_view name) {
+      return name == "--json" || name == "--csv" || name == "--tau" || name == "--html" ||
+             name == "--svg" || name == "--from" || name == "--to" || name == "--processors" ||
+             name == "--table" || name == "--label";
+    };
+    const std::optional<CommandOption> option = read_option(args, k, takes_value, error);
+    if (!option) return std::nullopt;
+    const std::string_view name = option->name;
+    const std::string_view value = option->value;
     if (name == "--all") {
       options.all = true;
     } else if (name == "--help") {
@@ -275,13 +260,9 @@ int report_command(std::span<const char* const> args) {
   std::string error;
   const std::optional<ReportOptions> options = parse_report_options(args, error);
   if (!options) return usage_error(error);
-  if (options->help) {
-    std::fputs(kReportUsage, stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::fputs("tessivo-report " TESSIVO_VERSION "\n", stdout);
-    return 0;
+  if (const std::optional<int> status =
+          answer_help_or_version(options->help, options->version, kReportUsage, "tessivo-report")) {
+    return *status;
   }
 
   if (const std::optional<std::string> clash = clashing_output(*options)) {

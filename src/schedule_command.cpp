@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baseline/baseline_jobs.h"
+#include "command_line.h"
 #include "io/file_messages.h"
 #include "io/line_reader.h"
 #include "io/output_file.h"
@@ -90,30 +91,14 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
       options_ended = true;
       continue;
     }
-    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-    std::string_view name = arg.substr(0, equals);
-    if (name == "-o") name = "--output";
-    const bool takes_value = name == "--policy" || name == "--output" ||
-                             name == "--line-order" || name == "--seed";
-    if (!takes_value && equals != std::string_view::npos) {
-      error = std::string(name) + " takes no value";
-      return std::nullopt;
-    }
-    std::string_view value;
-    if (takes_value) {
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (k + 1 < args.size()) {
-        value = args[++k];
-      } else {
-        error = std::string(arg) + " needs a value";
-        return std::nullopt;
-      }
-      if (value.empty()) {
-        error = std::string(arg.substr(0, equals)) + " needs a value";
-        return std::nullopt;
-      }
-    }
+    const auto takes_value = [](std::string_view name) {
+      return name == "--policy" || name == "--output" || name == "-o" || name == "--line-order" ||
+             name == "--seed";
+    };
+    const std::optional<CommandOption> option = read_option(args, k, takes_value, error);
+    if (!option) return std::nullopt;
+    const std::string_view name = option->name == "-o" ? "--output" : option->name;
+    const std::string_view value = option->value;
     if (name == "--help" || name == "-h") {
       options.help = true;
     } else if (name == "--version") {
@@ -166,13 +151,9 @@ int schedule_command(std::span<const char* const> args) {
   std::string error;
   const std::optional<ScheduleOptions> options = parse_schedule_options(args, error);
   if (!options) return usage_error(error);
-  if (options->help) {
-    std::fputs(kScheduleUsage, stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::fputs("tessivo-schedule " TESSIVO_VERSION "\n", stdout);
-    return 0;
+  if (const std::optional<int> status =
+          answer_help_or_version(options->help, options->version, kScheduleUsage, "tessivo-schedule")) {
+    return *status;
   }
 
   // The output is opened first, so that a path that cannot be written is
