@@ -133,24 +133,31 @@ TEST(ReadRecords, Details) {
       "2 5 0 20 1\n"                           // no details
       "3 0 0 -5 1 -1 -1 1 99 -1 -1 8\n"        // skipped
       "4 9 0 50 2 1.5 x 2 60 -1 -1 9\n"        // fields 6 and 7 are no whole numbers
-      "5 9 0 50 2 -1 -1 2 99999999999 -1 -1 3\n";  // field 9 out of range
+      "5 9 0 50 2 -1 -1 2 99999999999 -1 -1 3\n"  // field 9 out of range
+      // Padding and tabs that carry fields across words of eight bytes, a
+      // fraction in field 5, a control byte inside field 7, and a line that
+      // ends in field 12 or before it.
+      "6 9 0 50 2.0            -1\t\t-1\x01x   2          45  -1\t -1       11\n"
+      "7 9 0 50 2 -1 -1 2 46 -1 -1 12\n"
+      "8 9 0 50 2 -1 -1 2 47 -1 -1\n"
+      "9 9 0 50 2 -1 -1 2\n";
   LineReader reader;
   reader.open_text(text);
   Report out;
   std::optional<Records> records =
-      read_records(reader, 5, out, nullptr, RecordFields::kWithDetails);
+      read_records(reader, 9, out, nullptr, RecordFields::kWithDetails);
   ASSERT_TRUE(records);
   const TaskTable& table = records->table;
   ASSERT_TRUE(table.has_details());
-  ASSERT_EQ(table.size(), 4);
+  ASSERT_EQ(table.size(), 8);
   std::string seen;
   for (std::int32_t index = 0; index < table.size(); ++index) {
     seen += std::to_string(table[index].id) + ":" + std::to_string(table.details(index).requested_time) +
             "," + std::to_string(table.details(index).user) + " ";
   }
-  EXPECT_EQ(seen, "1:30,7 2:-1,-1 4:60,9 5:-1,3 ");
-  EXPECT_EQ(out.text(), read(text, 5).out.substr(0, out.text().size()));
-  EXPECT_FALSE(read(text, 5).table.has_details());
+  EXPECT_EQ(seen, "1:30,7 2:-1,-1 4:60,9 5:-1,3 6:45,11 7:46,12 8:47,-1 9:-1,-1 ");
+  EXPECT_EQ(out.text(), read(text, 9).out.substr(0, out.text().size()));
+  EXPECT_FALSE(read(text, 9).table.has_details());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "task_file/records.h"
 
+#include <bit>
+#include <cstring>
+
 #include "io/decimal.h"
 #include "io/field_problem.h"
 #include "io/text.h"
@@ -15,24 +18,52 @@ Decimal first_number(std::string_view line) {
   return parse_decimal(skip_space(line.data(), end), end);
 }
 
+// The value of a field of the details: the number that begins it, or -1 when
+// it does not begin with a number in the 32-bit range.
+std::int32_t detail_value(const char* p, const char* end) {
+  const Decimal number = parse_decimal(p, end);
+  return number.status == DecimalStatus::kOk ? number.value : -1;
+}
+
 // Reads the details of a record line from `p`, the end of field 5's number:
 // fields 6 to 12 are the words after field 5's, apart at white space, and
 // the number that begins field 9 or 12 is its value; a field that is absent,
 // or does not begin with a number in the 32-bit range, stands as -1. (By
 // words, so that a fraction in an earlier field, as some logs write their
-// average CPU time, does not shift the fields after it.)
+// average CPU time, does not shift the fields after it.) Words are counted
+// eight bytes at a time, by the bytes that are not white space and follow
+// one that is: logs pad their columns, and most of a line is blanks.
 RecordDetails read_details(const char* p, const char* const end) {
+  constexpr int kRequestedTimeWord = 9 - 5;  // the words after field 5's
+  constexpr int kUserWord = 12 - 5;
   RecordDetails details;
-  p = skip_word(p, end);  // the rest of field 5
-  for (int field = 6; field <= 12; ++field) {
-    p = skip_space(p, end);
-    if (p == end) break;
-    if (field == 9 || field == 12) {
-      const Decimal number = parse_decimal(p, end);
-      const std::int32_t value = number.status == DecimalStatus::kOk ? number.value : -1;
-      (field == 9 ? details.requested_time : details.user) = value;
+  int words = 0;  // words begun so far
+  std::uint64_t space_before = 0;  // 0x80 when the byte before q is white space
+  for (const char* q = p; q < end; q += 8) {
+    std::uint64_t bytes;
+    if (end - q >= 8) {
+      bytes = eight_bytes(q);
+    } else {
+      char padded[8];  // blanks after the line's end begin no word
+      std::memset(padded, ' ', sizeof padded);
+      std::memcpy(padded, q, static_cast<std::size_t>(end - q));
+      bytes = eight_bytes(padded);
     }
-    p = skip_word(p, end);
+    const std::uint64_t space = white_space_bytes(bytes);
+    // The high bits of the bytes that begin a word, one after another.
+    for (std::uint64_t starts = ~space & kHighBits & (space << 8 | space_before); starts != 0;
+         starts &= starts - 1) {
+      ++words;
+      if (words == kRequestedTimeWord || words == kUserWord) {
+        const std::int32_t value = detail_value(q + std::countr_zero(starts) / 8, end);
+        if (words == kUserWord) {
+          details.user = value;
+          return details;
+        }
+        details.requested_time = value;
+      }
+    }
+    space_before = space >> 56;
   }
   return details;
 }
