@@ -59,6 +59,7 @@ int checker_command(std::span<const char* const> args, Report& out, const RunOpt
   // it: what the report holds reaches its reader before each read that may
   // wait for more lines. A file keeps the large blocks.
   schedule_file.before_waiting([&out] { out.flush(); });
+  if (options.progress != nullptr) options.progress->watch(schedule_file);
   try {
     return check_files(task_file, schedule_file, task_file_name, out, options);
   } catch (const ReadError& error) {

@@ -349,6 +349,8 @@ int report_command(std::span<const char* const> args) {
       compare.all = options->all;
       compare.tau = options->tau;
       compare.threading = thread_options_from_environment();
+      Progress progress("tessivo-report", false);
+      compare.progress = &progress;
       if (options->html) {
         charts.assign(options->schedule_files.size(), ChartBuilder(options->window));
         compare.on_task_file = [&](const TaskFile& tasks) {
@@ -361,6 +363,7 @@ int report_command(std::span<const char* const> args) {
       }
       const Comparison comparison =
           compare_schedules(options->task_file, options->schedule_files, labels, compare);
+      progress.finish();
       const ComparisonTable table = comparison_table(comparison.schedules);
       if (options->json) {
         current = &json;

@@ -167,6 +167,28 @@ TEST(HtmlPage, ALongSpanIsDrawnInCoordinatesABrowserHolds) {
   EXPECT_NE(page.find("\"sx\": 1e-1, \"sy\": 1"), std::string::npos);
 }
 
+TEST(HtmlPage, MetricTablesGroupTheDigitsOfLargeWholeNumbers) {
+  // Whole numbers of five digits or more in groups of three, joined by a
+  // narrow no-break space; others as the summary writes them.
+  const Drawn drawn = draw("; MaxJobs: 2\n; MaxProcs: 1\n1 0 0 40000000 1\n2 0 0 20000000 1\n",
+                           "1 0 40000000 0\n2 60000000 80000000 1\n");
+  const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 1, 10),
+                                     drawn.chart, "t");
+  const std::string gap = "\xE2\x80\xAF";
+  for (const std::string& row : {
+           "<tr><td>makespan</td><td>80" + gap + "000" + gap + "000</td></tr>",
+           "<tr><td>area</td><td>60" + gap + "000" + gap + "000</td></tr>",
+           std::string("<tr><td>first_submit</td><td>0</td></tr>"),
+           std::string("<tr><td>utilization</td><td>0.75</td></tr>"),
+           "<tr><td>wait</td><td>30" + gap + "000" + gap + "000</td><td>30" + gap + "000" + gap +
+               "000</td><td>60" + gap + "000" + gap + "000</td><td></td></tr>",
+           std::string("<tr><td>bounded_slowdown</td><td>2.5</td><td>2.5</td><td>4</td><td>tau "
+                       "10</td></tr>"),
+       }) {
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+}
+
 TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   // Task 2 (ready at 5) has no line: it waits from 5 to the end.
   const Drawn drawn = draw(kTrace, "1 0 10 1 2\n3 0 10 3\n");

@@ -709,15 +709,15 @@ TEST(GoldenReport, CommandLineAndOutputs) {
       "first_start     0\n"
       "last_finish     30\n"
       "makespan        30\n"
-      "utilization     0.3333333333333333\n"
+      "utilization     0.3333\n"  // four significant digits; the JSON document has them all
       "sum_completion  47\n"
       "sum_turnaround  42\n"
       "\n"
-      "                  mean                median  max\n"
-      "wait              4                   5       7\n"
-      "turnaround        14                  10      25\n"
-      "slowdown          1.125               1.125   1.25  over 2 tasks with p > 0\n"
-      "bounded_slowdown  1.0833333333333333  1       1.25  tau 10\n";
+      "                  mean   median  max\n"
+      "wait              4      5       7\n"
+      "turnaround        14     10      25\n"
+      "slowdown          1.125  1.125   1.25  over 2 tasks with p > 0\n"
+      "bounded_slowdown  1.083  1       1.25  tau 10\n";
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -727,6 +727,9 @@ TEST(GoldenReport, CommandLineAndOutputs) {
   const Case cases[] = {
       {{"--all", "--json", "-", "trace.swf", "schedule.txt"}, json, 1, ""},
       {{"trace.swf", "--all", "schedule.txt"}, summary, 1, ""},
+      // An error: the verdict and the message alone.
+      {{"trace.swf", "missing.txt"}, "verdict: error\nmessage: file missing.txt does not exist\n", 1,
+       ""},
       {{"--version"}, "tessivo-report " TESSIVO_VERSION "\n", 0, ""},
       {{"trace.swf"}, "", 2,
        "tessivo-report: needs a task file and a schedule file (see --help)\n"},

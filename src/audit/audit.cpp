@@ -251,6 +251,7 @@ Audit audit_files(const std::string& task_path, const std::string& schedule_path
       return audit;
     }
   }
+  if (options.progress != nullptr) options.progress->watch(schedule_file);
   return audit_readers(task_file, schedule_file, task_path, options);
 }
 

@@ -38,13 +38,15 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
+// The summary's rows as a table; a whole number of five digits or more has
+// its digits grouped by three (grouped_digits).
 std::string table(const Rows& rows, bool header) {
   std::string out = "<table>\n";
   for (std::size_t r = 0; r < rows.size(); ++r) {
     out += "<tr>";
     const char* cell = header && r == 0 ? "th" : "td";
     for (const std::string& value : rows[r]) {
-      out += std::string("<") + cell + ">" + xml_escape(value) + "</" + cell + ">";
+      out += std::string("<") + cell + ">" + xml_escape(grouped_digits(value)) + "</" + cell + ">";
     }
     out += "</tr>\n";
   }

@@ -132,6 +132,12 @@ Comparison compare_schedules(const std::string& task_path, std::span<const std::
     estimates.push_back(estimated_check_memory(paths[k], tasks.m));
   }
 
+  if (options.progress != nullptr) {
+    for (const std::unique_ptr<LineReader>& reader : readers) {
+      if (reader) options.progress->watch(*reader);
+    }
+  }
+
   std::atomic<std::size_t> next{0};
   std::mutex failure_mutex;
   std::exception_ptr failure;
@@ -142,6 +148,7 @@ Comparison compare_schedules(const std::string& task_path, std::span<const std::
         AuditOptions audit;
         audit.all = options.all;
         audit.threading = options.threading;
+        audit.progress = options.progress;
         if (options.on_passed) {
           audit.on_passed = [&options, k](std::size_t index, const ScheduledTask& task,
                                           const std::vector<ProcessorRange>& processors) {

@@ -20,6 +20,9 @@ struct ComparisonOptions {
   bool all = false;  // as AuditOptions::all
   double tau = 10;   // the bounded-slowdown threshold of the metrics
   ThreadOptions threading;
+  // Told of the lines read and watching every schedule's bytes: one bar for
+  // them all, when given.
+  Progress* progress = nullptr;
   // Called for each line that passed, with the index of its schedule, as
   // AuditOptions::on_passed. The calls of one schedule come from one thread
   // in schedule order; those of different schedules may come at once.

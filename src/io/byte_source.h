@@ -57,6 +57,11 @@ class ByteSource {
   // bytes in memory; nothing for a pipe or a device.
   std::optional<std::uint64_t> size_on_disk() const;
 
+  // The descriptor of the file read, or -1 for bytes in memory or a closed
+  // source: its offset tells how many raw bytes were read (the progress bar
+  // reads it from a duplicate, so that reading counts nothing).
+  int descriptor() const { return fd_; }
+
   // Opens `path`; "-" is standard input. Returns false when it cannot be
   // opened or is not something that can be read as a file (a directory, for
   // instance).

@@ -71,6 +71,9 @@ class LineReader {
     return std::nullopt;
   }
 
+  // The descriptor of the file being read (ByteSource::descriptor), or -1.
+  int descriptor() const { return buffer_ ? source_.descriptor() : -1; }
+
   // Hands the rest of the file over, to be read as bytes by another reader:
   // the bytes this reader holds but has not returned yet, then the file from
   // where this reader stopped. This reader is closed.

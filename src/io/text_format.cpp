@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 namespace tessivo {
 
@@ -10,6 +12,35 @@ std::string shortest_decimal(double value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+}
+
+std::string readable_number(double value) {
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    return std::to_string(static_cast<std::int64_t>(value));
+  }
+  char text[400];  // room for the largest double to the unit
+  if (std::fabs(value) >= 1000) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.4g", value);
+  }
+  return text;
+}
+
+std::string grouped_digits(std::string_view text) {
+  const std::size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
+  const std::string_view digits = text.substr(sign);
+  if (digits.size() < 5) return std::string(text);
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::string(text);
+  }
+  constexpr std::string_view kNarrowSpace = "\xE2\x80\xAF";  // U+202F
+  std::string out(text.substr(0, sign));
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += kNarrowSpace;
+    out += digits[k];
+  }
+  return out;
 }
 
 std::string json_string(std::string_view text) {

@@ -1,8 +1,5 @@
 #include "text_output/comparison_table.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "io/text_format.h"
 
 namespace tessivo {
@@ -40,21 +37,6 @@ const Column kColumns[] = {
      [](const Metrics& m) { return m.bounded_slowdown.max; }, false},
     {"mean turnaround", "mean_turnaround", [](const Metrics& m) { return m.turnaround.mean; }, false},
 };
-
-// A value as a person reads it in a table: a whole number in full; another
-// with four significant digits, or to the unit from 1000 on.
-std::string shown(double value) {
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    return std::to_string(static_cast<std::int64_t>(value));
-  }
-  char text[32];
-  if (std::fabs(value) >= 1000) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-  } else {
-    std::snprintf(text, sizeof text, "%.4g", value);
-  }
-  return text;
-}
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -199,7 +181,7 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules) {
     std::vector<std::string> cells;
     for (const Column& column : kColumns) {
       values.push_back(column.value(schedule.metrics));
-      cells.push_back(values.back() ? shown(*values.back()) : "-");
+      cells.push_back(values.back() ? readable_number(*values.back()) : "-");
     }
     table.values.push_back(std::move(values));
     table.cells.push_back(std::move(cells));

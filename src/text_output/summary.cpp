@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 #include "io/text_format.h"
 
@@ -13,9 +14,15 @@ namespace {
 // JSON document has them all.
 constexpr std::size_t kListed = 20;
 
+// A count in full; a measure as readable_number writes it; "-" for none.
 template <class T>
 std::string value_or_dash(const std::optional<T>& value) {
-  return optional_number(value, "-");
+  if (!value) return "-";
+  if constexpr (std::is_floating_point_v<T>) {
+    return readable_number(*value);
+  } else {
+    return std::to_string(*value);
+  }
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -80,6 +87,8 @@ Rows distribution_rows(const Metrics& metrics) {
 std::string readable_summary(const Audit& audit, const Metrics& metrics) {
   std::string text = std::string("verdict: ") + verdict_name(audit.verdict) + "\n";
   if (audit.message) text += "message: " + *audit.message + "\n";
+  // A file that cannot be read, or a refused header: nothing was measured.
+  if (audit.verdict == Verdict::kError) return text;
   if (!audit.violations.empty()) {
     text += "violations: " + std::to_string(audit.violations.size()) + "\n";
     for (std::size_t k = 0; k < std::min(kListed, audit.violations.size()); ++k) {
@@ -106,10 +115,16 @@ std::string readable_summary(const Audit& audit, const Metrics& metrics) {
 std::string comparison_summary(std::span<const ComparedSchedule> schedules,
                                const ComparisonTable& table) {
   Rows verdicts;
+  bool any_checked = false;
   for (const ComparedSchedule& schedule : schedules) {
     verdicts.push_back({schedule.label + ":", verdict_name(schedule.audit.verdict),
                         schedule.audit.message.value_or("")});
+    if (schedule.audit.verdict != Verdict::kError) any_checked = true;
   }
+  // A schedule in error keeps its row beside the others; when every one is
+  // in error (the task file cannot be read, say), the table would hold
+  // nothing but zeros and dashes, and the verdicts are all.
+  if (!any_checked) return aligned(verdicts);
   return aligned(verdicts) + "\n" + write_table(table, TableForm::kText);
 }
 
