@@ -94,11 +94,12 @@ TEST(ViolationMark, EachCheckIsDrawnWhereItFailed) {
   }
 }
 
-TEST(ViolationMark, AHeatMapOutlinesTheTaskMetWhereItMeetsTheLine) {
-  // 50,001 tasks of one processor each, one after another on processors 0
+TEST(ViolationMark, TasksNotDrawnAsShapesHaveTheTaskMetOutlinedWhereItMeetsTheLine) {
+  // 50,001 tasks of one processor each (more than are drawn as shapes: a
+  // heat map, or the page's canvas), one after another on processors 0
   // to 9, then a line over task 1's interval on processors 1 to 3, of which
   // task 1 holds 1 and 2.
-  const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxRectangles) + 2;
+  const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxShapes) + 2;
   std::string trace = "; MaxJobs: " + std::to_string(tasks) + "\n; MaxProcs: 9\n";
   std::string schedule = "1 0 10 1 2\n";
   trace += "1 0 0 10 2\n";
@@ -111,7 +112,7 @@ TEST(ViolationMark, AHeatMapOutlinesTheTaskMetWhereItMeetsTheLine) {
   trace += std::to_string(tasks) + " 0 0 10 3\n";
   schedule += std::to_string(tasks) + " 5 15 1 2 3\n";
   const Drawn drawn = draw(trace, schedule);
-  ASSERT_TRUE(drawn.chart.heat_map().has_value());
+  ASSERT_FALSE(drawn.chart.drawn_as_shapes());
   const std::string drawing = mark(drawn);
   EXPECT_NE(drawing.find("<rect class=\"conflict\" data-task=\"1\" x=\"0\" y=\"1\" width=\"10\" "
                          "height=\"2\" fill=\"none\""),
