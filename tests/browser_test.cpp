@@ -297,6 +297,7 @@ std::string probe_text(const std::string& after) {
 // it, where taskAt() must name it again; and the hover there.
 const std::string kHitProbe = R"(
     const chart = window.tessivoChart;
+    document.getElementById('plot').scrollIntoView();  // points out of the window hit nothing
     const box = document.getElementById('plot').getBoundingClientRect();
     let found = null;
     for (let i = 1; i < 40 && found === null; i++) {
@@ -314,6 +315,7 @@ const std::string kHitProbe = R"(
 // #plot's data-hover.
 const std::string kHoverProbe = R"(
     function hoverTask(id) {
+      document.getElementById('plot').scrollIntoView();
       const point = window.tessivoChart.rectOf(id);
       if (!point) return 'task ' + id + ' not in view';
       const target = document.elementFromPoint(point.x, point.y);
@@ -409,7 +411,7 @@ TEST_F(Browser, AScheduleOfMoreThanAMillionRectanglesAsAHeatMap) {
   const fs::path trace = dir_ / "huge.swf";
   const fs::path schedule = dir_ / "huge.schedule";
   ASSERT_EQ(run({TESSIVO_GEN_SYNTHETIC, "--tasks", "1000100", "--procs", "8", "--max-size", "1",
-                 "--seed", "3", "--trace", trace.string(), "--schedule", schedule.string()}),
+                 "--max-runtime", "100", "--seed", "3", "--trace", trace.string(), "--schedule", schedule.string()}),
             0);
   ASSERT_EQ(report({"--html", "huge.html", trace.string(), schedule.string()}), 0);
   const std::string page = read_file(dir_ / "huge.html");
