@@ -206,8 +206,12 @@
 
   // The tasks on the canvas: each rectangle's pixels are written straight
   // into an image, with the rectangle that owns each pixel beside it for
-  // taskAt(); a rectangle narrower than a pixel still takes one.
-  let image = null, pixels = null, owner = null;
+  // taskAt(); a rectangle narrower than a pixel still takes one. A run of
+  // pixels is written at once, so the pixels are laid out column after
+  // column when the rectangles are narrower than they are tall (a whole
+  // schedule: a pixel's width holds many tasks), row after row otherwise,
+  // and copied into the image row after row.
+  let image = null, pixels = null, owner = null, byColumn = false;
   function drawTasks() {
     if (!T || !data.canvas) return;
     fitCanvas(taskCanvas);
@@ -215,22 +219,44 @@
     const context = taskCanvas.getContext('2d');
     if (!image || image.width !== w || image.height !== h) {
       image = context.createImageData(w, h);
-      pixels = new Uint32Array(image.data.buffer);
+      pixels = new Uint32Array(w * h);
       owner = new Int32Array(w * h);
     }
+    let across = 0, down = 0;
+    eachVisible(w, h, function (k, r, x0, y0, x1, y1) { across += y1 - y0; down += x1 - x0; });
+    byColumn = down < across;
     pixels.fill(0);
     owner.fill(-1);
     let drawn = 0;
     eachVisible(w, h, function (k, r, x0, y0, x1, y1) {
       const color = T.color[k];
-      for (let y = y0; y < y1; y++) {
-        pixels.fill(color, y * w + x0, y * w + x1);
-        owner.fill(r, y * w + x0, y * w + x1);
+      if (byColumn) {
+        for (let x = x0; x < x1; x++) {
+          pixels.fill(color, x * h + y0, x * h + y1);
+          owner.fill(r, x * h + y0, x * h + y1);
+        }
+      } else {
+        for (let y = y0; y < y1; y++) {
+          pixels.fill(color, y * w + x0, y * w + x1);
+          owner.fill(r, y * w + x0, y * w + x1);
+        }
       }
       drawn++;
     });
+    const out = new Uint32Array(image.data.buffer);
+    if (byColumn) {
+      for (let x = 0; x < w; x++) {
+        for (let y = 0, at = x * h; y < h; y++, at++) out[y * w + x] = pixels[at];
+      }
+    } else {
+      out.set(pixels);
+    }
     context.putImageData(image, 0, 0);
     taskCanvas.dataset.drawn = String(drawn);
+  }
+  // The rectangle drawn at pixel (x, y) of the canvas, or -1.
+  function ownerAt(x, y) {
+    return owner[byColumn ? x * taskCanvas.height + y : y * taskCanvas.width + x];
   }
 
   // Above the tasks: each task's id inside its rectangles where it fits, and
@@ -253,8 +279,9 @@
     const conflict = data.canvas && data.conflict !== undefined ? T.byId.get(data.conflict) : -1;
     eachVisible(w, h, function (k, r, x0, y0, x1, y1) {
       if (data.canvas && (k === hovered || k === conflict)) outlines.push([k, x0, y0, x1, y1]);
+      if (labels >= 2000 || y1 - y0 < tall || x1 - x0 < digit + 6) return;
       const text = String(T.id[k]);
-      if (labels < 2000 && x1 - x0 >= text.length * digit + 6 && y1 - y0 >= tall) {
+      if (x1 - x0 >= text.length * digit + 6) {
         context.fillText(text, (x0 + x1) / 2, (y0 + y1) / 2);
         labels++;
       }
@@ -298,7 +325,7 @@
     const x = Math.floor((clientX - box.left - plot.clientLeft) / plot.clientWidth * taskCanvas.width);
     const y = Math.floor((clientY - box.top - plot.clientTop) / plot.clientHeight * taskCanvas.height);
     if (x < 0 || y < 0 || x >= taskCanvas.width || y >= taskCanvas.height) return -1;
-    const r = owner[y * taskCanvas.width + x];
+    const r = ownerAt(x, y);
     return r < 0 ? -1 : T.task[r];
   }
   function rectOf(id) {
@@ -312,7 +339,7 @@
       if (found || kk !== k) return;
       for (let y = y0; y < y1 && !found; y++) {
         for (let x = x0; x < x1 && !found; x++) {
-          if (data.canvas && owner[y * w + x] !== r) continue;
+          if (data.canvas && ownerAt(x, y) !== r) continue;
           found = { x: box.left + plot.clientLeft + (x + 0.5) / w * plot.clientWidth,
                     y: box.top + plot.clientTop + (y + 0.5) / h * plot.clientHeight };
         }
