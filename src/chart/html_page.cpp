@@ -84,6 +84,11 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
   return out;
 }
 
+// The most bytes of tasks a page carries (base64 makes them a third more):
+// every trace's page stays under 30 MB. The FCFS schedules of real traces
+// take 5 to 11 bytes a task, so a million rectangles fit.
+constexpr std::size_t kMaxEncodedBytes = 20'000'000;
+
 // The first violation, when the chart draws it: a line whose numbers were read.
 const LineViolation* first_drawn_violation(const Audit& audit) {
   if (audit.violations.empty()) return nullptr;
@@ -127,17 +132,17 @@ std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
 }
 
 // The legend of the Gantt chart: a line for each kind of mark it holds.
-std::string legend(const Audit& audit, const ChartBuilder& chart) {
+std::string legend(const Audit& audit, const HeatMap* heat) {
   const auto entry = [](const std::string& swatch, const std::string& text) {
     return "<li><svg class=\"mark\" viewBox=\"0 0 28 14\">" + swatch + "</svg>" + text +
            "</li>\n";
   };
   std::string out = "<ul class=\"chart-legend\" id=\"legend\">\n";
-  if (chart.heat_map()) {
+  if (heat != nullptr) {
     out += entry("<rect x=\"1\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\"/>"
                  "<rect x=\"14\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\" "
                  "fill-opacity=\"0.3\"/>",
-                 "busy fraction of " + processor_groups(chart.heat_map()->group_size()) +
+                 "busy fraction of " + processor_groups(heat->group_size()) +
                      " over a bucket of time: the darker, the busier");
   } else {
     out += entry("<rect x=\"1\" y=\"1\" width=\"8\" height=\"12\" fill=\"" + task_color(1) +
@@ -181,14 +186,16 @@ std::string legend(const Audit& audit, const ChartBuilder& chart) {
 
 // The numbers of the chart for the script, as JSON; "<" is written escaped,
 // so that no text closes the script block.
-std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame) {
+// `heat` is the heat map drawn, if any; else `encoded` the tasks.
+std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame,
+                       const HeatMap* heat, const EncodedTasks& encoded) {
   std::string json = "{\"t0\": " + std::to_string(frame.t0) +
                      ", \"span\": " + std::to_string(frame.t1 - frame.t0) +
                      ", \"p0\": " + std::to_string(frame.p0) +
                      ", \"rows\": " + std::to_string(frame.rows()) +
                      ", \"sx\": " + json_factor(drawing_shift(frame.t1 - frame.t0)) +
                      ", \"sy\": " + json_factor(drawing_shift(frame.rows()));
-  if (const auto& heat = chart.heat_map()) {
+  if (heat != nullptr) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(heat->groups()) * heat->buckets_used());
     for (std::int32_t g = 0; g < heat->groups(); ++g) {
@@ -204,7 +211,6 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
             ", \"cells\": \"" + base64(bytes) + "\"}";
   } else {
     // Each task drawn, compactly (task_encoding.h).
-    const EncodedTasks encoded = encode_tasks(audit, chart, frame.p0);
     json += std::string(", \"canvas\": ") + (chart.drawn_as_shapes() ? "false" : "true") +
             ", \"tasks\": {\"count\": " + std::to_string(encoded.tasks) +
             ", \"rectangles\": " + std::to_string(encoded.rectangles) +
@@ -287,9 +293,19 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
          table(distribution_rows(metrics), true) + "</section>\n";
 
   out += "<section><h2>Gantt chart</h2>\n";
-  if (const auto& heat = chart.heat_map()) {
+  // The tasks as bytes for the script, unless they would make the page too
+  // large: then the heat map of the rectangles.
+  EncodedTasks encoded;
+  if (!chart.heat_map()) encoded = encode_tasks(audit, chart, frame.p0);
+  const bool too_large = encoded.bytes.size() > kMaxEncodedBytes;
+  if (too_large) encoded = EncodedTasks{};
+  const HeatMap* heat = chart.heat_map() ? &*chart.heat_map()
+                                         : too_large ? chart.shapes_heat_map() : nullptr;
+  if (heat != nullptr) {
     out += "<p class=\"note\">The chart would hold " + std::to_string(chart.rectangles_seen()) +
-           " rectangles, more than " + std::to_string(ChartBuilder::kMaxRectangles) +
+           " rectangles, " +
+           (too_large ? "too many to carry in the page"
+                      : "more than " + std::to_string(ChartBuilder::kMaxRectangles)) +
            ", so it shows the busy fraction of " + processor_groups(heat->group_size()) +
            " over buckets of time instead. For a full chart of a part of the "
            "schedule, name a window: <code>--from T --to T</code> for a time span, "
@@ -314,7 +330,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   out += "</svg><canvas id=\"overlay\"></canvas><div id=\"band\"></div><div id=\"tooltip\"></div></div>"
          "<div></div><div></div><svg id=\"x-axis\"></svg><div></div><div></div>"
          "<div class=\"axis-title\">time</div></div>\n" +
-         legend(audit, chart) + "</section>\n";
+         legend(audit, heat) + "</section>\n";
 
   if (!audit.violations.empty()) out += violation_list(audit, frame);
   if (!audit.missing_tasks.empty()) {
@@ -337,7 +353,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
                       frame.t1, "tasks ready and not started") +
          "</section>\n</main>\n";
   out += "<script id=\"chart-data\" type=\"application/json\">" +
-         chart_json(audit, chart, frame) + "</script>\n<script>\n";
+         chart_json(audit, chart, frame, heat, encoded) + "</script>\n<script>\n";
   out += kPageScript;
   out += "</script>\n</body>\n</html>\n";
   return out;

@@ -112,7 +112,7 @@
                         : Object.assign({}, full);
 
   // The tasks drawn, from data.tasks: per task (k) its id, ready, start,
-  // finish, width, colour and its rectangles first[k] to first[k + 1] - 1;
+  // finish, width, colour (as a pixel's four bytes) and its rectangles first[k] to first[k + 1] - 1;
   // per rectangle (r) its task, first row from p0 and rows.
   let T = null;
   if (data.tasks) {
@@ -120,7 +120,7 @@
     const n = data.tasks.count, m = data.tasks.rectangles;
     T = { n: n, id: new Int32Array(n), ready: new Float64Array(n), start: new Float64Array(n),
           finish: new Float64Array(n), width: new Int32Array(n), color: new Uint32Array(n),
-          css: new Array(n), first: new Int32Array(n + 1), task: new Int32Array(m),
+          first: new Int32Array(n + 1), task: new Int32Array(m),
           row: new Int32Array(m), rows: new Int32Array(m), byId: new Map() };
     let at = 0;
     const unsigned = function () {
@@ -142,7 +142,6 @@
       }
       const rgb = taskColor(id);
       T.color[k] = 0xff000000 | rgb[2] << 16 | rgb[1] << 8 | rgb[0];  // RGBA, little-endian
-      T.css[k] = 'rgb(' + rgb.join(',') + ')';
       T.byId.set(id, k);
     }
     T.first[n] = r;
