@@ -179,6 +179,33 @@ TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   EXPECT_NE(page.find("<path d=\"M0 160H500V10H1000\""), std::string::npos);
 }
 
+TEST(HtmlPage, TasksTooManyBytesForThePageBecomeAHeatMap) {
+  // A million one-processor tasks of huge and scattered numbers take over
+  // 30 bytes each: more than the page carries, so it draws the heat map of
+  // their rectangles and stays small.
+  constexpr std::int32_t kTasks = 1'000'000;
+  constexpr std::int32_t kM = 2'000'000'000;
+  Audit audit;
+  audit.m = kM;
+  audit.scheduled.reserve(kTasks);
+  ChartBuilder chart({});
+  chart.start(kM, 0, 2'000'000'000);
+  for (std::int32_t k = 0; k < kTasks; ++k) {
+    const std::int32_t start = (k % 2 == 0 ? 1'000'000'000 : 0) + k;
+    audit.scheduled.push_back({kTasks - k, 0, 1 << 29, 1 << 30, start, start + (1 << 29)});
+    const std::int32_t p = (k % 2 == 0 ? kM - 100 : 0) + k % 100;
+    const std::vector<ProcessorRange> one{{p, p}};
+    chart.add(static_cast<std::uint32_t>(k), audit.scheduled.back(), one);
+  }
+  ASSERT_FALSE(chart.heat_map().has_value());
+  const std::string page = html_page(audit, Metrics{}, chart, "t");
+  EXPECT_NE(page.find("rectangles, too many to carry in the page, so it shows the busy fraction"),
+            std::string::npos);
+  EXPECT_NE(page.find("\"heat\": {"), std::string::npos);
+  EXPECT_EQ(page.find("\"tasks\": {"), std::string::npos);
+  EXPECT_LT(page.size(), 5'000'000u);
+}
+
 TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
   // The build embeds page.css as it is, and page.js from its first line of
   // code: the comment that opens it is for readers of the source.
