@@ -177,8 +177,22 @@
     }
   }
 
+  // The box of rectangle r in a canvas of w x h pixels showing the view:
+  // whole pixels, at least one each way, clipped to the canvas; null when
+  // out of it.
+  function boxOf(r, w, h) {
+    const k = T.task[r], kx = w / view.w, ky = h / view.h;
+    const a = Math.max(T.start[k] - data.t0, 0), b = Math.min(T.finish[k] - data.t0, data.span);
+    const x0 = Math.round((a - view.x) * kx);
+    const x1 = Math.max(Math.round((b - view.x) * kx), x0 + 1);
+    const y0 = Math.round((T.row[r] - view.y) * ky);
+    const y1 = Math.max(Math.round((T.row[r] + T.rows[r] - view.y) * ky), y0 + 1);
+    if (x1 <= 0 || x0 >= w || y1 <= 0 || y0 >= h) return null;
+    return [Math.max(x0, 0), Math.max(y0, 0), Math.min(x1, w), Math.min(y1, h)];
+  }
   // Calls back each rectangle of the tasks that the view shows, with its box
-  // in the canvas's pixels (w x h): whole pixels, at least one each way.
+  // as boxOf() gives it (the same arithmetic, inline: this runs over every
+  // rectangle at each redraw).
   function eachVisible(w, h, back) {
     const kx = w / view.w, ky = h / view.h;
     for (let k = 0; k < T.n; k++) {
@@ -209,8 +223,10 @@
   // pixels is written at once, so the pixels are laid out column after
   // column when the rectangles are narrower than they are tall (a whole
   // schedule: a pixel's width holds many tasks), row after row otherwise,
-  // and copied into the image row after row.
-  let image = null, pixels = null, owner = null, byColumn = false;
+  // and copied into the image row after row. Which of the two is told by the
+  // frame before (the first shows the whole schedule: columns).
+  let image = null, pixels = null, owner = null, byColumn = false, nextByColumn = true;
+  let lastColumn = null, lastBottom = null;
   function drawTasks() {
     if (!T || !data.canvas) return;
     fitCanvas(taskCanvas);
@@ -221,14 +237,30 @@
       pixels = new Uint32Array(w * h);
       owner = new Int32Array(w * h);
     }
-    let across = 0, down = 0;
-    eachVisible(w, h, function (k, r, x0, y0, x1, y1) { across += y1 - y0; down += x1 - x0; });
-    byColumn = down < across;
+    byColumn = nextByColumn;
     pixels.fill(0);
     owner.fill(-1);
-    let drawn = 0;
+    // A rectangle one pixel wide whose box is the last one drawn from its
+    // top pixel is not drawn again: at the whole schedule's view hundreds of
+    // tasks fall on one pixel, and the first keeps it.
+    if (!lastColumn || lastColumn.length !== h) {
+      lastColumn = new Int32Array(h);
+      lastBottom = new Int32Array(h);
+    }
+    lastColumn.fill(-1);
+    let drawn = 0, across = 0, down = 0;
+    labels = [];
     eachVisible(w, h, function (k, r, x0, y0, x1, y1) {
       const color = T.color[k];
+      across += y1 - y0;
+      down += x1 - x0;
+      drawn++;
+      if (x1 - x0 === 1) {
+        if (lastColumn[y0] === x0 && lastBottom[y0] === y1) return;
+        lastColumn[y0] = x0;
+        lastBottom[y0] = y1;
+      }
+      label(k, x0, y0, x1, y1);
       if (byColumn) {
         for (let x = x0; x < x1; x++) {
           pixels.fill(color, x * h + y0, x * h + y1);
@@ -240,8 +272,8 @@
           owner.fill(r, y * w + x0, y * w + x1);
         }
       }
-      drawn++;
     });
+    nextByColumn = down < across;
     const out = new Uint32Array(image.data.buffer);
     if (byColumn) {
       for (let x = 0; x < w; x++) {
@@ -261,37 +293,51 @@
   // Above the tasks: each task's id inside its rectangles where it fits, and
   // the outlines of the hovered task's rectangles (and, on the canvas, of the
   // task the first violation's line overlaps).
+  // The ids written on the chart: [text, x, y] in the overlay's pixels, at
+  // most 2,000, gathered while the tasks are drawn.
+  let labels = [];
+  function label(k, x0, y0, x1, y1) {
+    const ratio = window.devicePixelRatio || 1;
+    if (labels.length >= 2000 || y1 - y0 < 13 * ratio || x1 - x0 < 13 * ratio) return;
+    const text = String(T.id[k]);
+    if (x1 - x0 >= text.length * 7 * ratio + 6) labels.push([text, (x0 + x1) / 2, (y0 + y1) / 2]);
+  }
   let hovered = -1;
-  function drawOverlay() {
-    if (!T) return;
+  // `again`: the view changed, so the labels are gathered anew (the canvas
+  // gathered them while drawing the tasks).
+  function drawOverlay(again) {
+    if (!T) return 0;
     const ratio = fitCanvas(overlay);
     const w = overlay.width, h = overlay.height;
     const context = overlay.getContext('2d');
     context.clearRect(0, 0, w, h);
+    if (again && !data.canvas) {
+      labels = [];
+      eachVisible(w, h, function (k, r, x0, y0, x1, y1) { label(k, x0, y0, x1, y1); });
+    }
     context.font = Math.round(11 * ratio) + 'px sans-serif';
     context.textAlign = 'center';
     context.textBaseline = 'middle';
     context.fillStyle = '#000';
-    const digit = 7 * ratio, tall = 13 * ratio;
-    let labels = 0;
-    const outlines = [];
-    const conflict = data.canvas && data.conflict !== undefined ? T.byId.get(data.conflict) : -1;
-    eachVisible(w, h, function (k, r, x0, y0, x1, y1) {
-      if (data.canvas && (k === hovered || k === conflict)) outlines.push([k, x0, y0, x1, y1]);
-      if (labels >= 2000 || y1 - y0 < tall || x1 - x0 < digit + 6) return;
-      const text = String(T.id[k]);
-      if (x1 - x0 >= text.length * digit + 6) {
-        context.fillText(text, (x0 + x1) / 2, (y0 + y1) / 2);
-        labels++;
-      }
-    });
+    for (const l of labels) context.fillText(l[0], l[1], l[2]);
+    if (!data.canvas) return 0;
+    // On the canvas, the hovered task and the one the violation's line met
+    // are outlined here.
     context.lineWidth = 2 * ratio;
     context.strokeStyle = '#000';
-    for (const o of outlines) {
-      context.strokeRect(o[1] + ratio, o[2] + ratio, Math.max(o[3] - o[1] - 2 * ratio, 1),
-                         Math.max(o[4] - o[2] - 2 * ratio, 1));
+    let outlined = 0;
+    const conflict = data.conflict !== undefined ? T.byId.get(data.conflict) : undefined;
+    for (const k of [hovered, conflict]) {
+      if (k === undefined || k < 0) continue;
+      for (let r = T.first[k]; r < T.first[k + 1]; r++) {
+        const box = boxOf(r, w, h);
+        if (!box) continue;
+        context.strokeRect(box[0] + ratio, box[1] + ratio, Math.max(box[2] - box[0] - 2 * ratio, 1),
+                           Math.max(box[3] - box[1] - 2 * ratio, 1));
+        if (k === hovered) outlined++;
+      }
     }
-    return outlines.filter(function (o) { return o[0] === hovered; }).length;
+    return outlined;
   }
   // Outlines every rectangle of task k (-1: none), wherever its processors are.
   function hover(k) {
@@ -305,7 +351,7 @@
       for (const shape of shapes.get(T.id[k])) shape.classList.add('hover');
       outlined = shapes.get(T.id[k]).length;
     }
-    const onCanvas = drawOverlay();
+    const onCanvas = drawOverlay(false);
     if (data.canvas) outlined = onCanvas;
     if (k >= 0) plot.dataset.hover = T.id[k] + ' ' + outlined;
     else delete plot.dataset.hover;
@@ -334,16 +380,22 @@
     const w = data.canvas ? taskCanvas.width : plot.clientWidth;
     const h = data.canvas ? taskCanvas.height : plot.clientHeight;
     let found = null;
-    eachVisible(w, h, function (kk, r, x0, y0, x1, y1) {
-      if (found || kk !== k) return;
-      for (let y = y0; y < y1 && !found; y++) {
-        for (let x = x0; x < x1 && !found; x++) {
-          if (data.canvas && ownerAt(x, y) !== r) continue;
+    for (let r = T.first[k]; r < T.first[k + 1] && !found; r++) {
+      const b = boxOf(r, w, h);
+      if (!b) continue;
+      if (!data.canvas) {  // the middle of the shape
+        found = { x: box.left + plot.clientLeft + (b[0] + b[2]) / 2 / w * plot.clientWidth,
+                  y: box.top + plot.clientTop + (b[1] + b[3]) / 2 / h * plot.clientHeight };
+        break;
+      }
+      for (let y = b[1]; y < b[3] && !found; y++) {
+        for (let x = b[0]; x < b[2] && !found; x++) {
+          if (ownerAt(x, y) !== r) continue;
           found = { x: box.left + plot.clientLeft + (x + 0.5) / w * plot.clientWidth,
                     y: box.top + plot.clientTop + (y + 0.5) / h * plot.clientHeight };
         }
       }
-    });
+    }
     return found;
   }
 
@@ -442,7 +494,7 @@
                      view.w * data.sx + ' ' + view.h * data.sy);
     drawHeat();
     drawTasks();
-    drawOverlay();
+    drawOverlay(true);
     axis(document.getElementById('x-axis'), true);
     axis(document.getElementById('y-axis'), false);
     document.getElementById('view').textContent = viewText();
