@@ -179,6 +179,33 @@ TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   EXPECT_NE(page.find("<path d=\"M0 160H500V10H1000\""), std::string::npos);
 }
 
+TEST(HtmlPage, OpensOnTheFirstViolation) {
+  // The view, in time from t0 and rows from p0: from the start of the task
+  // met or the ready time to the line's finish, a quarter (at least 5) more
+  // on each side, and two rows around the line's, within the chart.
+  const struct {
+    const char* name;
+    const char* schedule;
+    const char* focus;
+  } cases[] = {
+      {"overlap: from the task met", "1 0 10 1 2\n2 5 25 2\n", "\"focus\": [0, 0, 25, 5]"},
+      {"before ready: from the start, the chart from 1", "2 1 21 3\n", "\"focus\": [0, 1, 20, 4]"},
+      {"passed: the whole chart", "1 0 10 1 2\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    const Drawn drawn = draw(kTrace, c.schedule);
+    const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
+                                       drawn.chart, "t");
+    if (c.focus == nullptr) {
+      EXPECT_EQ(page.find("\"focus\""), std::string::npos) << c.name;
+      EXPECT_EQ(page.find("id=\"focus-note\""), std::string::npos) << c.name;
+    } else {
+      EXPECT_NE(page.find(c.focus), std::string::npos) << c.name;
+      EXPECT_NE(page.find("id=\"focus-note\""), std::string::npos) << c.name;
+    }
+  }
+}
+
 TEST(HtmlPage, TasksTooManyBytesForThePageBecomeAHeatMap) {
   // A million one-processor tasks of huge and scattered numbers take over
   // 30 bytes each: more than the page carries, so it draws the heat map of

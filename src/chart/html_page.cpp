@@ -99,7 +99,8 @@ const LineViolation* first_drawn_violation(const Audit& audit) {
 // The view the page opens on when a line failed: {x, y, w, h} in the
 // script's units (time from t0, rows from p0), from the start of the task
 // the line met (or the ready time it started before) to the line's finish,
-// over the line's processors, with a margin; within the chart.
+// over the line's processors, with a margin; within the chart. None when
+// no line failed, or it lies outside the window given.
 std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
                                                            const ChartFrame& frame) {
   const LineViolation* v = first_drawn_violation(audit);
@@ -127,6 +128,7 @@ std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
   const std::int64_t x1 = std::min<std::int64_t>(to + time_margin - frame.t0, frame.t1 - frame.t0);
   const std::int64_t y0 = std::max<std::int64_t>(low - row_margin - frame.p0, 0);
   const std::int64_t y1 = std::min<std::int64_t>(high + 1 + row_margin - frame.p0, frame.rows());
+  if (x1 <= x0) return std::nullopt;  // the line lies outside the window given
   return std::array<std::int64_t, 4>{x0, y0, std::max<std::int64_t>(x1 - x0, 1),
                                      std::max<std::int64_t>(y1 - y0, 1)};
 }
@@ -314,7 +316,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   out += "<div class=\"controls\">Wheel: zoom in time (Shift+wheel: processors). Drag: zoom to "
          "a box. Shift+drag, or the arrow keys once the chart was clicked: pan. <button id=\"reset\">Reset</button> "
          "<span id=\"view\"></span>";
-  if (first_drawn_violation(audit) != nullptr) {
+  if (violation_focus(audit, frame)) {
     out += " <span id=\"focus-note\">Showing the first violation; Reset shows the whole "
            "schedule.</span>";
   }
