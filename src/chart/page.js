@@ -45,7 +45,8 @@
  *                    start of the task the line met (or the ready time it
  *                    started before) to the line's finish, over the line's
  *                    processors, with a margin (violation_focus())
- * or, when it is a heat map (past ChartBuilder::kMaxRectangles rectangles),
+ * or, when it is a heat map (past ChartBuilder::kMaxRectangles rectangles, or
+ * when the tasks would take more than 20 MB of bytes: kMaxEncodedBytes),
  *   heat    object   the busy fraction of groups of processors over buckets
  *                    of time (HeatMap, chart.h):
  *     x0        integer  the start of the first bucket, from t0
