@@ -15,6 +15,7 @@
 #include <iterator>
 #include <cctype>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -282,18 +283,143 @@ TEST_F(Browser, ALongScheduleIsDrawnWhereItBelongs) {
   EXPECT_LE(std::stoi(body.substr(off + 17)), 2) << body;
 }
 
-TEST_F(Browser, LargeScheduleAsAHeatMap) {
+// A script added before </body> of `name`'s page (written as probed.html)
+// that ends by setting data-probe on <body>; returns that text.
+std::string probe_text(const std::string& after) {
+  const std::string body = tag(after, "<body");
+  const std::size_t at = body.find("data-probe=\"");
+  if (at == std::string::npos) return "no probe: " + body;
+  return body.substr(at + 12, body.find('"', at + 12) - at - 12);
+}
+
+// The hit-test of the page, whichever way it draws its tasks: the first task
+// found on a grid of points over the chart, then a point rectOf() gives for
+// it, where taskAt() must name it again; and the hover there.
+const std::string kHitProbe = R"(
+    const chart = window.tessivoChart;
+    document.getElementById('plot').scrollIntoView();  // points out of the window hit nothing
+    const box = document.getElementById('plot').getBoundingClientRect();
+    let found = null;
+    for (let i = 1; i < 40 && found === null; i++) {
+      for (let j = 1; j < 40 && found === null; j++) {
+        found = chart.taskAt(box.left + box.width * i / 40, box.top + box.height * j / 40);
+      }
+    }
+    const point = found === null ? null : chart.rectOf(found);
+    const again = point ? chart.taskAt(point.x, point.y) : null;
+    const outside = chart.taskAt(box.left - 10, box.top - 10);
+    const hit = 'found ' + (found !== null) + ', again ' + (again === found) + ', outside ' + outside;
+)";
+
+// Hovers task `id` where rectOf() finds it; the probe's text then holds
+// #plot's data-hover.
+const std::string kHoverProbe = R"(
+    function hoverTask(id) {
+      document.getElementById('plot').scrollIntoView();
+      const point = window.tessivoChart.rectOf(id);
+      if (!point) return 'task ' + id + ' not in view';
+      const target = document.elementFromPoint(point.x, point.y);
+      target.dispatchEvent(new MouseEvent('mousemove', { clientX: point.x, clientY: point.y,
+                                                         bubbles: true }));
+      return 'hover ' + document.getElementById('plot').dataset.hover + ', outlined ' +
+          document.querySelectorAll('#gantt rect.task.hover').length;
+    }
+)";
+
+TEST_F(Browser, OverlapOpensOnTheViolationWithALegend) {
+  // Task 3 runs far later on processors 7 and 12 (two rectangles); task 2's
+  // line overlaps task 1 on processor 2.
+  write("trace.swf", "; MaxJobs: 3\n; MaxProcs: 20\n1 0 0 10 2\n2 5 0 20 1\n3 0 0 50 2\n");
+  write("schedule.txt", "3 400 450 7 12\n1 0 10 1 2\n2 5 25 2\n");
+  ASSERT_EQ(report({"--html", "overlap.html", "trace.swf", "schedule.txt"}), 1);
+  std::string page = read_file(dir_ / "overlap.html");
+  page.replace(page.rfind("</body>"), 7, "<script>" + kHoverProbe + R"(
+    const note = () => document.getElementById('focus-note');
+    const opened = document.getElementById('view').textContent + ' (' + note().textContent + ')';
+    document.getElementById('reset').click();
+    const whole = document.getElementById('view').textContent + ', note hidden ' + note().hidden;
+    document.body.dataset.probe = opened + '; ' + whole + '; ' + hoverTask(3);
+  </script></body>)");
+  write("probed.html", page);
+  const std::string after = dom("probed.html");
+  // The view runs from task 1's start to the line's finish, with a margin
+  // of a quarter, over processor 2 and two on each side; Reset shows times 0
+  // to 450 and processors 0 to 20. Hovering task 3 outlines both of its
+  // rectangles.
+  EXPECT_EQ(probe_text(after),
+            "time 0 to 31, processors 0 to 4 (Showing the first violation; Reset shows the whole "
+            "schedule.); time 0 to 450, processors 0 to 20, note hidden true; hover 3 2, "
+            "outlined 2");
+  // The legend explains the task colours, the red mark and the black outline.
+  const std::size_t legend = after.find("<ul class=\"chart-legend\" id=\"legend\">");
+  ASSERT_NE(legend, std::string::npos);
+  const std::string items = after.substr(legend, after.find("</ul>", legend) - legend);
+  EXPECT_EQ(count(items, "<li>"), 3u) << items;
+  EXPECT_NE(items.find("the first violation"), std::string::npos) << items;
+  EXPECT_NE(items.find("black outline: task 1"), std::string::npos) << items;
+  // Axis titles on the chart and on both plots.
+  EXPECT_EQ(count(after, "<div class=\"axis-title\">time</div>"), 3u);
+  EXPECT_NE(after.find("<div class=\"axis-title y-title\">processor</div>"), std::string::npos);
+  EXPECT_NE(after.find("<div class=\"axis-title y-title\">busy processors / m</div>"),
+            std::string::npos);
+}
+
+TEST_F(Browser, ALargeScheduleIsDrawnOnACanvas) {
   const fs::path trace = dir_ / "large.swf";
   const fs::path schedule = dir_ / "large.schedule";
   ASSERT_EQ(run({TESSIVO_GEN_SYNTHETIC, "--tasks", "60000", "--procs", "64", "--seed", "3",
                  "--trace", trace.string(), "--schedule", schedule.string()}),
             0);
+  // A task whose processors make two runs or more, and its start and finish.
+  std::ifstream lines(schedule);
+  std::string line;
+  std::string id, start, finish;
+  int runs = 0;
+  while (runs < 2 && std::getline(lines, line)) {
+    std::istringstream fields(line);
+    fields >> id >> start >> finish;
+    runs = 0;
+    long previous = -2, p = 0;
+    while (fields >> p) {
+      if (p != previous + 1) ++runs;
+      previous = p;
+    }
+  }
+  ASSERT_GE(runs, 2) << "no task on processors apart";
   ASSERT_EQ(report({"--html", "large.html", trace.string(), schedule.string()}), 0);
-  const std::string page = read_file(dir_ / "large.html");
+  std::string page = read_file(dir_ / "large.html");
   expect_self_contained(page, "large.html");
-  EXPECT_NE(page.find("more than 50000"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"note\""), std::string::npos);  // no heat map
+  page.replace(page.rfind("</body>"), 7, "<script>" + kHitProbe + kHoverProbe + R"(
+    chart.zoomTo({ x: )" + start + R"( - 10, y: 0, w: )" + finish + " - " + start + R"( + 20, h: 65 });
+    document.body.dataset.probe = hit + '; ' + hoverTask()" + id + R"();
+  </script></body>)");
+  write("probed.html", page);
+  const std::string after = dom("probed.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos);
+  EXPECT_EQ(count(after, "<rect class=\"task"), 0u);
+  const std::string canvas = tag(after, "<canvas id=\"tasks\"");
+  const std::size_t drawn = canvas.find("data-drawn=\"");
+  ASSERT_NE(drawn, std::string::npos) << "the tasks were not drawn: " << canvas;
+  EXPECT_GT(std::stoi(canvas.substr(drawn + 12)), 0) << canvas;
+  EXPECT_EQ(probe_text(after), "found true, again true, outside null; hover " + id + " " +
+                                   std::to_string(runs) + ", outlined 0");
+  expect_painted("large.html");
+}
+
+TEST_F(Browser, AScheduleOfMoreThanAMillionRectanglesAsAHeatMap) {
+  const fs::path trace = dir_ / "huge.swf";
+  const fs::path schedule = dir_ / "huge.schedule";
+  ASSERT_EQ(run({TESSIVO_GEN_SYNTHETIC, "--tasks", "1000100", "--procs", "8", "--max-size", "1",
+                 "--max-runtime", "100", "--seed", "3", "--trace", trace.string(), "--schedule", schedule.string()}),
+            0);
+  ASSERT_EQ(report({"--html", "huge.html", trace.string(), schedule.string()}), 0);
+  const std::string page = read_file(dir_ / "huge.html");
+  expect_self_contained(page, "huge.html");
+  EXPECT_NE(page.find("more than 1000000, so it shows the busy fraction of single processors"),
+            std::string::npos);
   EXPECT_NE(page.find("--processors A-B"), std::string::npos);
-  const std::string after = dom("large.html");
+  const std::string after = dom("huge.html");
   EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos);
   EXPECT_EQ(count(after, "<rect class=\"task"), 0u);
   // The script drew the heat map: groups x buckets.
@@ -301,13 +427,38 @@ TEST_F(Browser, LargeScheduleAsAHeatMap) {
   const std::size_t drawn = canvas.find("data-drawn=\"");
   ASSERT_NE(drawn, std::string::npos) << "the heat map was not drawn: " << canvas;
   EXPECT_GT(std::stoi(canvas.substr(drawn + 12)), 0) << canvas;
-  expect_painted("large.html");
+  expect_painted("huge.html");
 
   // A window of it is drawn task by task again.
   ASSERT_EQ(report({"--html", "window.html", "--from", "0", "--to", "20000", "--processors",
-                    "0-15", trace.string(), schedule.string()}),
+                    "0-3", trace.string(), schedule.string()}),
             0);
   EXPECT_GT(count(read_file(dir_ / "window.html"), "<rect class=\"task"), 0u);
+}
+
+// The FCFS schedule of a real trace of 79,325 rectangles: drawn task by
+// task, and the hit-test finds them. Skipped without the traces.
+TEST_F(Browser, ARealTraceShowsItsTasks) {
+  const fs::path trace = fs::path(TESSIVO_TRACES_DIR) / "KTH-SP2-log.swf.gz";
+  if (!fs::exists(trace)) GTEST_SKIP() << trace << " is absent";
+  const fs::path schedule = dir_ / "kth.fcfs";
+  ASSERT_EQ(run({TESSIVO_SCHEDULE_BINARY, "--policy", "fcfs", trace.string(), "-o",
+                 schedule.string()}),
+            0);
+  ASSERT_EQ(report({"--html", "kth.html", trace.string(), schedule.string()}), 0);
+  std::string page = read_file(dir_ / "kth.html");
+  EXPECT_EQ(page.find("class=\"note\""), std::string::npos);  // no heat map
+  page.replace(page.rfind("</body>"), 7, "<script>" + kHitProbe +
+                                             "document.body.dataset.probe = hit;</script></body>");
+  write("probed.html", page);
+  const std::string after = dom("probed.html");
+  EXPECT_NE(after.find("data-ready=\"1\""), std::string::npos);
+  const std::string canvas = tag(after, "<canvas id=\"tasks\"");
+  const std::size_t drawn = canvas.find("data-drawn=\"");
+  ASSERT_NE(drawn, std::string::npos) << "the tasks were not drawn: " << canvas;
+  EXPECT_GT(std::stoi(canvas.substr(drawn + 12)), 10000) << canvas;
+  EXPECT_EQ(tag(after, "<canvas id=\"heat\"").find("data-drawn"), std::string::npos);
+  EXPECT_EQ(probe_text(after), "found true, again true, outside null");
 }
 
 TEST_F(Browser, ComparisonPage) {

@@ -94,11 +94,12 @@ TEST(ViolationMark, EachCheckIsDrawnWhereItFailed) {
   }
 }
 
-TEST(ViolationMark, AHeatMapOutlinesTheTaskMetWhereItMeetsTheLine) {
-  // 50,001 tasks of one processor each, one after another on processors 0
+TEST(ViolationMark, TasksNotDrawnAsShapesHaveTheTaskMetOutlinedWhereItMeetsTheLine) {
+  // 50,001 tasks of one processor each (more than are drawn as shapes: a
+  // heat map, or the page's canvas), one after another on processors 0
   // to 9, then a line over task 1's interval on processors 1 to 3, of which
   // task 1 holds 1 and 2.
-  const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxRectangles) + 2;
+  const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxShapes) + 2;
   std::string trace = "; MaxJobs: " + std::to_string(tasks) + "\n; MaxProcs: 9\n";
   std::string schedule = "1 0 10 1 2\n";
   trace += "1 0 0 10 2\n";
@@ -111,7 +112,7 @@ TEST(ViolationMark, AHeatMapOutlinesTheTaskMetWhereItMeetsTheLine) {
   trace += std::to_string(tasks) + " 0 0 10 3\n";
   schedule += std::to_string(tasks) + " 5 15 1 2 3\n";
   const Drawn drawn = draw(trace, schedule);
-  ASSERT_TRUE(drawn.chart.heat_map().has_value());
+  ASSERT_FALSE(drawn.chart.drawn_as_shapes());
   const std::string drawing = mark(drawn);
   EXPECT_NE(drawing.find("<rect class=\"conflict\" data-task=\"1\" x=\"0\" y=\"1\" width=\"10\" "
                          "height=\"2\" fill=\"none\""),
@@ -198,6 +199,60 @@ TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   EXPECT_NE(page.find("tasks ready and not started: at most 1, from time 0 to 10"),
             std::string::npos);
   EXPECT_NE(page.find("<path d=\"M0 160H500V10H1000\""), std::string::npos);
+}
+
+TEST(HtmlPage, OpensOnTheFirstViolation) {
+  // The view, in time from t0 and rows from p0: from the start of the task
+  // met or the ready time to the line's finish, a quarter (at least 5) more
+  // on each side, and two rows around the line's, within the chart.
+  const struct {
+    const char* name;
+    const char* schedule;
+    const char* focus;
+  } cases[] = {
+      {"overlap: from the task met", "1 0 10 1 2\n2 5 25 2\n", "\"focus\": [0, 0, 25, 5]"},
+      {"before ready: from the start, the chart from 1", "2 1 21 3\n", "\"focus\": [0, 1, 20, 4]"},
+      {"passed: the whole chart", "1 0 10 1 2\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    const Drawn drawn = draw(kTrace, c.schedule);
+    const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
+                                       drawn.chart, "t");
+    if (c.focus == nullptr) {
+      EXPECT_EQ(page.find("\"focus\""), std::string::npos) << c.name;
+      EXPECT_EQ(page.find("id=\"focus-note\""), std::string::npos) << c.name;
+    } else {
+      EXPECT_NE(page.find(c.focus), std::string::npos) << c.name;
+      EXPECT_NE(page.find("id=\"focus-note\""), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(HtmlPage, TasksTooManyBytesForThePageBecomeAHeatMap) {
+  // A million one-processor tasks of huge and scattered numbers take over
+  // 30 bytes each: more than the page carries, so it draws the heat map of
+  // their rectangles and stays small.
+  constexpr std::int32_t kTasks = 1'000'000;
+  constexpr std::int32_t kM = 2'000'000'000;
+  Audit audit;
+  audit.m = kM;
+  audit.scheduled.reserve(kTasks);
+  ChartBuilder chart({});
+  chart.start(kM, 0, 2'000'000'000);
+  for (std::int32_t k = 0; k < kTasks; ++k) {
+    const std::int32_t start = (k % 2 == 0 ? 1'000'000'000 : 0) + k;
+    audit.scheduled.push_back({kTasks - k, 0, 1 << 29, 1 << 30, start, start + (1 << 29)});
+    const std::int32_t p = (k % 2 == 0 ? kM - 100 : 0) + k % 100;
+    const std::vector<ProcessorRange> one{{p, p}};
+    chart.add(static_cast<std::uint32_t>(k), audit.scheduled.back(), one);
+  }
+  ASSERT_FALSE(chart.heat_map().has_value());
+  const std::string page = html_page(audit, Metrics{}, chart, "t");
+  EXPECT_NE(page.find("rectangles, too many to carry in the page, so it shows the busy fraction"),
+            std::string::npos);
+  EXPECT_NE(page.find("\"heat\": {"), std::string::npos);
+  EXPECT_EQ(page.find("\"tasks\": {"), std::string::npos);
+  EXPECT_LT(page.size(), 5'000'000u);
 }
 
 TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {

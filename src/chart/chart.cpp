@@ -130,6 +130,16 @@ void ChartBuilder::add(std::uint32_t task_index, const ScheduledTask& task,
   }
 }
 
+const HeatMap* ChartBuilder::shapes_heat_map() const {
+  if (heat_) return &*heat_;
+  if (drawn_as_shapes()) return nullptr;
+  if (!shapes_heat_) {
+    shapes_heat_.emplace(first_processor_, last_processor_, origin_, width_);
+    for (const TaskRect& r : rectangles_) shapes_heat_->add(r.first, r.last, r.start, r.finish);
+  }
+  return &*shapes_heat_;
+}
+
 void ChartBuilder::to_heat_map() {
   heat_.emplace(first_processor_, last_processor_, origin_, width_);
   for (const TaskRect& r : rectangles_) heat_->add(r.first, r.last, r.start, r.finish);

@@ -78,10 +78,16 @@ class HeatMap {
 
 // Gathers a chart while the audit goes: the rectangles of the lines that
 // passed, within the window, until there are more than kMaxRectangles; then
-// the heat map. Memory stays bounded whatever the schedule.
+// the heat map. Memory stays bounded whatever the schedule (32 bytes a
+// rectangle at the most, 32 MB).
+//
+// Up to kMaxShapes rectangles a chart is drawn as one SVG shape each (the
+// page, the SVG file, the comparison page); past that the page draws them
+// on a canvas, and the SVG file and the comparison page draw shapes_heat_map().
 class ChartBuilder {
  public:
-  static constexpr std::size_t kMaxRectangles = 50000;
+  static constexpr std::size_t kMaxRectangles = 1'000'000;
+  static constexpr std::size_t kMaxShapes = 50'000;
 
   explicit ChartBuilder(ChartWindow window) : window_(window) {}
 
@@ -98,6 +104,13 @@ class ChartBuilder {
   const std::vector<TaskRect>& rectangles() const { return rectangles_; }
   const std::optional<HeatMap>& heat_map() const { return heat_; }
   std::int64_t rectangles_seen() const { return seen_; }
+  // Whether every rectangle is drawn as a shape of its own: no heat map, and
+  // at most kMaxShapes rectangles.
+  bool drawn_as_shapes() const { return !heat_ && rectangles_.size() <= kMaxShapes; }
+  // The heat map that stands for the tasks where they are not drawn as
+  // shapes: heat_map(), else one made from the rectangles (once, on the
+  // first call); null when they are drawn as shapes.
+  const HeatMap* shapes_heat_map() const;
 
  private:
   void to_heat_map();
@@ -110,6 +123,7 @@ class ChartBuilder {
   std::int64_t width_ = 1;
   std::vector<TaskRect> rectangles_;
   std::optional<HeatMap> heat_;
+  mutable std::optional<HeatMap> shapes_heat_;
   std::int64_t seen_ = 0;
 };
 

@@ -128,6 +128,7 @@ ChartFrame chart_frame(const Audit& audit, const ChartBuilder& chart) {
 
 void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder& chart,
                        const ChartScale& scale, bool scaling_strokes) {
+  if (!chart.drawn_as_shapes()) return;
   const LineViolation* violation = drawable_violation(audit);
   std::optional<std::int64_t> conflict;
   if (violation != nullptr) conflict = violation->conflict;
@@ -176,9 +177,9 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
            " fill=\"#ff0000\" fill-opacity=\"0.6\"" + stroke + "/>\n";
     drawn = true;
   }
-  // A heat map draws no task: the conflicting one is outlined here, where
-  // it meets the line.
-  if (chart.heat_map() && v->conflict) {
+  // Where the tasks are not drawn as shapes (a heat map, a canvas), the
+  // conflicting one is outlined here, where it meets the line.
+  if (!chart.drawn_as_shapes() && v->conflict) {
     for (const ProcessorRange& range : v->conflict_ranges) {
       const ProcessorRange shown = visible(range);
       if (shown.first > shown.last) continue;
@@ -242,6 +243,11 @@ void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& 
   }
 }
 
+std::string processor_groups(std::int64_t group_size) {
+  return group_size == 1 ? "single processors"
+                         : "groups of " + std::to_string(group_size) + " processors";
+}
+
 std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::string& title) {
   const ChartFrame frame = chart_frame(audit, chart);
   constexpr double kLeft = 80;
@@ -273,7 +279,7 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
   out += "<clipPath id=\"plot\"><rect x=\"" + coordinate(kLeft) + "\" y=\"" + coordinate(kTop) +
          "\" width=\"" + coordinate(kWidth) + "\" height=\"" + coordinate(kHeight) +
          "\"/></clipPath>\n<g clip-path=\"url(#plot)\">\n";
-  if (const auto& heat = chart.heat_map()) {
+  if (const HeatMap* heat = chart.shapes_heat_map()) {
     append_heat_cells(out, *heat, scale);
   } else {
     append_task_rects(out, audit, chart, scale, false);

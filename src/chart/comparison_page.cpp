@@ -426,10 +426,12 @@ std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, std::siz
   out += "<p class=\"series-label\">" + xml_escape(s.label) + ": <span class=\"gantt-view\">time " +
          std::to_string(frame.t0) + " to " + std::to_string(frame.t1) + ", processors " +
          std::to_string(frame.p0) + " to " + std::to_string(frame.p1) + "</span>";
-  if (const auto& heat = chart.heat_map()) {
-    out += "; more than " + std::to_string(ChartBuilder::kMaxRectangles) +
-           " rectangles, so the busy fraction of groups of " +
-           std::to_string(heat->group_size()) + " processors over buckets of time";
+  if (const HeatMap* heat = chart.shapes_heat_map()) {
+    out += "; more than " +
+           std::to_string(chart.heat_map() ? ChartBuilder::kMaxRectangles
+                                           : ChartBuilder::kMaxShapes) +
+           " rectangles, so the busy fraction of " + processor_groups(heat->group_size()) +
+           " over buckets of time";
   }
   out += "; wheel: zoom in time, Shift+wheel: in processors, double click: the whole "
          "chart</p>\n<svg class=\"gantt-chart\" viewBox=\"0 0 " +
@@ -438,7 +440,7 @@ std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, std::siz
          "\" preserveAspectRatio=\"none\" data-t0=\"" + std::to_string(frame.t0) +
          "\" data-p0=\"" + std::to_string(frame.p0) + "\" data-sx=\"" +
          shortest_decimal(scale.sx) + "\" data-sy=\"" + shortest_decimal(scale.sy) + "\">\n";
-  if (const auto& heat = chart.heat_map()) {
+  if (const HeatMap* heat = chart.shapes_heat_map()) {
     append_heat_cells(out, *heat, scale);
   } else {
     append_task_rects(out, s.audit, chart, scale, true);

@@ -1,11 +1,14 @@
 #include "chart/html_page.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 #include <cstdint>
 #include <span>
 
 #include "chart/chart_drawing.h"
+#include "chart/task_encoding.h"
 #include "chart/time_series.h"
 #include "io/text_format.h"
 #include "text_output/summary.h"
@@ -73,23 +76,130 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
   if (series.bucket > 0) {
     out += " (means over buckets of " + std::to_string(series.bucket) + ")";
   }
-  out += "</p>\n<svg class=\"series\" id=\"" + std::string(id) +
+  // The axes' titles: the value up the left, time below.
+  out += "</p>\n<div class=\"series-box\"><div class=\"axis-title y-title\">" + what +
+         "</div><svg class=\"series\" id=\"" + std::string(id) +
          "\" viewBox=\"0 0 1000 160\" preserveAspectRatio=\"none\">"
          "<path d=\"" + path + "\" fill=\"none\" stroke=\"#1f4e9a\" stroke-width=\"1.5\" "
-         "vector-effect=\"non-scaling-stroke\"/></svg>\n";
+         "vector-effect=\"non-scaling-stroke\"/></svg><div></div>"
+         "<div class=\"axis-title\">time</div></div>\n";
   return out;
+}
+
+// The most bytes of tasks a page carries (base64 makes them a third more):
+// every trace's page stays under 30 MB. The FCFS schedules of real traces
+// take 5 to 11 bytes a task, so a million rectangles fit.
+constexpr std::size_t kMaxEncodedBytes = 20'000'000;
+
+// The first violation, when the chart draws it: a line whose numbers were read.
+const LineViolation* first_drawn_violation(const Audit& audit) {
+  if (audit.violations.empty()) return nullptr;
+  const LineViolation& v = audit.violations.front();
+  return v.kind == Violation::Kind::kField ? nullptr : &v;
+}
+
+// The view the page opens on when a line failed: {x, y, w, h} in the
+// script's units (time from t0, rows from p0), from the start of the task
+// the line met (or the ready time it started before) to the line's finish,
+// over the line's processors, with a margin; within the chart. None when
+// no line failed, or it lies outside the window given.
+std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
+                                                           const ChartFrame& frame) {
+  const LineViolation* v = first_drawn_violation(audit);
+  if (v == nullptr) return std::nullopt;
+  std::int64_t from = std::min(v->start, v->finish);
+  std::int64_t to = std::max(v->start, v->finish);
+  if (v->conflict && !v->conflict_ranges.empty()) {
+    from = std::min<std::int64_t>(from, v->conflict_start);
+  }
+  if (v->ready) from = std::min<std::int64_t>(from, *v->ready);
+  std::int64_t low = frame.p0;
+  std::int64_t high = frame.p1;
+  if (v->lowest && v->highest) {
+    low = *v->lowest;
+    high = *v->highest;
+  } else if (v->bound) {
+    // No processor of the line exists: the edge it crossed.
+    low = high = v->kind == Violation::Kind::kProcessorBelowZero ? 0 : *v->bound;
+  }
+  low = std::clamp<std::int64_t>(low, frame.p0, frame.p1);
+  high = std::clamp<std::int64_t>(high, low, frame.p1);
+  const std::int64_t time_margin = std::max<std::int64_t>((to - from) / 4, 5);
+  const std::int64_t row_margin = std::max<std::int64_t>((high - low + 1) / 2, 2);
+  const std::int64_t x0 = std::max<std::int64_t>(from - time_margin - frame.t0, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(to + time_margin - frame.t0, frame.t1 - frame.t0);
+  const std::int64_t y0 = std::max<std::int64_t>(low - row_margin - frame.p0, 0);
+  const std::int64_t y1 = std::min<std::int64_t>(high + 1 + row_margin - frame.p0, frame.rows());
+  if (x1 <= x0) return std::nullopt;  // the line lies outside the window given
+  return std::array<std::int64_t, 4>{x0, y0, std::max<std::int64_t>(x1 - x0, 1),
+                                     std::max<std::int64_t>(y1 - y0, 1)};
+}
+
+// The legend of the Gantt chart: a line for each kind of mark it holds.
+std::string legend(const Audit& audit, const HeatMap* heat) {
+  const auto entry = [](const std::string& swatch, const std::string& text) {
+    return "<li><svg class=\"mark\" viewBox=\"0 0 28 14\">" + swatch + "</svg>" + text +
+           "</li>\n";
+  };
+  std::string out = "<ul class=\"chart-legend\" id=\"legend\">\n";
+  if (heat != nullptr) {
+    out += entry("<rect x=\"1\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\"/>"
+                 "<rect x=\"14\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\" "
+                 "fill-opacity=\"0.3\"/>",
+                 "busy fraction of " + processor_groups(heat->group_size()) +
+                     " over a bucket of time: the darker, the busier");
+  } else {
+    out += entry("<rect x=\"1\" y=\"1\" width=\"8\" height=\"12\" fill=\"" + task_color(1) +
+                     "\"/><rect x=\"10\" y=\"1\" width=\"8\" height=\"12\" fill=\"" +
+                     task_color(2) + "\"/><rect x=\"19\" y=\"1\" width=\"8\" height=\"12\" "
+                     "fill=\"" + task_color(3) + "\"/>",
+                 "a task from its start to its finish on a run of its processors, one colour "
+                 "per task (its id inside when it fits); hovering one outlines all of its "
+                 "rectangles");
+  }
+  const LineViolation* v = first_drawn_violation(audit);
+  if (v == nullptr) return out + "</ul>\n";
+  out += entry("<rect x=\"2\" y=\"2\" width=\"24\" height=\"10\" fill=\"#ff0000\" "
+               "fill-opacity=\"0.6\" stroke=\"#d00000\" stroke-width=\"2\"/>",
+               "the first violation: the time its line asked for, on the line's processors, "
+               "outlined in red");
+  if (v->conflict) {
+    out += entry("<rect x=\"2\" y=\"2\" width=\"24\" height=\"10\" fill=\"none\" "
+                 "stroke=\"#000\" stroke-width=\"2\"/>",
+                 "black outline: task " + std::to_string(*v->conflict) +
+                     ", which the line overlaps");
+  }
+  if (v->ready) {
+    out += entry("<line x1=\"14\" x2=\"14\" y1=\"0\" y2=\"14\" stroke=\"#d00000\" "
+                 "stroke-width=\"2\" stroke-dasharray=\"4,2\"/>",
+                 "dashed red line: the ready time of task " + std::to_string(*v->task) +
+                     ", which the line starts before");
+  } else if (v->bound) {
+    out += entry("<line x1=\"0\" x2=\"28\" y1=\"7\" y2=\"7\" stroke=\"#d00000\" "
+                 "stroke-width=\"2\"/>",
+                 "red line: the edge of the machine (processor 0 or m) that the line's "
+                 "processors cross");
+  } else if (v->ranges.empty()) {
+    out += entry("<line x1=\"14\" x2=\"14\" y1=\"0\" y2=\"14\" stroke=\"#d00000\" "
+                 "stroke-width=\"2\" stroke-dasharray=\"4,2\"/>",
+                 "dashed red line: the start of the line, which names no processor on the "
+                 "chart");
+  }
+  return out + "</ul>\n";
 }
 
 // The numbers of the chart for the script, as JSON; "<" is written escaped,
 // so that no text closes the script block.
-std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame) {
+// `heat` is the heat map drawn, if any; else `encoded` the tasks.
+std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame,
+                       const HeatMap* heat, const EncodedTasks& encoded) {
   std::string json = "{\"t0\": " + std::to_string(frame.t0) +
                      ", \"span\": " + std::to_string(frame.t1 - frame.t0) +
                      ", \"p0\": " + std::to_string(frame.p0) +
                      ", \"rows\": " + std::to_string(frame.rows()) +
                      ", \"sx\": " + json_factor(drawing_shift(frame.t1 - frame.t0)) +
                      ", \"sy\": " + json_factor(drawing_shift(frame.rows()));
-  if (const auto& heat = chart.heat_map()) {
+  if (heat != nullptr) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(heat->groups()) * heat->buckets_used());
     for (std::int32_t g = 0; g < heat->groups(); ++g) {
@@ -104,28 +214,18 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
             ", \"groupSize\": " + std::to_string(heat->group_size()) +
             ", \"cells\": \"" + base64(bytes) + "\"}";
   } else {
-    // Each task drawn: ready, start, finish, width and its processors.
-    json += ", \"tasks\": {";
-    const auto& rects = chart.rectangles();
-    bool first = true;
-    for (std::size_t k = 0; k < rects.size();) {
-      std::size_t end = k;
-      std::vector<ProcessorRange> ranges;
-      while (end < rects.size() && rects[end].task_index == rects[k].task_index) {
-        ranges.push_back({rects[end].first, rects[end].last});
-        ++end;
-      }
-      const ScheduledTask& task = audit.scheduled[rects[k].task_index];
-      std::string processors;
-      append_interval_set(processors, ranges);
-      json += std::string(first ? "" : ", ") + "\"" + std::to_string(task.id) + "\": [" +
-              std::to_string(task.ready) + ", " + std::to_string(task.start) + ", " +
-              std::to_string(task.finish) + ", " + std::to_string(task.width) + ", \"" +
-              processors + "\"]";
-      first = false;
-      k = end;
+    // Each task drawn, compactly (task_encoding.h).
+    json += std::string(", \"canvas\": ") + (chart.drawn_as_shapes() ? "false" : "true") +
+            ", \"tasks\": {\"count\": " + std::to_string(encoded.tasks) +
+            ", \"rectangles\": " + std::to_string(encoded.rectangles) +
+            ", \"bytes\": \"" + base64(encoded.bytes) + "\"}";
+    if (const LineViolation* v = first_drawn_violation(audit); v && v->conflict) {
+      json += ", \"conflict\": " + std::to_string(*v->conflict);
     }
-    json += "}";
+  }
+  if (const auto focus = violation_focus(audit, frame)) {
+    json += ", \"focus\": [" + std::to_string((*focus)[0]) + ", " + std::to_string((*focus)[1]) +
+            ", " + std::to_string((*focus)[2]) + ", " + std::to_string((*focus)[3]) + "]";
   }
   json += "}";
   std::string escaped;
@@ -197,27 +297,44 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
          table(distribution_rows(metrics), true) + "</section>\n";
 
   out += "<section><h2>Gantt chart</h2>\n";
-  if (chart.heat_map()) {
+  // The tasks as bytes for the script, unless they would make the page too
+  // large: then the heat map of the rectangles.
+  EncodedTasks encoded;
+  if (!chart.heat_map()) encoded = encode_tasks(audit, chart, frame.p0);
+  const bool too_large = encoded.bytes.size() > kMaxEncodedBytes;
+  if (too_large) encoded = EncodedTasks{};
+  const HeatMap* heat = chart.heat_map() ? &*chart.heat_map()
+                                         : too_large ? chart.shapes_heat_map() : nullptr;
+  if (heat != nullptr) {
     out += "<p class=\"note\">The chart would hold " + std::to_string(chart.rectangles_seen()) +
-           " rectangles, more than " + std::to_string(ChartBuilder::kMaxRectangles) +
-           ", so it shows the busy fraction of groups of " +
-           std::to_string(chart.heat_map()->group_size()) +
-           " processors over buckets of time instead. For a full chart of a part of the "
+           " rectangles, " +
+           (too_large ? "too many to carry in the page"
+                      : "more than " + std::to_string(ChartBuilder::kMaxRectangles)) +
+           ", so it shows the busy fraction of " + processor_groups(heat->group_size()) +
+           " over buckets of time instead. For a full chart of a part of the "
            "schedule, name a window: <code>--from T --to T</code> for a time span, "
            "<code>--processors A-B</code> for a range of processors.</p>\n";
   }
   out += "<div class=\"controls\">Wheel: zoom in time (Shift+wheel: processors). Drag: zoom to "
          "a box. Shift+drag, or the arrow keys once the chart was clicked: pan. <button id=\"reset\">Reset</button> "
-         "<span id=\"view\"></span></div>\n"
-         "<div id=\"chart-box\"><svg id=\"y-axis\"></svg><div id=\"plot\" tabindex=\"0\">"
-         "<canvas id=\"heat\"></canvas>\n<svg id=\"gantt\" viewBox=\"0 0 " +
+         "<span id=\"view\"></span>";
+  if (violation_focus(audit, frame)) {
+    out += " <span id=\"focus-note\">Showing the first violation; Reset shows the whole "
+           "schedule.</span>";
+  }
+  out += "</div>\n"
+         "<div id=\"chart-box\"><div class=\"axis-title y-title\">processor</div>"
+         "<svg id=\"y-axis\"></svg><div id=\"plot\" tabindex=\"0\">"
+         "<canvas id=\"heat\"></canvas><canvas id=\"tasks\"></canvas>\n<svg id=\"gantt\" viewBox=\"0 0 " +
          coordinate(scale.x(frame.t1), scale.decimals) + " " +
          coordinate(scale.y(std::int64_t{frame.p1} + 1), scale.decimals) +
          "\" preserveAspectRatio=\"none\">\n";
   append_task_rects(out, audit, chart, scale, true);
   append_violation_mark(out, audit, chart, frame, scale, true);
-  out += "</svg><div id=\"band\"></div><div id=\"tooltip\"></div></div><div></div>"
-         "<svg id=\"x-axis\"></svg></div>\n</section>\n";
+  out += "</svg><canvas id=\"overlay\"></canvas><div id=\"band\"></div><div id=\"tooltip\"></div></div>"
+         "<div></div><div></div><svg id=\"x-axis\"></svg><div></div><div></div>"
+         "<div class=\"axis-title\">time</div></div>\n" +
+         legend(audit, heat) + "</section>\n";
 
   if (!audit.violations.empty()) out += violation_list(audit, frame);
   if (!audit.missing_tasks.empty()) {
@@ -240,7 +357,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
                       frame.t1, "tasks ready and not started") +
          "</section>\n</main>\n";
   out += "<script id=\"chart-data\" type=\"application/json\">" +
-         chart_json(audit, chart, frame) + "</script>\n<script>\n";
+         chart_json(audit, chart, frame, heat, encoded) + "</script>\n<script>\n";
   out += kPageScript;
   out += "</script>\n</body>\n</html>\n";
   return out;

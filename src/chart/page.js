@@ -23,13 +23,30 @@
  *   sy      number   #gantt's drawing units per row: 1, or 1e-k when rows is
  *                    over 10^7
  * and, when the chart is drawn task by task,
- *   tasks   object   one entry per task drawn, by its id as a decimal
- *                    string (the data-task of its rectangles):
- *                    [ready, start, finish, width, processors], four integers
- *                    (times in seconds from 0, not from t0; width in
- *                    processors) and the processors drawn as text such as
- *                    "1-3 5" (append_interval_set(), interval_set.cpp)
- * or, when it is a heat map (past ChartBuilder::kMaxRectangles rectangles),
+ *   canvas  boolean  false: #gantt holds an SVG shape per rectangle (at most
+ *                    ChartBuilder::kMaxShapes, 50,000); true: the script
+ *                    draws the rectangles on #tasks (up to
+ *                    ChartBuilder::kMaxRectangles, 1,000,000)
+ *   tasks   object   every task drawn, compactly (task_encoding.h):
+ *     count       integer  the tasks
+ *     rectangles  integer  their rectangles: runs of consecutive processors
+ *     bytes       string   base64 of LEB128 varints, a task after another:
+ *                          zigzag(id - previous id), zigzag(start - previous
+ *                          start), finish - start, zigzag(start - ready),
+ *                          width, its count of rectangles, then per
+ *                          rectangle zigzag(row - previous rectangle's row)
+ *                          (row: first processor - p0) and last - first
+ *                          processor. Times are in seconds from 0, the
+ *                          task's own: the script clips them to the chart.
+ *   conflict integer the task the first violation's line overlaps, if any:
+ *                    outlined in black on the canvas
+ * and, when a line failed (the first violation has a place on the chart),
+ *   focus   array    [x, y, w, h]: the view the page opens on, from the
+ *                    start of the task the line met (or the ready time it
+ *                    started before) to the line's finish, over the line's
+ *                    processors, with a margin (violation_focus())
+ * or, when it is a heat map (past ChartBuilder::kMaxRectangles rectangles, or
+ * when the tasks would take more than 20 MB of bytes: kMaxEncodedBytes),
  *   heat    object   the busy fraction of groups of processors over buckets
  *                    of time (HeatMap, chart.h):
  *     x0        integer  the start of the first bucket, from t0
@@ -45,22 +62,40 @@
  * The elements the script finds by id, all written by html_page(): #plot
  * (the chart's box: wheel, drag, keys), #gantt (the chart's SVG, its
  * viewBox in drawing units: x = (time - t0) * sx, y = (processor - p0) * sy),
- * #heat (a canvas for the heat map), #band (the zoom box), #tooltip, #x-axis
- * and #y-axis (empty SVGs the script labels), #view (the text of the view),
- * #reset (a button).
+ * #heat (a canvas for the heat map), #tasks (a canvas for the tasks when
+ * data.canvas), #overlay (a canvas above #gantt: the tasks' ids and the
+ * hovered task's outlines), #band (the zoom box), #tooltip, #x-axis and
+ * #y-axis (empty SVGs the script labels), #view (the text of the view),
+ * #focus-note (the note that the view shows the first violation, hidden by
+ * Reset), #reset (a button).
  *
  * The attributes it reads:
  *   <rect class="task" data-task="ID"> in #gantt, one per run of consecutive
- *     processors of a task drawn (append_task_rects(), chart_drawing.cpp):
- *     hovering one shows tasks[ID].
+ *     processors of a task drawn when data.canvas is false
+ *     (append_task_rects(), chart_drawing.cpp): hovering one shows the task
+ *     and gives every rectangle of the task the class "hover".
  *   <li data-x0 data-x1 data-y0 data-y1> in #violation-list, for each
  *     violation listed but those of a field that could not be read
  *     (violation_list()): integers, the box a click zooms to, times x0 to x1
  *     from t0 and rows y0 to y1 - 1 from p0.
  *
- * The script sets data-ready="1" on <body> once it ran, and
- * data-drawn="GROUPSxBUCKETS" on #heat when it drew the heat map; the
- * browser test (tests/browser_test.cpp) reads both.
+ * The script sets data-ready="1" on <body> once it ran,
+ * data-drawn="GROUPSxBUCKETS" on #heat when it drew the heat map,
+ * data-drawn="RECTANGLES" on #tasks when it drew the tasks on the canvas
+ * (the rectangles in view), and data-hover="ID RECTANGLES" on #plot while a
+ * task is hovered (its id and how many of its rectangles are outlined); the
+ * browser test (tests/browser_test.cpp) reads them.
+ *
+ * window.tessivoChart, for tests and for a reader's console, whichever way
+ * the tasks are drawn:
+ *   taskAt(clientX, clientY)  the id of the task drawn at that point of the
+ *                             window, or null
+ *   rectOf(id)                {x, y}: a point of the window where the task
+ *                             is drawn in the current view (taskAt answers
+ *                             its id there), or null
+ *   zoomTo({x, y, w, h})      shows that view (the script's units)
+ *   reset()                   shows the whole chart, as the Reset button
+ *   apply()                   redraws the current view
  */
 
 (function () {
@@ -71,8 +106,299 @@
   const canvas = document.getElementById('heat');
   const band = document.getElementById('band');
   const tip = document.getElementById('tooltip');
+  const taskCanvas = document.getElementById('tasks');
+  const overlay = document.getElementById('overlay');
   const full = { x: 0, y: 0, w: data.span, h: data.rows };
-  let view = Object.assign({}, full);
+  let view = data.focus ? { x: data.focus[0], y: data.focus[1], w: data.focus[2], h: data.focus[3] }
+                        : Object.assign({}, full);
+
+  // The tasks drawn, from data.tasks: per task (k) its id, ready, start,
+  // finish, width, colour (as a pixel's four bytes) and its rectangles first[k] to first[k + 1] - 1;
+  // per rectangle (r) its task, first row from p0 and rows.
+  let T = null;
+  if (data.tasks) {
+    const bytes = atob(data.tasks.bytes);
+    const n = data.tasks.count, m = data.tasks.rectangles;
+    T = { n: n, id: new Int32Array(n), ready: new Float64Array(n), start: new Float64Array(n),
+          finish: new Float64Array(n), width: new Int32Array(n), color: new Uint32Array(n),
+          first: new Int32Array(n + 1), task: new Int32Array(m),
+          row: new Int32Array(m), rows: new Int32Array(m), byId: new Map() };
+    let at = 0;
+    const unsigned = function () {
+      let value = 0, scale = 1, b;
+      do { b = bytes.charCodeAt(at++); value += (b & 127) * scale; scale *= 128; } while (b & 128);
+      return value;
+    };
+    const signed = function () { const v = unsigned(); return v % 2 ? -(v + 1) / 2 : v / 2; };
+    let id = 0, start = 0, row = 0, r = 0;
+    for (let k = 0; k < n; k++) {
+      id += signed(); start += signed();
+      T.id[k] = id; T.start[k] = start; T.finish[k] = start + unsigned();
+      T.ready[k] = start - signed(); T.width[k] = unsigned();
+      const rects = unsigned();
+      T.first[k] = r;
+      for (let j = 0; j < rects; j++, r++) {
+        row += signed();
+        T.task[r] = k; T.row[r] = row; T.rows[r] = unsigned() + 1;
+      }
+      const rgb = taskColor(id);
+      T.color[k] = 0xff000000 | rgb[2] << 16 | rgb[1] << 8 | rgb[0];  // RGBA, little-endian
+      T.byId.set(id, k);
+    }
+    T.first[n] = r;
+  }
+  // task_color() of chart.cpp: hsl(hue, 60%, lightness) from a hash of the id.
+  function taskColor(id) {
+    const hash = Math.imul(id, 2654435761 | 0) >>> 0;
+    const h = (30 + (hash >>> 16) % 300) / 360, l = (45 + (hash >>> 8) % 20) / 100, s = 0.6;
+    const q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    const channel = function (t) {
+      t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
+      const v = t < 1 / 6 ? p + (q - p) * 6 * t : t < 1 / 2 ? q : t < 2 / 3 ? p + (q - p) * (2 / 3 - t) * 6 : p;
+      return Math.round(v * 255);
+    };
+    return [channel(h + 1 / 3), channel(h), channel(h - 1 / 3)];
+  }
+  // The processors of task k drawn, as text such as "1-3 5".
+  function processorsText(k) {
+    const parts = [];
+    for (let r = T.first[k]; r < T.first[k + 1]; r++) {
+      const a = T.row[r] + data.p0, b = a + T.rows[r] - 1;
+      parts.push(a === b ? String(a) : a + '-' + b);
+    }
+    return parts.join(' ');
+  }
+  // The SVG shapes of each task, by id, when the chart has them.
+  const shapes = new Map();
+  if (!data.canvas) {
+    for (const shape of svg.querySelectorAll('rect.task')) {
+      const id = Number(shape.dataset.task);
+      if (!shapes.has(id)) shapes.set(id, []);
+      shapes.get(id).push(shape);
+    }
+  }
+
+  // The box of rectangle r in a canvas of w x h pixels showing the view:
+  // whole pixels, at least one each way, clipped to the canvas; null when
+  // out of it.
+  function boxOf(r, w, h) {
+    const k = T.task[r], kx = w / view.w, ky = h / view.h;
+    const a = Math.max(T.start[k] - data.t0, 0), b = Math.min(T.finish[k] - data.t0, data.span);
+    const x0 = Math.round((a - view.x) * kx);
+    const x1 = Math.max(Math.round((b - view.x) * kx), x0 + 1);
+    const y0 = Math.round((T.row[r] - view.y) * ky);
+    const y1 = Math.max(Math.round((T.row[r] + T.rows[r] - view.y) * ky), y0 + 1);
+    if (x1 <= 0 || x0 >= w || y1 <= 0 || y0 >= h) return null;
+    return [Math.max(x0, 0), Math.max(y0, 0), Math.min(x1, w), Math.min(y1, h)];
+  }
+  // Calls back each rectangle of the tasks that the view shows, with its box
+  // as boxOf() gives it (the same arithmetic, inline: this runs over every
+  // rectangle at each redraw).
+  function eachVisible(w, h, back) {
+    const kx = w / view.w, ky = h / view.h;
+    for (let k = 0; k < T.n; k++) {
+      const a = Math.max(T.start[k] - data.t0, 0), b = Math.min(T.finish[k] - data.t0, data.span);
+      const x0 = Math.round((a - view.x) * kx);
+      const x1 = Math.max(Math.round((b - view.x) * kx), x0 + 1);
+      if (x1 <= 0 || x0 >= w) continue;
+      for (let r = T.first[k]; r < T.first[k + 1]; r++) {
+        const y0 = Math.round((T.row[r] - view.y) * ky);
+        const y1 = Math.max(Math.round((T.row[r] + T.rows[r] - view.y) * ky), y0 + 1);
+        if (y1 <= 0 || y0 >= h) continue;
+        back(k, r, Math.max(x0, 0), Math.max(y0, 0), Math.min(x1, w), Math.min(y1, h));
+      }
+    }
+  }
+  function fitCanvas(element) {
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(plot.clientWidth * ratio));
+    const h = Math.max(1, Math.round(plot.clientHeight * ratio));
+    if (element.width !== w) element.width = w;
+    if (element.height !== h) element.height = h;
+    return ratio;
+  }
+
+  // The tasks on the canvas: each rectangle's pixels are written straight
+  // into an image, with the rectangle that owns each pixel beside it for
+  // taskAt(); a rectangle narrower than a pixel still takes one. A run of
+  // pixels is written at once, so the pixels are laid out column after
+  // column when the rectangles are narrower than they are tall (a whole
+  // schedule: a pixel's width holds many tasks), row after row otherwise,
+  // and copied into the image row after row. Which of the two is told by the
+  // frame before (the first shows the whole schedule: columns).
+  let image = null, pixels = null, owner = null, byColumn = false, nextByColumn = true;
+  let lastColumn = null, lastBottom = null;
+  function drawTasks() {
+    if (!T || !data.canvas) return;
+    fitCanvas(taskCanvas);
+    const w = taskCanvas.width, h = taskCanvas.height;
+    const context = taskCanvas.getContext('2d');
+    if (!image || image.width !== w || image.height !== h) {
+      image = context.createImageData(w, h);
+      pixels = new Uint32Array(w * h);
+      owner = new Int32Array(w * h);
+    }
+    byColumn = nextByColumn;
+    pixels.fill(0);
+    owner.fill(-1);
+    // A rectangle one pixel wide whose box is the last one drawn from its
+    // top pixel is not drawn again: at the whole schedule's view hundreds of
+    // tasks fall on one pixel, and the first keeps it.
+    if (!lastColumn || lastColumn.length !== h) {
+      lastColumn = new Int32Array(h);
+      lastBottom = new Int32Array(h);
+    }
+    lastColumn.fill(-1);
+    let drawn = 0, across = 0, down = 0;
+    labels = [];
+    eachVisible(w, h, function (k, r, x0, y0, x1, y1) {
+      const color = T.color[k];
+      across += y1 - y0;
+      down += x1 - x0;
+      drawn++;
+      if (x1 - x0 === 1) {
+        if (lastColumn[y0] === x0 && lastBottom[y0] === y1) return;
+        lastColumn[y0] = x0;
+        lastBottom[y0] = y1;
+      }
+      label(k, x0, y0, x1, y1);
+      if (byColumn) {
+        for (let x = x0; x < x1; x++) {
+          pixels.fill(color, x * h + y0, x * h + y1);
+          owner.fill(r, x * h + y0, x * h + y1);
+        }
+      } else {
+        for (let y = y0; y < y1; y++) {
+          pixels.fill(color, y * w + x0, y * w + x1);
+          owner.fill(r, y * w + x0, y * w + x1);
+        }
+      }
+    });
+    nextByColumn = down < across;
+    const out = new Uint32Array(image.data.buffer);
+    if (byColumn) {
+      for (let x = 0; x < w; x++) {
+        for (let y = 0, at = x * h; y < h; y++, at++) out[y * w + x] = pixels[at];
+      }
+    } else {
+      out.set(pixels);
+    }
+    context.putImageData(image, 0, 0);
+    taskCanvas.dataset.drawn = String(drawn);
+  }
+  // The rectangle drawn at pixel (x, y) of the canvas, or -1.
+  function ownerAt(x, y) {
+    return owner[byColumn ? x * taskCanvas.height + y : y * taskCanvas.width + x];
+  }
+
+  // Above the tasks: each task's id inside its rectangles where it fits, and
+  // the outlines of the hovered task's rectangles (and, on the canvas, of the
+  // task the first violation's line overlaps).
+  // The ids written on the chart: [text, x, y] in the overlay's pixels, at
+  // most 2,000, gathered while the tasks are drawn.
+  let labels = [];
+  function label(k, x0, y0, x1, y1) {
+    const ratio = window.devicePixelRatio || 1;
+    if (labels.length >= 2000 || y1 - y0 < 13 * ratio || x1 - x0 < 13 * ratio) return;
+    const text = String(T.id[k]);
+    if (x1 - x0 >= text.length * 7 * ratio + 6) labels.push([text, (x0 + x1) / 2, (y0 + y1) / 2]);
+  }
+  let hovered = -1;
+  // `again`: the view changed, so the labels are gathered anew (the canvas
+  // gathered them while drawing the tasks).
+  function drawOverlay(again) {
+    if (!T) return 0;
+    const ratio = fitCanvas(overlay);
+    const w = overlay.width, h = overlay.height;
+    const context = overlay.getContext('2d');
+    context.clearRect(0, 0, w, h);
+    if (again && !data.canvas) {
+      labels = [];
+      eachVisible(w, h, function (k, r, x0, y0, x1, y1) { label(k, x0, y0, x1, y1); });
+    }
+    context.font = Math.round(11 * ratio) + 'px sans-serif';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    context.fillStyle = '#000';
+    for (const l of labels) context.fillText(l[0], l[1], l[2]);
+    if (!data.canvas) return 0;
+    // On the canvas, the hovered task and the one the violation's line met
+    // are outlined here.
+    context.lineWidth = 2 * ratio;
+    context.strokeStyle = '#000';
+    let outlined = 0;
+    const conflict = data.conflict !== undefined ? T.byId.get(data.conflict) : undefined;
+    for (const k of [hovered, conflict]) {
+      if (k === undefined || k < 0) continue;
+      for (let r = T.first[k]; r < T.first[k + 1]; r++) {
+        const box = boxOf(r, w, h);
+        if (!box) continue;
+        context.strokeRect(box[0] + ratio, box[1] + ratio, Math.max(box[2] - box[0] - 2 * ratio, 1),
+                           Math.max(box[3] - box[1] - 2 * ratio, 1));
+        if (k === hovered) outlined++;
+      }
+    }
+    return outlined;
+  }
+  // Outlines every rectangle of task k (-1: none), wherever its processors are.
+  function hover(k) {
+    if (k === hovered) return;
+    if (hovered >= 0 && shapes.has(T.id[hovered])) {
+      for (const shape of shapes.get(T.id[hovered])) shape.classList.remove('hover');
+    }
+    hovered = k;
+    let outlined = 0;
+    if (k >= 0 && shapes.has(T.id[k])) {
+      for (const shape of shapes.get(T.id[k])) shape.classList.add('hover');
+      outlined = shapes.get(T.id[k]).length;
+    }
+    const onCanvas = drawOverlay(false);
+    if (data.canvas) outlined = onCanvas;
+    if (k >= 0) plot.dataset.hover = T.id[k] + ' ' + outlined;
+    else delete plot.dataset.hover;
+  }
+  // The task drawn at a point of the window: its index, or -1.
+  function taskIndexAt(clientX, clientY) {
+    if (!T) return -1;
+    if (!data.canvas) {
+      const element = document.elementFromPoint(clientX, clientY);
+      if (!element || !element.classList || !element.classList.contains('task')) return -1;
+      const k = T.byId.get(Number(element.dataset.task));
+      return k === undefined ? -1 : k;
+    }
+    if (!owner) return -1;
+    const box = plot.getBoundingClientRect();
+    const x = Math.floor((clientX - box.left - plot.clientLeft) / plot.clientWidth * taskCanvas.width);
+    const y = Math.floor((clientY - box.top - plot.clientTop) / plot.clientHeight * taskCanvas.height);
+    if (x < 0 || y < 0 || x >= taskCanvas.width || y >= taskCanvas.height) return -1;
+    const r = ownerAt(x, y);
+    return r < 0 ? -1 : T.task[r];
+  }
+  function rectOf(id) {
+    const k = T ? T.byId.get(id) : undefined;
+    if (k === undefined) return null;
+    const box = plot.getBoundingClientRect();
+    const w = data.canvas ? taskCanvas.width : plot.clientWidth;
+    const h = data.canvas ? taskCanvas.height : plot.clientHeight;
+    let found = null;
+    for (let r = T.first[k]; r < T.first[k + 1] && !found; r++) {
+      const b = boxOf(r, w, h);
+      if (!b) continue;
+      if (!data.canvas) {  // the middle of the shape
+        found = { x: box.left + plot.clientLeft + (b[0] + b[2]) / 2 / w * plot.clientWidth,
+                  y: box.top + plot.clientTop + (b[1] + b[3]) / 2 / h * plot.clientHeight };
+        break;
+      }
+      for (let y = b[1]; y < b[3] && !found; y++) {
+        for (let x = b[0]; x < b[2] && !found; x++) {
+          if (ownerAt(x, y) !== r) continue;
+          found = { x: box.left + plot.clientLeft + (x + 0.5) / w * plot.clientWidth,
+                    y: box.top + plot.clientTop + (y + 0.5) / h * plot.clientHeight };
+        }
+      }
+    }
+    return found;
+  }
 
   // The heat map, one pixel a cell, drawn scaled into the canvas.
   let cells = null;
@@ -152,18 +478,27 @@
     }
   }
 
+  function viewText() {
+    return 'time ' + Math.round(view.x + data.t0) + ' to ' + Math.round(view.x + view.w + data.t0) +
+      ', processors ' + Math.floor(view.y + data.p0) + ' to ' +
+      Math.ceil(view.y + view.h + data.p0 - 1);
+  }
+  function tooltipText(id, t) {
+    return 'task ' + id + '\nready ' + t[0] + '\nstart ' + t[1] +
+      '\nfinish ' + t[2] + '\nwidth ' + t[3] + '\nprocessors ' + t[4];
+  }
+
   function apply() {
     // The view is in the data's units; the drawing's are data.sx and data.sy
     // of them.
     svg.setAttribute('viewBox', view.x * data.sx + ' ' + view.y * data.sy + ' ' +
                      view.w * data.sx + ' ' + view.h * data.sy);
     drawHeat();
+    drawTasks();
+    drawOverlay(true);
     axis(document.getElementById('x-axis'), true);
     axis(document.getElementById('y-axis'), false);
-    document.getElementById('view').textContent =
-      'time ' + Math.round(view.x + data.t0) + ' to ' + Math.round(view.x + view.w + data.t0) +
-      ', processors ' + Math.floor(view.y + data.p0) + ' to ' +
-      Math.ceil(view.y + view.h + data.p0 - 1);
+    document.getElementById('view').textContent = viewText();
   }
 
   function at(event) {
@@ -214,12 +549,13 @@
       }
       return;
     }
-    const target = event.target;
-    if (target && target.classList && target.classList.contains('task') && data.tasks) {
-      const t = data.tasks[target.dataset.task];
+    const k = event.target === plot || plot.contains(event.target)
+      ? taskIndexAt(event.clientX, event.clientY) : -1;
+    hover(k);
+    if (k >= 0) {
       const p = at(event);
-      tip.textContent = 'task ' + target.dataset.task + '\nready ' + t[0] + '\nstart ' + t[1] +
-        '\nfinish ' + t[2] + '\nwidth ' + t[3] + '\nprocessors ' + t[4];
+      tip.textContent = tooltipText(T.id[k], [T.ready[k], T.start[k], T.finish[k], T.width[k],
+                                              processorsText(k)]);
       tip.style.left = (p.px + 12) + 'px';
       tip.style.top = (p.py + 12) + 'px';
       tip.style.display = 'block';
@@ -254,10 +590,13 @@
     view.y += move[1] * view.h;
     apply();
   });
-  document.getElementById('reset').addEventListener('click', function () {
+  function reset() {
     view = Object.assign({}, full);
+    const note = document.getElementById('focus-note');
+    if (note) note.hidden = true;
     apply();
-  });
+  }
+  document.getElementById('reset').addEventListener('click', reset);
   for (const item of document.querySelectorAll('#violation-list li[data-x0]')) {
     item.addEventListener('click', function () {
       const x0 = Number(item.dataset.x0), x1 = Number(item.dataset.x1);
@@ -268,6 +607,16 @@
     });
   }
   window.addEventListener('resize', apply);
+  window.tessivoChart = {
+    taskAt: function (clientX, clientY) {
+      const k = taskIndexAt(clientX, clientY);
+      return k < 0 ? null : T.id[k];
+    },
+    rectOf: rectOf,
+    zoomTo: zoomTo,
+    reset: reset,
+    apply: apply,
+  };
   apply();
   document.body.dataset.ready = '1';
 })();
