@@ -18,5 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view next = reader.next_or_empty();
   if (header && !next.empty() && next.front() == ';') __builtin_trap();
   if (!header && out.text().empty()) __builtin_trap();  // a failure always says why
+  // The trace's clock holds only what can be used: a start from 1 to the
+  // year 9999, a zone name safe to look up.
+  if (header) {
+    const tessivo::TraceClock& clock = header->clock;
+    if (clock.unix_start && (*clock.unix_start < 1 ||
+                             *clock.unix_start > tessivo::TraceClock::kLatestUnixStart)) {
+      __builtin_trap();
+    }
+    if (!clock.zone.empty() && !tessivo::valid_zone_name(clock.zone)) __builtin_trap();
+  }
   return 0;
 }

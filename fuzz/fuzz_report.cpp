@@ -28,7 +28,10 @@ tessivo::Audit audit(std::string_view trace, std::string_view schedule, bool all
   options.all = all;
   tessivo::ChartBuilder chart({});
   if (all) {
-    options.on_task_file = [&](const tessivo::TaskFile& tasks) { chart.start(tasks.m, 0, 1000); };
+    options.on_task_file = [&](const tessivo::TaskFile& tasks) {
+      chart.start(tasks.m, 0, 1000);
+      chart.set_clock(tasks.clock);  // dates where the header gives a start
+    };
     options.on_passed = [&](std::size_t index, const tessivo::ScheduledTask& run,
                             const std::vector<tessivo::ProcessorRange>& processors) {
       chart.add(static_cast<std::uint32_t>(index), run, processors);

@@ -517,12 +517,77 @@ TEST_F(Browser, ComparisonPage) {
   // The overlap's chart spans times 0 to 25: a notch of the wheel a quarter
   // of the way across shows 0.8 of it, from 1.25 to 21.25. The second
   // schedule has five curves: four plots and the differences.
-  EXPECT_NE(tag(after, "<body").find("data-probe=\"gantt 0 then 2; time 0 to 25, processors 0 to "
-                                     "4, zoomed time 1 to 21, processors 0 to 4, whole true; "
-                                     "hidden 5 of 5\""),
+  EXPECT_NE(tag(after, "<body").find("data-probe=\"gantt 0 then 2; time 0 s to 25 s, processors 0 "
+                                     "to 4, zoomed time 1 s to 21 s, processors 0 to 4, whole "
+                                     "true; hidden 5 of 5\""),
             std::string::npos)
       << tag(after, "<body");
   expect_painted("compare.html");
+}
+
+// A script added to a page that reads what it shows of times: the labels
+// of the time axis, the tooltip of task 4, the text of the view and the
+// note, into the body's data-probe.
+const char* const kTimeProbe = R"(<script>
+    const labels = Array.from(document.querySelectorAll('#x-axis text')).map(t => t.textContent);
+    const rect = document.querySelector('#gantt rect[data-task="4"]');
+    const r = rect.getBoundingClientRect();
+    rect.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: r.left + 1,
+                                                      clientY: r.top + 1 }));
+    document.body.dataset.probe = 'axis ' + labels.join('|') + '; tip ' +
+        document.getElementById('tooltip').textContent.replace(/\n/g, '|') + '; view ' +
+        document.getElementById('view').textContent + '; note ' +
+        document.getElementById('time-note').textContent;
+  </script></body>)";
+
+// The text of the data-probe attribute of the body of `dom`.
+std::string probe_of(const std::string& dom) {
+  const std::string body = tag(dom, "<body");
+  const std::size_t at = body.find("data-probe=\"");
+  if (at == std::string::npos) return "";
+  return body.substr(at + 12, body.find('"', at + 12) - at - 12);
+}
+
+TEST_F(Browser, TimesAreDatesWhenTheTraceGivesItsStart) {
+  // KTH-SP2's start, 1996-09-23 14:00:31 in Stockholm: the axis reads times
+  // of day at 30-second steps with the date below the first; the tooltip,
+  // the view and the SVG read dates too.
+  write("trace.swf", "; UnixStartTime: 843480031\n; TimeZoneString: Europe/Stockholm\n" + kTrace);
+  write("schedule.txt", "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n");
+  ASSERT_EQ(report({"--html", "dates.html", "--svg", "dates.svg", "trace.swf", "schedule.txt"}), 0);
+  std::string page = read_file(dir_ / "dates.html");
+  page.replace(page.rfind("</body>"), 7, kTimeProbe);
+  write("probed.html", page);
+  const std::string probe = probe_of(dom("probed.html"));
+  EXPECT_EQ(probe,
+            "axis 14:01:00|Mon 23 Sep 1996|14:01:30|14:02:00|14:02:30|14:03:00; "
+            "tip task 4|ready 1996-09-23 14:02:11 (100 s)|start 1996-09-23 14:02:11 (100 s)|"
+            "finish 1996-09-23 14:03:01 (150 s)|width 2|processors 3-4; "
+            "view time 1996-09-23 14:00:31 to 1996-09-23 14:03:01 (0 to 150 s), processors 0 "
+            "to 4; note Times are Europe/Stockholm local time, from the trace's UnixStartTime "
+            "(843480031 at time 0).");
+  expect_painted("probed.html");
+  const std::string svg = read_file(dir_ / "dates.svg");
+  EXPECT_NE(svg.find(">14:01:00</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Mon 23 Sep 1996</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">time (Europe/Stockholm)</text>"), std::string::npos);
+}
+
+TEST_F(Browser, TimesAreDurationsWithoutTheTracesStart) {
+  write("trace.swf", kTrace);
+  write("schedule.txt", "1 0 10 1 2\n2 10 30 1\n3 7 7 3\n4 100 150 3 4\n");
+  ASSERT_EQ(report({"--html", "durations.html", "trace.swf", "schedule.txt"}), 0);
+  std::string page = read_file(dir_ / "durations.html");
+  page.replace(page.rfind("</body>"), 7, kTimeProbe);
+  write("probed.html", page);
+  const std::string probe = probe_of(dom("probed.html"));
+  EXPECT_EQ(probe,
+            "axis 0|30 s|1 min|1 min 30 s|2 min|2 min 30 s; "
+            "tip task 4|ready 1 min 40 s (100 s)|start 1 min 40 s (100 s)|"
+            "finish 2 min 30 s (150 s)|width 2|processors 3-4; "
+            "view time 0 s to 2 min 30 s (0 to 150 s), processors 0 to 4; "
+            "note Times are durations from the trace's time 0: its header gives no "
+            "UnixStartTime above 0.");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/html_page.h"
+#include "chart/time_ticks.h"
 #include "audit/metrics.h"
 
 namespace tessivo {
@@ -151,7 +152,53 @@ TEST(ChartDrawing, SvgTicksOfAShortSpanAreWholeTimesAtTheirPlaces) {
   for (std::sregex_iterator it(svg.begin(), svg.end(), label), end; it != end; ++it) {
     labels += (*it)[2].str() + "@" + (*it)[1].str() + " ";
   }
-  EXPECT_EQ(labels, "0@80 1@413.33 2@746.67 3@1080 ");
+  // Durations from 0: the trace gives no UnixStartTime.
+  EXPECT_EQ(labels, "0@80 1 s@413.33 2 s@746.67 3 s@1080 ");
+  EXPECT_NE(svg.find(">time from 0</text>"), std::string::npos);
+}
+
+// The SVG's time labels: the label, and the context below it where there
+// is one, "label/context@x".
+std::string svg_time_labels(const std::string& svg) {
+  std::string labels;
+  const std::regex label(
+      "<text x=\"([0-9.]+)\" y=\"(658|671)\" text-anchor=\"middle\"[^>]*>([^<]*)</text>");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), label), end; it != end; ++it) {
+    if ((*it)[2].str() == "671") {
+      labels.insert(labels.rfind('@'), "/" + (*it)[3].str());
+    } else {
+      labels += (*it)[3].str() + "@" + (*it)[1].str() + " ";
+    }
+  }
+  return labels;
+}
+
+TEST(ChartDrawing, SvgTimesAreDatesInTheTracesZone) {
+  // KTH-SP2's start: 1996-09-23 14:00:31 in Stockholm. A day from there,
+  // at 3-hour steps of local time, the date below the first and midnight.
+  Drawn drawn;
+  ChartWindow window;
+  window.from = 0;
+  window.to = 86400;
+  drawn.chart = ChartBuilder(window);
+  drawn.chart.start(4, 0, 0);
+  TraceClock clock;
+  clock.unix_start = 843480031;
+  clock.zone = "Europe/Stockholm";
+  drawn.chart.set_clock(clock);
+  if (!TimeZone::load("Europe/Stockholm")) GTEST_SKIP() << "no tz database";
+  const std::string svg = chart_svg(drawn.audit, drawn.chart, "t");
+  EXPECT_EQ(svg_time_labels(svg),
+            "15:00/Mon 23 Sep 1996@121.31 18:00@246.31 21:00@371.31 00:00/Tue 24 Sep@496.31 "
+            "03:00@621.31 06:00@746.31 09:00@871.31 12:00@996.31 ");
+  EXPECT_NE(svg.find(">time (Europe/Stockholm)</text>"), std::string::npos);
+
+  // A zone this system does not know: UTC.
+  clock.zone = "Nowhere/Land";
+  drawn.chart.set_clock(clock);
+  const std::string utc = chart_svg(drawn.audit, drawn.chart, "t");
+  EXPECT_EQ(svg_time_labels(utc).substr(0, 36), "15:00/Mon 23 Sep 1996@204.64 18:00@3");
+  EXPECT_NE(utc.find(">time (UTC)</text>"), std::string::npos);
 }
 
 TEST(HtmlPage, ALongSpanIsDrawnInCoordinatesABrowserHolds) {
@@ -262,17 +309,47 @@ TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
     std::ifstream in(std::string(TESSIVO_SOURCE_DIR "/src/chart/") + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
+  // time_axis.js, then page.js, each without its opening comment.
+  const auto code = [&](const char* name) {
+    std::string script = source(name);
+    EXPECT_EQ(script.rfind("/*", 0), 0u) << name;
+    script.erase(0, script.find("*/") + 2);
+    script.erase(0, script.find_first_not_of('\n'));
+    return script;
+  };
   const std::string style = source("page.css");
-  std::string script = source("page.js");
+  const std::string script = code("time_axis.js") + code("page.js");
   ASSERT_FALSE(style.empty());
-  ASSERT_EQ(script.rfind("/*", 0), 0u);
-  script.erase(0, script.find("*/") + 2);
-  script.erase(0, script.find_first_not_of('\n'));
   const Drawn drawn = draw(kTrace, "1 0 10 1 2\n");
   const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
                                      drawn.chart, "t");
   EXPECT_NE(page.find("<style>\n" + style + "</style>\n"), std::string::npos);
   EXPECT_NE(page.find("<script>\n" + script + "</script>\n</body>"), std::string::npos);
+}
+
+TEST(HtmlPage, GivesTheScriptTheTracesClock) {
+  // From the trace's header to the page's data and the note above the chart.
+  const std::string keys = "; UnixStartTime: 843480031\n; TimeZoneString: Nowhere/Land\n";
+  Drawn drawn = draw(keys + kTrace, "1 0 10 1 2\n");
+  TraceClock clock;
+  clock.unix_start = 843480031;
+  clock.zone = "Nowhere/Land";
+  drawn.chart.set_clock(clock);
+  const Metrics metrics = compute_metrics(drawn.audit.scheduled, 4, 10);
+  std::string page = html_page(drawn.audit, metrics, drawn.chart, "t");
+  EXPECT_NE(page.find("\"sy\": 1, \"unixStart\": 843480031, \"zone\": \"UTC\""),
+            std::string::npos);
+  EXPECT_NE(page.find("<p class=\"series-label\" id=\"time-note\">Times are in UTC, from the "
+                      "trace&#39;s UnixStartTime (843480031 at time 0); the trace&#39;s time "
+                      "zone, Nowhere/Land, is not one this system knows.</p>"),
+            std::string::npos);
+
+  drawn.chart.set_clock(TraceClock{});
+  page = html_page(drawn.audit, metrics, drawn.chart, "t");
+  EXPECT_EQ(page.find("\"unixStart\": "), std::string::npos);
+  EXPECT_NE(page.find("id=\"time-note\">Times are durations from the trace&#39;s time 0: its "
+                      "header gives no UnixStartTime above 0.</p>"),
+            std::string::npos);
 }
 
 }  // namespace

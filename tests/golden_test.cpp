@@ -340,6 +340,17 @@ const GoldenCase kCases[] = {
      "can't find  MaxJobsin file trace.swfheader \n", 1},
     {"header_value_out_of_range", "; MaxJobs: 2147483648\n; MaxNodes: 4\n; MaxProcs: 4\n", "",
      "line 1 of the task file: field 3 is out of range\n", 1},
+    // UnixStartTime and TimeZoneString are for tessivo-report's charts: read
+    // or not, well-formed or not, they change nothing of tessivo's.
+    {"clock_keys_change_nothing",
+     "; UnixStartTime: 843480031\n; TimeZoneString: Europe/Stockholm\n" + kTrace,
+     kFeasible, kSummary + kFeasibleEcho + "found no problem \n", 0},
+    {"clock_keys_malformed_change_nothing",
+     "; UnixStartTime: x 99999999999999999999\n; TimeZoneString: ../../etc/passwd\n" + kTrace,
+     kFeasible, kSummary + kFeasibleEcho + "found no problem \n", 0},
+    {"clock_keys_are_no_counts",
+     header_trace("; UnixStartTime: 843480031\n; TimeZoneString: Europe/Stockholm\n"), "",
+     "can't find  MaxProcs  MaxJobsin file trace.swfheader \n", 1},
 
     // The records.
     {"record_worked_example",

@@ -77,5 +77,99 @@ TEST(ReadHeader, Cases) {
   for (const HeaderCase& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.name;
 }
 
+// Reads the header of `text`; returns what was written, then either
+// "start=<UnixStartTime or -> zone=[<TimeZoneString>] m=<m> next=[<line>]" or
+// "failed".
+std::string read_clock(const std::string& text) {
+  LineReader reader;
+  reader.open_text(text);
+  Report out;
+  const auto header = read_header(reader, "t.swf", out);
+  out.flush();
+  if (!header) return out.text() + "failed";
+  const TraceClock& clock = header->clock;
+  return out.text() + "start=" +
+         (clock.unix_start ? std::to_string(*clock.unix_start) : std::string("-")) + " zone=[" +
+         clock.zone + "] m=" + std::to_string(header->m) + " next=[" +
+         std::string(reader.next_or_empty()) + "]";
+}
+
+TEST(ReadHeader, TraceClock) {
+  const std::string counts = "; MaxJobs: 10\n; MaxRecords: 10\n; MaxNodes: 4\n; MaxProcs: 4\n";
+  const std::string start = "; UnixStartTime: 843480031\n";
+  const std::string zone = "; TimeZoneString: Europe/Stockholm\n";
+  const HeaderCase cases[] = {
+      {"both keys before the counts", start + "; TimeZone: 3600\n" + zone + counts + "1\n",
+       "start=843480031 zone=[Europe/Stockholm] m=4 next=[1]"},
+      {"both keys after the counts are complete: read while passing over the comments",
+       counts + "; Note: x\n" + zone + start + "1\n",
+       "start=843480031 zone=[Europe/Stockholm] m=4 next=[1]"},
+      {"without MaxNodes", "; MaxProcs: 8\n; MaxJobs: 10\n" + start + "3 4\n",
+       "start=843480031 zone=[] m=8 next=[3 4]"},
+      {"absent", counts + "1\n", "start=- zone=[] m=4 next=[1]"},
+      {"after the comments is no header", counts + "1\n" + start,
+       "start=- zone=[] m=4 next=[1]"},
+      {"0 stands for unknown", "; UnixStartTime: 0 \n" + counts, "start=- zone=[] m=4 next=[]"},
+      {"negative", "; UnixStartTime: -5\n" + counts, "start=- zone=[] m=4 next=[]"},
+      {"past the year 9999", "; UnixStartTime: 253402300800\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"the last second of 9999", "; UnixStartTime: 253402300799\n" + counts,
+       "start=253402300799 zone=[] m=4 next=[]"},
+      {"beyond 64 bits", "; UnixStartTime: 99999999999999999999\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"a fraction", "; UnixStartTime: 843480031.5\n" + counts, "start=- zone=[] m=4 next=[]"},
+      {"a plus sign", "; UnixStartTime: +843480031\n" + counts, "start=- zone=[] m=4 next=[]"},
+      {"no value", "; UnixStartTime:\n" + counts, "start=- zone=[] m=4 next=[]"},
+      {"a word after the value", "; UnixStartTime: 843480031 CEST\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"a word before the key", "; Note: UnixStartTime: 843480031\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"another letter case", "; unixstarttime: 843480031\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"blanks anywhere, none needed",
+       ";UnixStartTime:843480031\n;\t TimeZoneString:\tUS/Pacific \r\n" + counts,
+       "start=843480031 zone=[US/Pacific] m=4 next=[]"},
+      {"the first usable value counts",
+       "; UnixStartTime: x\n; UnixStartTime: 0\n; UnixStartTime: 7\n; UnixStartTime: 8\n"
+       "; TimeZoneString: ../x\n; TimeZoneString: UTC\n; TimeZoneString: CET\n" + counts,
+       "start=7 zone=[UTC] m=4 next=[]"},
+      {"zone names with digits, signs and underscores",
+       "; TimeZoneString: Etc/GMT+5\n" + counts, "start=- zone=[Etc/GMT+5] m=4 next=[]"},
+      {"zone from the root", "; TimeZoneString: /etc/localtime\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"zone up the tree", "; TimeZoneString: Europe/../../etc\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"zone of two words", "; TimeZoneString: Europe/Stock holm\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"zone with other characters", "; TimeZoneString: Europe\\Stockholm\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"zone too long", "; TimeZoneString: " + std::string(65, 'A') + "\n" + counts,
+       "start=- zone=[] m=4 next=[]"},
+      {"a line of both kinds: the count takes its third word, the clock nothing",
+       "; UnixStartTime: 5 MaxProcs: 4\n; MaxJobs: 2\n", "start=- zone=[] m=5 next=[]"},
+      {"warnings as before",
+       start + "; MaxJobs: 10\n; MaxRecords: 9\n" + zone + "; MaxNodes: 4\n; MaxProcs: 8\n",
+       "Warning: MaxRecords=9 different than MaxJobs=10 choosing 9 as task number\n"
+       "Warning: MaxNodes=4 different than MaxProcs=8 choosing 8 as processor number\n"
+       "start=843480031 zone=[Europe/Stockholm] m=8 next=[]"},
+      {"a refused header says only what it always said", start + zone + "; MaxJobs: 3\n1\n",
+       "can't find  MaxProcs in file t.swfheader \nfailed"},
+  };
+  for (const HeaderCase& c : cases) EXPECT_EQ(read_clock(c.text), c.expected) << c.name;
+}
+
+TEST(ValidZoneName, Cases) {
+  for (const char* name : {"Europe/Stockholm", "US/Pacific", "UTC", "Etc/GMT-14",
+                           "America/Argentina/Buenos_Aires", "America/Port-au-Prince"}) {
+    EXPECT_TRUE(valid_zone_name(name)) << name;
+  }
+  for (const char* name : {"", "/usr/share/zoneinfo/UTC", "../UTC", "Europe/..", "a.b",
+                           "Europe/Stock holm", "Europe\\Oslo", "Zone;", "Z\xC3\xA9"}) {
+    EXPECT_FALSE(valid_zone_name(name)) << name;
+  }
+  EXPECT_TRUE(valid_zone_name(std::string(64, 'A')));
+  EXPECT_FALSE(valid_zone_name(std::string(65, 'A')));
+}
+
 }  // namespace
 }  // namespace tessivo

@@ -94,6 +94,7 @@ void ChartBuilder::start(const TaskFile& tasks) {
     any = true;
   });
   start(tasks.m, first_ready, last_ready);
+  clock_ = tasks.clock;
 }
 
 void ChartBuilder::start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready) {

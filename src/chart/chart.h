@@ -4,10 +4,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "audit/audit.h"
 #include "audit/interval_set.h"
+#include "task_file/header.h"
 
 namespace tessivo {
 
@@ -93,8 +95,13 @@ class ChartBuilder {
 
   // Called once the task file is read: the machine and the tasks' ready times.
   void start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready);
-  // The same from the task file: its m and the range of its records' ready times.
+  // The same from the task file: its m, the range of its records' ready
+  // times, and its clock.
   void start(const TaskFile& tasks);
+  // When the trace began (its header's UnixStartTime and TimeZoneString),
+  // for the times the chart writes; start(const TaskFile&) sets it.
+  void set_clock(TraceClock clock) { clock_ = std::move(clock); }
+  const TraceClock& clock() const { return clock_; }
   // A line that passed: `task_index` is its index among the audit's scheduled tasks.
   void add(std::uint32_t task_index, const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
@@ -116,6 +123,7 @@ class ChartBuilder {
   void to_heat_map();
 
   ChartWindow window_;
+  TraceClock clock_;
   bool started_ = false;
   std::int32_t first_processor_ = 0;
   std::int32_t last_processor_ = 0;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "chart/time_ticks.h"
+
 namespace tessivo {
 
 namespace {
@@ -254,7 +256,7 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
   constexpr double kTop = 40;
   constexpr double kWidth = 1000;
   constexpr double kHeight = 600;
-  constexpr double kBottom = 50;
+  constexpr double kBottom = 56;
   ChartScale scale;
   scale.x0 = kLeft;
   scale.sx = kWidth / static_cast<double>(frame.t1 - frame.t0);
@@ -289,14 +291,21 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
 
   // The axes: time below, processors on the left.
   const double bottom = kTop + kHeight;
-  // Times are whole numbers of the trace's unit, so are their ticks.
-  for (const double t :
-       ticks(static_cast<double>(frame.t0), static_cast<double>(frame.t1), 8, true)) {
-    const double x = scale.x0 + (t - static_cast<double>(frame.t0)) * scale.sx;
+  // Times are whole numbers of the trace's unit, so are their ticks; they
+  // read as dates or durations (time_ticks.h), a tick's context (the date
+  // below times of day) on a second line.
+  const TraceTime clock = TraceTime::of(chart.clock());
+  for (const TimeTick& tick : time_ticks(clock, static_cast<double>(frame.t0),
+                                         static_cast<double>(frame.t1), 8, true)) {
+    const double x = scale.x0 + (tick.time - static_cast<double>(frame.t0)) * scale.sx;
     out += "<line x1=\"" + coordinate(x) + "\" x2=\"" + coordinate(x) + "\" y1=\"" +
            coordinate(bottom) + "\" y2=\"" + coordinate(bottom + 5) + "\" stroke=\"#444444\"/>\n";
     out += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(bottom + 18) +
-           "\" text-anchor=\"middle\">" + coordinate(t) + "</text>\n";
+           "\" text-anchor=\"middle\">" + xml_escape(tick.label) + "</text>\n";
+    if (!tick.context.empty()) {
+      out += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(bottom + 31) +
+             "\" text-anchor=\"middle\" fill=\"#555555\">" + xml_escape(tick.context) + "</text>\n";
+    }
   }
   for (const double p :
        ticks(static_cast<double>(frame.p0), static_cast<double>(frame.p1), 10, true)) {
@@ -307,7 +316,8 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
            "\" text-anchor=\"end\">" + coordinate(p) + "</text>\n";
   }
   out += "<text x=\"" + coordinate(kLeft + kWidth / 2) + "\" y=\"" +
-         coordinate(bottom + 40) + "\" text-anchor=\"middle\">time</text>\n";
+         coordinate(bottom + 49) + "\" text-anchor=\"middle\">" + xml_escape(clock.axis_name()) +
+         "</text>\n";
   out += "<text x=\"16\" y=\"" + coordinate(kTop + kHeight / 2) +
          "\" text-anchor=\"middle\" transform=\"rotate(-90 16 " +
          coordinate(kTop + kHeight / 2) + ")\">processor</text>\n";

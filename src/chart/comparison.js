@@ -26,8 +26,18 @@
  *                                    its viewBox in drawing units: x = (time
  *                                    - t0) * sx, y = (processor - p0) * sy
  *                                    (page_scale(), chart_drawing.cpp)
+ *   svg.gantt-chart data-unix-start data-zone
+ *                                    where the trace's header gives its
+ *                                    UnixStartTime: it, and the zone of the
+ *                                    times (as the single page's chart-data
+ *                                    unixStart and zone, page.js)
  *   .gantt-view                      in the line above each chart: the time
- *                                    span and the processors on view
+ *                                    span and the processors on view, as
+ *                                    dates or durations (time_axis.js, which
+ *                                    the page's <script> holds before this)
+ *   #time-note                       what the times are (TraceTime::note());
+ *                                    rewritten when the browser does not
+ *                                    know the zone and shows UTC
  *
  * What the script does: choosing in #gantt-choice shows that schedule's
  * div.gantt and hides the others; a click on a legend entry hides or shows
@@ -62,11 +72,16 @@
     const whole = chart.getAttribute('viewBox');
     const view = chart.parentNode.querySelector('.gantt-view');
     const units = chart.dataset;
+    // Dates or durations, as the trace's header has it (time_axis.js).
+    const clock = TessivoTime.clock(
+      units.unixStart === undefined ? undefined : Number(units.unixStart), units.zone);
+    const note = document.getElementById('time-note');
+    if (clock.fellBack && note) note.textContent = TessivoTime.note(clock);
     function show(box) {
       chart.setAttribute('viewBox', box.join(' '));
       const t0 = Number(units.t0) + box[0] / units.sx;
       const p0 = Number(units.p0) + box[1] / units.sy;
-      view.textContent = 'time ' + Math.round(t0) + ' to ' + Math.round(t0 + box[2] / units.sx) +
+      view.textContent = 'time ' + TessivoTime.span(clock, t0, t0 + box[2] / units.sx) +
         ', processors ' + Math.floor(p0) + ' to ' + Math.ceil(p0 + box[3] / units.sy - 1);
     }
     chart.addEventListener('wheel', function (event) {

@@ -13,6 +13,7 @@
 #include "chart/chart_drawing.h"
 #include "chart/html_page.h"
 #include "chart/time_series.h"
+#include "chart/time_ticks.h"
 #include "io/text_format.h"
 // kPageStyle, and kComparisonStyle and kComparisonScript (comparison.css and
 // comparison.js): embedded by the build.
@@ -50,7 +51,7 @@ std::string schedule_attribute(std::size_t k) {
 // [kTop, kBottom] of a viewBox of kWidth x kHeight.
 struct Plot {
   static constexpr double kWidth = 1000;
-  static constexpr double kHeight = 250;
+  static constexpr double kHeight = 262;
   static constexpr double kLeft = 70;
   static constexpr double kRight = 985;
   static constexpr double kTop = 10;
@@ -79,25 +80,35 @@ std::string text_at(double x, double y, const char* anchor, const std::string& t
          anchor + "\">" + xml_escape(text) + "</text>\n";
 }
 
+// A tick of an axis: its position in the data's units, its label, and a
+// second line below the label, or none (a time axis's date below times of
+// day, TimeTick).
+struct AxisTick {
+  double at;
+  std::string label;
+  std::string context;
+};
+
 // The opening of a plot's <svg class="plot CLASSES">: its frame, the ticks
-// (each a position in the data's units and its label) of both axes, with a
-// line across the plot at each y tick, and the axes' names.
+// of both axes, with a line across the plot at each y tick, and the axes'
+// names.
 std::string plot_start(const std::string& classes, const Plot& plot,
-                       const std::vector<std::pair<double, std::string>>& x_ticks,
-                       const std::vector<std::pair<double, std::string>>& y_ticks,
+                       const std::vector<AxisTick>& x_ticks,
+                       const std::vector<AxisTick>& y_ticks,
                        const std::string& x_name, const std::string& y_name) {
   std::string out = "<svg class=\"plot " + classes + "\" viewBox=\"0 0 " +
                     coordinate(Plot::kWidth) + " " + coordinate(Plot::kHeight) + "\">\n";
   out += "<rect class=\"frame\" x=\"" + coordinate(Plot::kLeft) + "\" y=\"" +
          coordinate(Plot::kTop) + "\" width=\"" + coordinate(Plot::kRight - Plot::kLeft) +
          "\" height=\"" + coordinate(Plot::kBottom - Plot::kTop) + "\"/>\n";
-  for (const auto& [at, label] : x_ticks) {
+  for (const auto& [at, label, context] : x_ticks) {
     const double x = plot.x(at);
     out += "<line class=\"tick\" x1=\"" + coordinate(x) + "\" x2=\"" + coordinate(x) +
            "\" y1=\"" + coordinate(Plot::kBottom) + "\" y2=\"" + coordinate(Plot::kBottom + 4) +
            "\"/>\n" + text_at(x, Plot::kBottom + 16, "middle", label);
+    if (!context.empty()) out += text_at(x, Plot::kBottom + 29, "middle", context);
   }
-  for (const auto& [at, label] : y_ticks) {
+  for (const auto& [at, label, context] : y_ticks) {
     const double y = plot.y(at);
     out += "<line class=\"grid\" x1=\"" + coordinate(Plot::kLeft) + "\" x2=\"" +
            coordinate(Plot::kRight) + "\" y1=\"" + coordinate(y) + "\" y2=\"" + coordinate(y) +
@@ -117,10 +128,19 @@ std::string tick_label(double value) {
 }
 
 // Linear ticks over [low, high], labelled with their values.
-std::vector<std::pair<double, std::string>> linear_ticks(double low, double high, int count,
-                                                         bool whole) {
-  std::vector<std::pair<double, std::string>> out;
-  for (const double t : ticks(low, high, count, whole)) out.emplace_back(t, tick_label(t));
+std::vector<AxisTick> linear_ticks(double low, double high, int count, bool whole) {
+  std::vector<AxisTick> out;
+  for (const double t : ticks(low, high, count, whole)) out.push_back({t, tick_label(t), ""});
+  return out;
+}
+
+// Ticks of the trace's times over [low, high]: dates or durations
+// (time_ticks.h).
+std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high) {
+  std::vector<AxisTick> out;
+  for (TimeTick& tick : time_ticks(clock, low, high, 8, true)) {
+    out.push_back({tick.time, std::move(tick.label), std::move(tick.context)});
+  }
   return out;
 }
 
@@ -157,7 +177,7 @@ TimeSpan common_span(std::span<const ComparedSchedule> schedules) {
 // The utilization or the queue length of every schedule over the common
 // span, overlaid.
 std::string over_time(std::span<const ComparedSchedule> schedules, const TimeSpan& span,
-                      bool utilization) {
+                      const TraceTime& clock, bool utilization) {
   std::vector<std::optional<StepSeries>> series;
   double highest = utilization ? 1 : 0;
   for (const ComparedSchedule& s : schedules) {
@@ -175,8 +195,8 @@ std::string over_time(std::span<const ComparedSchedule> schedules, const TimeSpa
   const Plot plot = plot_of(static_cast<double>(span.from), static_cast<double>(span.to), 0,
                             highest);
   std::string out = plot_start(utilization ? "utilization" : "queue", plot,
-                               linear_ticks(plot.x_lo, plot.x_hi, 8, true),
-                               linear_ticks(0, plot.y_hi, 5, !utilization), "time",
+                               time_axis_ticks(clock, plot.x_lo, plot.x_hi),
+                               linear_ticks(0, plot.y_hi, 5, !utilization), clock.axis_name(),
                                utilization ? "busy processors / m" : "tasks waiting");
   const auto x = [&](std::int64_t t) { return coordinate(plot.x(static_cast<double>(t))); };
   const auto y = [&](double v) { return coordinate(plot.y(v)); };
@@ -227,14 +247,14 @@ std::string distribution(std::span<const ComparedSchedule> schedules, bool slowd
   const Plot plot = plot_of(position(slowdown ? 1 : 0), position(largest), 0, 1);
   // Ticks at the powers of ten, and at 2 and 5 times them over less than
   // two decades.
-  std::vector<std::pair<double, std::string>> x_ticks;
-  if (!slowdown) x_ticks.emplace_back(0, "0");
+  std::vector<AxisTick> x_ticks;
+  if (!slowdown) x_ticks.push_back({0, "0", ""});
   const bool narrow = plot.x_hi - plot.x_lo < 2;
   for (double power = 1; position(power) <= plot.x_hi; power *= 10) {
     for (const double factor : {1.0, 2.0, 5.0}) {
       const double v = factor * power;
       if (position(v) > plot.x_hi || (factor > 1 && !narrow)) break;
-      x_ticks.emplace_back(position(v), tick_label(v));
+      x_ticks.push_back({position(v), tick_label(v), ""});
     }
   }
   std::string out = plot_start(slowdown ? "cdf slowdown" : "cdf wait", plot, x_ticks,
@@ -265,7 +285,8 @@ std::string distribution(std::span<const ComparedSchedule> schedules, bool slowd
 // time and its start here minus its start in the first. Over
 // kDifferenceColumns columns of ready time, each column keeps its lowest and
 // its highest difference: the outline of the cloud, in bounded size.
-std::string start_differences(std::span<const ComparedSchedule> schedules) {
+std::string start_differences(std::span<const ComparedSchedule> schedules,
+                              const TraceTime& clock) {
   std::string out = "<section id=\"start-differences\"><h2>Start time against " +
                     xml_escape(schedules.empty() ? std::string() : schedules.front().label) +
                     "</h2>\n";
@@ -306,8 +327,9 @@ std::string start_differences(std::span<const ComparedSchedule> schedules) {
   if (!ready_lo) return out + "<p>No task ran in the first schedule and another.</p></section>\n";
   if (high == low) high = low + 1;
   const Plot plot = plot_of(*ready_lo, *ready_hi, low, high);
-  out += plot_start("differences", plot, linear_ticks(plot.x_lo, plot.x_hi, 8, true),
-                    linear_ticks(plot.y_lo, plot.y_hi, 6, true), "ready time",
+  out += plot_start("differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi),
+                    linear_ticks(plot.y_lo, plot.y_hi, 6, true),
+                    "ready " + clock.axis_name(),
                     "start - start in " + first.label);
   out += "<line class=\"zero\" x1=\"" + coordinate(Plot::kLeft) + "\" x2=\"" +
          coordinate(Plot::kRight) + "\" y1=\"" + coordinate(plot.y(0)) + "\" y2=\"" +
@@ -414,7 +436,8 @@ std::string table_section(std::span<const ComparedSchedule> schedules,
 // violation's mark), without axes of its own: the line above it names the
 // time span and the processors on view. Its data-t0, data-p0, data-sx and
 // data-sy tell the script how drawing units map to times and processors.
-std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, std::size_t k) {
+std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, const TraceTime& clock,
+                  std::size_t k) {
   std::string out = "<div class=\"gantt\"" + schedule_attribute(k) + (k == 0 ? "" : " hidden") +
                     ">\n";
   if (!has_data(s)) {
@@ -424,7 +447,7 @@ std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, std::siz
   const ChartFrame frame = chart_frame(s.audit, chart);
   const ChartScale scale = page_scale(frame);
   out += "<p class=\"series-label\">" + xml_escape(s.label) + ": <span class=\"gantt-view\">time " +
-         std::to_string(frame.t0) + " to " + std::to_string(frame.t1) + ", processors " +
+         xml_escape(clock.span(frame.t0, frame.t1)) + ", processors " +
          std::to_string(frame.p0) + " to " + std::to_string(frame.p1) + "</span>";
   if (const HeatMap* heat = chart.shapes_heat_map()) {
     out += "; more than " +
@@ -439,7 +462,12 @@ std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, std::siz
          coordinate(scale.y(std::int64_t{frame.p1} + 1), scale.decimals) +
          "\" preserveAspectRatio=\"none\" data-t0=\"" + std::to_string(frame.t0) +
          "\" data-p0=\"" + std::to_string(frame.p0) + "\" data-sx=\"" +
-         shortest_decimal(scale.sx) + "\" data-sy=\"" + shortest_decimal(scale.sy) + "\">\n";
+         shortest_decimal(scale.sx) + "\" data-sy=\"" + shortest_decimal(scale.sy) + "\"";
+  if (clock.calendar()) {
+    out += " data-unix-start=\"" + std::to_string(*clock.unix_start()) + "\" data-zone=\"" +
+           xml_escape(clock.zone().name()) + "\"";
+  }
+  out += ">\n";
   if (const HeatMap* heat = chart.shapes_heat_map()) {
     append_heat_cells(out, *heat, scale);
   } else {
@@ -464,9 +492,12 @@ std::string comparison_page(std::span<const ComparedSchedule> schedules,
   out += legend(schedules);
 
   const TimeSpan span = common_span(schedules);
-  out += "<section id=\"over-time\"><h2>Utilization over time</h2>\n" +
-         over_time(schedules, span, true) + "<h2>Queue length over time</h2>\n" +
-         over_time(schedules, span, false) + "</section>\n";
+  // One trace: every chart has its clock.
+  const TraceTime clock = TraceTime::of(charts.empty() ? TraceClock{} : charts.front().clock());
+  out += "<section id=\"over-time\"><p class=\"series-label\" id=\"time-note\">" +
+         xml_escape(clock.note()) + "</p>\n<h2>Utilization over time</h2>\n" +
+         over_time(schedules, span, clock, true) + "<h2>Queue length over time</h2>\n" +
+         over_time(schedules, span, clock, false) + "</section>\n";
   out += "<section id=\"distributions\"><h2>Waiting time</h2>\n" +
          distribution(schedules, false) + "<h2>Bounded slowdown (tau " +
          xml_escape(shortest_decimal(schedules.empty() ? 10 : schedules.front().metrics.tau)) +
@@ -474,7 +505,7 @@ std::string comparison_page(std::span<const ComparedSchedule> schedules,
          "<p class=\"series-label\">The fraction of each schedule's tasks at or below a "
          "value; at most " + std::to_string(kDistributionPoints) +
          " steps per schedule.</p>\n</section>\n";
-  out += start_differences(schedules);
+  out += start_differences(schedules, clock);
 
   out += "<section id=\"gantt-section\"><h2>Gantt chart</h2>\n<label>Schedule "
          "<select id=\"gantt-choice\">";
@@ -484,7 +515,7 @@ std::string comparison_page(std::span<const ComparedSchedule> schedules,
   }
   out += "</select></label>\n";
   for (std::size_t k = 0; k < schedules.size() && k < charts.size(); ++k) {
-    out += gantt(schedules[k], charts[k], k);
+    out += gantt(schedules[k], charts[k], clock, k);
   }
   out += "</section>\n</main>\n<script>\n";
   out += kComparisonScript;

@@ -6,7 +6,9 @@
 #   cmake -DSTYLE=page.css -DSCRIPT=page.js -DOUTPUT_DIR=DIR -P embed_page_assets.cmake
 #
 # writes DIR/page_assets.h and DIR/page_assets.cpp, declaring kPageStyle and
-# kPageScript (html_page.cpp's). With -DNAME=comparison it writes
+# kPageScript (html_page.cpp's). With -DPRELUDE=time_axis.js the script is
+# that file followed by SCRIPT, each without its opening comment: the two
+# pages' scripts share the time axis so. With -DNAME=comparison it writes
 # DIR/comparison_assets.h and .cpp, declaring kComparisonStyle and
 # kComparisonScript (comparison_page.cpp's). Every byte becomes a \xNN
 # escape of a string literal, so no text in the files can end the literal or
@@ -39,26 +41,29 @@ function(string_literals file offset result)
   set(${result} "${lines}" PARENT_SCOPE)
 endfunction()
 
-# Where the script's text begins: past a block comment at the very start of
-# the file and the line breaks after it.
-file(READ "${SCRIPT}" script_text)
-set(script_offset 0)
-string(FIND "${script_text}" "/*" comment_start)
-if(comment_start EQUAL 0)
-  string(FIND "${script_text}" "*/" comment_end)
-  if(comment_end EQUAL -1)
-    message(FATAL_ERROR "${SCRIPT}: the opening comment does not end")
-  endif()
-  math(EXPR script_offset "${comment_end} + 2")
-  string(LENGTH "${script_text}" script_length)
-  while(script_offset LESS script_length)
-    string(SUBSTRING "${script_text}" ${script_offset} 1 next)
-    if(NOT next STREQUAL "\n")
-      break()
+# Where a script's text begins, in `result`: past a block comment at the
+# very start of the file and the line breaks after it.
+function(script_offset file result)
+  file(READ "${file}" script_text)
+  set(offset 0)
+  string(FIND "${script_text}" "/*" comment_start)
+  if(comment_start EQUAL 0)
+    string(FIND "${script_text}" "*/" comment_end)
+    if(comment_end EQUAL -1)
+      message(FATAL_ERROR "${file}: the opening comment does not end")
     endif()
-    math(EXPR script_offset "${script_offset} + 1")
-  endwhile()
-endif()
+    math(EXPR offset "${comment_end} + 2")
+    string(LENGTH "${script_text}" script_length)
+    while(offset LESS script_length)
+      string(SUBSTRING "${script_text}" ${offset} 1 next)
+      if(NOT next STREQUAL "\n")
+        break()
+      endif()
+      math(EXPR offset "${offset} + 1")
+    endwhile()
+  endif()
+  set(${result} ${offset} PARENT_SCOPE)
+endfunction()
 
 if(NOT DEFINED NAME)
   set(NAME page)
@@ -72,7 +77,16 @@ get_filename_component(style_name "${STYLE}" NAME)
 get_filename_component(script_name "${SCRIPT}" NAME)
 
 string_literals("${STYLE}" 0 style_literals)
-string_literals("${SCRIPT}" ${script_offset} script_literals)
+script_offset("${SCRIPT}" offset)
+string_literals("${SCRIPT}" ${offset} script_literals)
+set(script_names "src/chart/${script_name}")
+if(DEFINED PRELUDE)
+  script_offset("${PRELUDE}" offset)
+  string_literals("${PRELUDE}" ${offset} prelude_literals)
+  string(PREPEND script_literals "${prelude_literals}")
+  get_filename_component(prelude_name "${PRELUDE}" NAME)
+  set(script_names "src/chart/${prelude_name} and src/chart/${script_name}")
+endif()
 
 file(WRITE "${OUTPUT_DIR}/${NAME}_assets.h"
 "// Written by src/chart/embed_page_assets.cmake: do not edit.
@@ -84,15 +98,15 @@ namespace tessivo {
 
 // src/chart/${style_name}, the ${NAME} page's style sheet.
 extern const std::string_view k${stem}Style;
-// src/chart/${script_name} without its opening comment, the ${NAME} page's script.
+// ${script_names} without their opening comments, the ${NAME} page's script.
 extern const std::string_view k${stem}Script;
 
 }  // namespace tessivo
 ")
 
 file(WRITE "${OUTPUT_DIR}/${NAME}_assets.cpp"
-"// Written by src/chart/embed_page_assets.cmake from src/chart/${style_name} and
-// src/chart/${script_name}: do not edit.
+"// Written by src/chart/embed_page_assets.cmake from src/chart/${style_name},
+// ${script_names}: do not edit.
 #include \"${NAME}_assets.h\"
 
 namespace tessivo {

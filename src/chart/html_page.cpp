@@ -10,6 +10,7 @@
 #include "chart/chart_drawing.h"
 #include "chart/task_encoding.h"
 #include "chart/time_series.h"
+#include "chart/time_ticks.h"
 #include "io/text_format.h"
 #include "text_output/summary.h"
 // kPageStyle and kPageScript: page.css and page.js, embedded by the build.
@@ -192,13 +193,17 @@ std::string legend(const Audit& audit, const HeatMap* heat) {
 // so that no text closes the script block.
 // `heat` is the heat map drawn, if any; else `encoded` the tasks.
 std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame,
-                       const HeatMap* heat, const EncodedTasks& encoded) {
+                       const HeatMap* heat, const EncodedTasks& encoded, const TraceTime& clock) {
   std::string json = "{\"t0\": " + std::to_string(frame.t0) +
                      ", \"span\": " + std::to_string(frame.t1 - frame.t0) +
                      ", \"p0\": " + std::to_string(frame.p0) +
                      ", \"rows\": " + std::to_string(frame.rows()) +
                      ", \"sx\": " + json_factor(drawing_shift(frame.t1 - frame.t0)) +
                      ", \"sy\": " + json_factor(drawing_shift(frame.rows()));
+  if (clock.calendar()) {
+    json += ", \"unixStart\": " + std::to_string(*clock.unix_start()) +
+            ", \"zone\": " + json_string(clock.zone().name());
+  }
   if (heat != nullptr) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(heat->groups()) * heat->buckets_used());
@@ -286,6 +291,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
                       const std::string& title) {
   const ChartFrame frame = chart_frame(audit, chart);
   const ChartScale scale = page_scale(frame);
+  const TraceTime clock = TraceTime::of(chart.clock());
   const char* verdict = verdict_name(audit.verdict);
   std::string out = page_head(title, kPageStyle);
   out += "<body data-verdict=\"" + std::string(verdict) + "\">\n";
@@ -315,6 +321,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
            "schedule, name a window: <code>--from T --to T</code> for a time span, "
            "<code>--processors A-B</code> for a range of processors.</p>\n";
   }
+  out += "<p class=\"series-label\" id=\"time-note\">" + xml_escape(clock.note()) + "</p>\n";
   out += "<div class=\"controls\">Wheel: zoom in time (Shift+wheel: processors). Drag: zoom to "
          "a box. Shift+drag, or the arrow keys once the chart was clicked: pan. <button id=\"reset\">Reset</button> "
          "<span id=\"view\"></span>";
@@ -357,7 +364,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
                       frame.t1, "tasks ready and not started") +
          "</section>\n</main>\n";
   out += "<script id=\"chart-data\" type=\"application/json\">" +
-         chart_json(audit, chart, frame, heat, encoded) + "</script>\n<script>\n";
+         chart_json(audit, chart, frame, heat, encoded, clock) + "</script>\n<script>\n";
   out += kPageScript;
   out += "</script>\n</body>\n</html>\n";
   return out;

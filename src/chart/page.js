@@ -22,6 +22,16 @@
  *                    is over 10^7 (drawing_shift(), page_scale())
  *   sy      number   #gantt's drawing units per row: 1, or 1e-k when rows is
  *                    over 10^7
+ * and, when the trace's header gives its UnixStartTime (TraceClock,
+ * task_file/header.h; TraceTime, time_ticks.h),
+ *   unixStart integer  the Unix time (seconds since 1970-01-01 UTC) of the
+ *                      trace's time 0, from 1 on
+ *   zone      string   the time zone to show times in: the trace's
+ *                      TimeZoneString where this system knows the zone
+ *                      (its TZif file), else "UTC"
+ * Without them, times read as durations from 0. The axis labels, the
+ * tooltips' times and #view come from time_axis.js (TessivoTime), which the
+ * page's <script> holds before this script.
  * and, when the chart is drawn task by task,
  *   canvas  boolean  false: #gantt holds an SVG shape per rectangle (at most
  *                    ChartBuilder::kMaxShapes, 50,000); true: the script
@@ -67,7 +77,9 @@
  * hovered task's outlines), #band (the zoom box), #tooltip, #x-axis and
  * #y-axis (empty SVGs the script labels), #view (the text of the view),
  * #focus-note (the note that the view shows the first violation, hidden by
- * Reset), #reset (a button).
+ * Reset), #reset (a button), #time-note (what the times are,
+ * TraceTime::note(); the script rewrites it when the browser does not know
+ * the zone and shows UTC).
  *
  * The attributes it reads:
  *   <rect class="task" data-task="ID"> in #gantt, one per run of consecutive
@@ -101,6 +113,9 @@
 (function () {
   'use strict';
   const data = JSON.parse(document.getElementById('chart-data').textContent);
+  // Dates or durations, as the trace's header has it (time_axis.js).
+  const clock = TessivoTime.clock(data.unixStart, data.zone);
+  if (clock.fellBack) document.getElementById('time-note').textContent = TessivoTime.note(clock);
   const svg = document.getElementById('gantt');
   const plot = document.getElementById('plot');
   const canvas = document.getElementById('heat');
@@ -458,34 +473,48 @@
     const box = element.getBoundingClientRect();
     const low = horizontal ? view.x + data.t0 : view.y + data.p0;
     const size = horizontal ? view.w : view.h;
-    // Processors are whole numbers, labelled at the middle of their rows.
-    const values = horizontal ? ticks(low, low + size, 8, false)
+    // Times as dates or durations, a tick's context (the date below times of
+    // day) on a second line (time_axis.js); processors are whole numbers,
+    // labelled at the middle of their rows.
+    const count = Math.max(2, Math.min(8, Math.floor(box.width / 110)));
+    const times = horizontal ? TessivoTime.ticks(clock, low, low + size, count, false) : [];
+    const values = horizontal ? times.map(tick => tick.time)
                               : ticks(Math.ceil(low - 0.5), low + size - 0.5, 10, true);
-    for (const v of values) {
+    for (const [k, v] of values.entries()) {
       const offset = horizontal ? v - low : v - low + 0.5;
       const at = offset / size * (horizontal ? box.width : box.height);
       const text = document.createElementNS(NS, 'text');
-      text.textContent = String(Math.round(v * 100) / 100);
+      text.textContent = horizontal ? times[k].label : String(Math.round(v * 100) / 100);
+      let context = null;
       if (horizontal) {
-        text.setAttribute('x', at); text.setAttribute('y', 14);
+        text.setAttribute('x', at); text.setAttribute('y', 12);
         text.setAttribute('text-anchor',
                           at < 20 ? 'start' : at > box.width - 20 ? 'end' : 'middle');
+        if (times[k].context) {
+          context = text.cloneNode(false);
+          context.setAttribute('y', 25);
+          context.setAttribute('class', 'context');
+          context.textContent = times[k].context;
+        }
       } else {
         text.setAttribute('x', box.width - 6); text.setAttribute('y', at + 4);
         text.setAttribute('text-anchor', 'end');
       }
       element.appendChild(text);
+      if (context) element.appendChild(context);
     }
   }
 
+  // Times as dates or durations, with their seconds (time_axis.js).
   function viewText() {
-    return 'time ' + Math.round(view.x + data.t0) + ' to ' + Math.round(view.x + view.w + data.t0) +
+    return 'time ' + TessivoTime.span(clock, view.x + data.t0, view.x + view.w + data.t0) +
       ', processors ' + Math.floor(view.y + data.p0) + ' to ' +
       Math.ceil(view.y + view.h + data.p0 - 1);
   }
   function tooltipText(id, t) {
-    return 'task ' + id + '\nready ' + t[0] + '\nstart ' + t[1] +
-      '\nfinish ' + t[2] + '\nwidth ' + t[3] + '\nprocessors ' + t[4];
+    const time = v => TessivoTime.moment(clock, v);
+    return 'task ' + id + '\nready ' + time(t[0]) + '\nstart ' + time(t[1]) +
+      '\nfinish ' + time(t[2]) + '\nwidth ' + t[3] + '\nprocessors ' + t[4];
   }
 
   function apply() {

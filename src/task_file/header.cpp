@@ -1,5 +1,7 @@
 #include "task_file/header.h"
 
+#include <charconv>
+
 #include "io/decimal.h"
 #include "io/field_problem.h"
 #include "io/text.h"
@@ -27,7 +29,54 @@ Decimal key_value(std::string_view line) {
 
 bool is_comment(std::string_view line) { return !line.empty() && line.front() == ';'; }
 
+// The value of the comment line "; KEY VALUE" (KEY with its colon), blanks
+// allowed around both: VALUE, or nothing when the line is not of that form.
+std::optional<std::string_view> clock_value(std::string_view line, std::string_view key) {
+  const char* p = skip_space(line.data() + 1, line.data() + line.size());
+  const char* const end = line.data() + line.size();
+  if (std::string_view(p, static_cast<std::size_t>(end - p)).substr(0, key.size()) != key) {
+    return std::nullopt;
+  }
+  p = skip_space(p + key.size(), end);
+  const char* const value_end = skip_word(p, end);
+  if (value_end == p || skip_space(value_end, end) != end) return std::nullopt;
+  return std::string_view(p, static_cast<std::size_t>(value_end - p));
+}
+
+// Reads UnixStartTime and TimeZoneString from a comment line of the header
+// into `clock`, where they are not known yet. Other lines pass unnoticed:
+// only their first word is looked at.
+void read_clock_key(std::string_view line, TraceClock& clock) {
+  if (!clock.unix_start) {
+    if (const auto value = clock_value(line, "UnixStartTime:")) {
+      std::int64_t seconds = 0;
+      const char* const end = value->data() + value->size();
+      const auto [stop, error] = std::from_chars(value->data(), end, seconds);
+      if (error == std::errc() && stop == end && seconds > 0 &&
+          seconds <= TraceClock::kLatestUnixStart) {
+        clock.unix_start = seconds;
+      }
+      return;
+    }
+  }
+  if (clock.zone.empty()) {
+    if (const auto value = clock_value(line, "TimeZoneString:")) {
+      if (valid_zone_name(*value)) clock.zone = std::string(*value);
+    }
+  }
+}
+
 }  // namespace
+
+bool valid_zone_name(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '/') return false;
+  for (const char c : name) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-' || c == '/';
+    if (!allowed) return false;
+  }
+  return true;
+}
 
 std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
                                   Report& out, TaskFileProblem* problem) {
@@ -45,6 +94,7 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
   bool have_procs = false;
   bool have_nodes = false;
   bool have_count = false;  // MaxJobs or MaxRecords
+  TraceClock clock;
 
   auto processor_count_warning = [&] {
     out << "Warning: MaxNodes=" << max_nodes << " different than MaxProcs=" << m << " ";
@@ -61,7 +111,7 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
     if (!is_comment(task_file.peek_or_empty())) {
       // MaxNodes is optional: without it the comment lines end the header,
       // and the line after them is the first record line.
-      if (have_procs && have_count) return Header{m, n};
+      if (have_procs && have_count) return Header{m, n, std::move(clock)};
       TaskFileProblem missing;
       missing.lacks_processors = !have_procs;
       missing.lacks_task_count = !have_count;
@@ -69,6 +119,7 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
       return refuse(missing);
     }
     const std::string_view line = task_file.next_or_empty();
+    read_clock_key(line, clock);
 
     auto has_key = [&](std::string_view key) { return line.find(key) != std::string_view::npos; };
     const bool procs = has_key("MaxProcs:");
@@ -120,9 +171,9 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
     }
   }
 
-  // Pass over the rest of the comment lines.
-  while (is_comment(task_file.peek_or_empty())) task_file.next_or_empty();
-  return Header{m, n};
+  // Pass over the rest of the comment lines, reading the clock's keys only.
+  while (is_comment(task_file.peek_or_empty())) read_clock_key(task_file.next_or_empty(), clock);
+  return Header{m, n, std::move(clock)};
 }
 
 }  // namespace tessivo

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "io/line_reader.h"
@@ -10,16 +11,47 @@
 
 namespace tessivo {
 
+// When the trace began, as its header says: the SWF keys UnixStartTime and
+// TimeZoneString, which no check uses (the charts of tessivo-report show
+// calendar times with them). Each is a comment line of the header, wherever
+// it stands among them: ';', blanks, the key with its colon, blanks, the
+// value, and nothing more but blanks ("; UnixStartTime: 843480031",
+// "; TimeZoneString: Europe/Stockholm"). The first line of a key with a
+// value that can be used counts; any other is passed over without a word,
+// since these keys were never required.
+struct TraceClock {
+  // The Unix time (seconds since 1970-01-01 00:00 UTC) of the trace's time
+  // 0: a whole number from 1 to kLatestUnixStart. Absent when the header has
+  // none, when it does not read, and when it is 0 or negative: headers
+  // write 0 where the time is unknown.
+  std::optional<std::int64_t> unix_start;
+  // The time zone of the trace's site, a tz database name (Europe/Stockholm,
+  // US/Pacific) as valid_zone_name() takes it; empty when the header has
+  // none or it is no such name. Whether this system knows the zone is for
+  // the charts to find out.
+  std::string zone;
+
+  // 9999-12-31 23:59:59 UTC: a later start is taken for a mistake.
+  static constexpr std::int64_t kLatestUnixStart = 253402300799;
+};
+
+// Whether `name` can be a tz database name, safe to look up as a file
+// below the zone folder: 1 to 64 characters of letters, digits and _ + - /,
+// not beginning with '/' (and so never "..", which holds a '.').
+bool valid_zone_name(std::string_view name);
+
 // What the header of a task file settles.
 struct Header {
   std::int32_t m;  // processor count: the larger of MaxProcs and MaxNodes
   std::int32_t n;  // task count: the smaller of MaxJobs and MaxRecords
+  TraceClock clock;
 };
 
 // Reads the header comment lines of the task file until MaxProcs, MaxNodes and
 // MaxJobs or MaxRecords are known, writing a warning wherever two keys for one
-// count disagree, then passes over the remaining comment lines. MaxNodes may
-// be missing: then every comment line is read for keys. The first line after
+// count disagree, then passes over the remaining comment lines, reading only
+// the trace's clock (TraceClock) from them, as from every comment line. MaxNodes
+// may be missing: then every comment line is read for keys. The first line after
 // the comments is left unread in `task_file`, for the records. On a header
 // that ends before MaxProcs and MaxJobs or MaxRecords, or a key value outside
 // the 32-bit range, writes the message and returns nothing, the problem in

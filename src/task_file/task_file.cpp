@@ -6,11 +6,12 @@ namespace tessivo {
 
 std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out,
                                        TaskFileProblem* problem, RecordFields fields) {
-  const std::optional<Header> header = read_header(task_file, name, out, problem);
+  std::optional<Header> header = read_header(task_file, name, out, problem);
   if (!header) return std::nullopt;
   std::optional<Records> records = read_records(task_file, header->n, out, problem, fields);
   if (!records) return std::nullopt;
-  return TaskFile{header->m, records->n, std::move(records->table), records->counts};
+  return TaskFile{header->m, records->n, std::move(records->table), records->counts,
+                  std::move(header->clock)};
 }
 
 }  // namespace tessivo

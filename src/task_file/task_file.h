@@ -6,6 +6,7 @@
 
 #include "io/line_reader.h"
 #include "io/report.h"
+#include "task_file/header.h"
 #include "task_file/records.h"
 #include "task_file/task_file_problem.h"
 #include "task_file/task_table.h"
@@ -18,6 +19,7 @@ struct TaskFile {
   std::int32_t n = 0;  // task count: schedule lines to check, and the largest id a line may name
   TaskTable table;
   RecordCounts counts;
+  TraceClock clock;  // when the trace began, where its header says
 };
 
 // Reads the task file from its first line: the header, then the records.
