@@ -347,9 +347,9 @@ TEST_F(Browser, OverlapOpensOnTheViolationWithALegend) {
   // to 450 and processors 0 to 20. Hovering task 3 outlines both of its
   // rectangles.
   EXPECT_EQ(probe_text(after),
-            "time 0 to 31, processors 0 to 4 (Showing the first violation; Reset shows the whole "
-            "schedule.); time 0 to 450, processors 0 to 20, note hidden true; hover 3 2, "
-            "outlined 2");
+            "time 0 s to 31 s, processors 0 to 4 (Showing the first violation; Reset shows the "
+            "whole schedule.); time 0 s to 7 min 30 s (0 to 450 s), processors 0 to 20, note "
+            "hidden true; hover 3 2, outlined 2");
   // The legend explains the task colours, the red mark and the black outline.
   const std::size_t legend = after.find("<ul class=\"chart-legend\" id=\"legend\">");
   ASSERT_NE(legend, std::string::npos);
@@ -530,10 +530,10 @@ TEST_F(Browser, ComparisonPage) {
 // note, into the body's data-probe.
 const char* const kTimeProbe = R"(<script>
     const labels = Array.from(document.querySelectorAll('#x-axis text')).map(t => t.textContent);
-    const rect = document.querySelector('#gantt rect[data-task="4"]');
-    const r = rect.getBoundingClientRect();
-    rect.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: r.left + 1,
-                                                      clientY: r.top + 1 }));
+    document.getElementById('plot').scrollIntoView();
+    const point = window.tessivoChart.rectOf(4);
+    document.elementFromPoint(point.x, point.y).dispatchEvent(
+        new MouseEvent('mousemove', { bubbles: true, clientX: point.x, clientY: point.y }));
     document.body.dataset.probe = 'axis ' + labels.join('|') + '; tip ' +
         document.getElementById('tooltip').textContent.replace(/\n/g, '|') + '; view ' +
         document.getElementById('view').textContent + '; note ' +
