@@ -243,7 +243,7 @@ TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   ASSERT_EQ(drawn.audit.verdict, Verdict::kIncomplete);
   const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
                                      drawn.chart, "t");
-  EXPECT_NE(page.find("tasks ready and not started: at most 1, from time 0 to 10"),
+  EXPECT_NE(page.find("tasks ready and not started: at most 1, 0 s to 10 s"),
             std::string::npos);
   EXPECT_NE(page.find("<path d=\"M0 160H500V10H1000\""), std::string::npos);
 }

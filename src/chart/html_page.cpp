@@ -60,7 +60,7 @@ std::string table(const Rows& rows, bool header) {
 // A step series as a small chart: a path in a 1000 x 160 box, stretched to
 // the page's width.
 std::string series_chart(const char* id, const StepSeries& series, std::int64_t t0,
-                         std::int64_t t1, const std::string& what) {
+                         std::int64_t t1, const TraceTime& clock, const std::string& what) {
   if (series.times.empty()) {
     return std::string("<p class=\"series-label\">") + what + ": nothing to draw.</p>\n";
   }
@@ -72,10 +72,10 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
   auto y = [&](double v) { return coordinate(160 - v / top * 150); };
   const std::string path = step_path(series, t1, x, y);
   std::string out = "<p class=\"series-label\">" + what + ": at most " +
-                    xml_escape(shortest_decimal(highest)) + ", from time " + std::to_string(t0) +
-                    " to " + std::to_string(t1);
+                    xml_escape(readable_number(highest)) + ", " +
+                    xml_escape(clock.span(t0, t1));
   if (series.bucket > 0) {
-    out += " (means over buckets of " + std::to_string(series.bucket) + ")";
+    out += "; means over buckets of " + xml_escape(TraceTime().instant(series.bucket));
   }
   // The axes' titles: the value up the left, time below.
   out += "</p>\n<div class=\"series-box\"><div class=\"axis-title y-title\">" + what +
@@ -356,12 +356,11 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   out += "<section><h2>Utilization over time</h2>\n" +
          series_chart("utilization", utilization_over_time(audit.scheduled, audit.m.value_or(0),
                                                            frame.t0, frame.t1),
-                      frame.t0, frame.t1, "busy processors / m") +
+                      frame.t0, frame.t1, clock, "busy processors / m") +
          "<h2>Queue length over time</h2>\n" +
          series_chart("queue",
                       queue_over_time(audit.scheduled, audit.unstarted_ready, frame.t0, frame.t1),
-                      frame.t0,
-                      frame.t1, "tasks ready and not started") +
+                      frame.t0, frame.t1, clock, "tasks ready and not started") +
          "</section>\n</main>\n";
   out += "<script id=\"chart-data\" type=\"application/json\">" +
          chart_json(audit, chart, frame, heat, encoded, clock) + "</script>\n<script>\n";
