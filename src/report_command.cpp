@@ -352,7 +352,10 @@ int report_command(std::span<const char* const> args) {
       Progress progress("tessivo-report", false);
       compare.progress = &progress;
       if (options->html) {
-        charts.assign(options->schedule_files.size(), ChartBuilder(options->window));
+        // The comparison page draws at most kMaxShapes rectangles a chart,
+        // then a heat map: no chart keeps more.
+        charts.assign(options->schedule_files.size(),
+                      ChartBuilder(options->window, ChartBuilder::kMaxShapes));
         compare.on_task_file = [&](const TaskFile& tasks) {
           for (ChartBuilder& chart : charts) chart.start(tasks);
         };

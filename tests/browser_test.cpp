@@ -540,14 +540,6 @@ const char* const kTimeProbe = R"(<script>
         document.getElementById('time-note').textContent;
   </script></body>)";
 
-// The text of the data-probe attribute of the body of `dom`.
-std::string probe_of(const std::string& dom) {
-  const std::string body = tag(dom, "<body");
-  const std::size_t at = body.find("data-probe=\"");
-  if (at == std::string::npos) return "";
-  return body.substr(at + 12, body.find('"', at + 12) - at - 12);
-}
-
 TEST_F(Browser, TimesAreDatesWhenTheTraceGivesItsStart) {
   // KTH-SP2's start, 1996-09-23 14:00:31 in Stockholm: the axis reads times
   // of day at 30-second steps with the date below the first; the tooltip,
@@ -558,7 +550,7 @@ TEST_F(Browser, TimesAreDatesWhenTheTraceGivesItsStart) {
   std::string page = read_file(dir_ / "dates.html");
   page.replace(page.rfind("</body>"), 7, kTimeProbe);
   write("probed.html", page);
-  const std::string probe = probe_of(dom("probed.html"));
+  const std::string probe = probe_text(dom("probed.html"));
   EXPECT_EQ(probe,
             "axis 14:01:00|Mon 23 Sep 1996|14:01:30|14:02:00|14:02:30|14:03:00; "
             "tip task 4|ready 1996-09-23 14:02:11 (100 s)|start 1996-09-23 14:02:11 (100 s)|"
@@ -580,7 +572,7 @@ TEST_F(Browser, TimesAreDurationsWithoutTheTracesStart) {
   std::string page = read_file(dir_ / "durations.html");
   page.replace(page.rfind("</body>"), 7, kTimeProbe);
   write("probed.html", page);
-  const std::string probe = probe_of(dom("probed.html"));
+  const std::string probe = probe_text(dom("probed.html"));
   EXPECT_EQ(probe,
             "axis 0|30 s|1 min|1 min 30 s|2 min|2 min 30 s; "
             "tip task 4|ready 1 min 40 s (100 s)|start 1 min 40 s (100 s)|"

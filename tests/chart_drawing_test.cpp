@@ -248,6 +248,15 @@ TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   EXPECT_NE(page.find("<path d=\"M0 160H500V10H1000\""), std::string::npos);
 }
 
+TEST(HeatCells, RowsNameTheProcessorsTheyMerge) {
+  // 9,216 processors make 1,844 groups of 5; drawn as at most 100 rows,
+  // 19 groups a row: 95 processors. Fifty processors keep a row each.
+  EXPECT_EQ(heat_cells_group_size(HeatMap(0, 9215, 0, 1)), 95);
+  EXPECT_EQ(processor_groups(heat_cells_group_size(HeatMap(0, 9215, 0, 1))),
+            "groups of 95 processors");
+  EXPECT_EQ(heat_cells_group_size(HeatMap(1, 50, 0, 1)), 1);
+}
+
 TEST(HtmlPage, OpensOnTheFirstViolation) {
   // The view, in time from t0 and rows from p0: from the start of the task
   // met or the ready time to the line's finish, a quarter (at least 5) more
@@ -259,6 +268,8 @@ TEST(HtmlPage, OpensOnTheFirstViolation) {
   } cases[] = {
       {"overlap: from the task met", "1 0 10 1 2\n2 5 25 2\n", "\"focus\": [0, 0, 25, 5]"},
       {"before ready: from the start, the chart from 1", "2 1 21 3\n", "\"focus\": [0, 1, 20, 4]"},
+      {"ends before ready: up to the ready time", "1 0 10 1 2\n2 0 2 3\n",
+       "\"focus\": [0, 1, 10, 4]"},
       {"passed: the whole chart", "1 0 10 1 2\n", nullptr},
   };
   for (const auto& c : cases) {
@@ -300,6 +311,19 @@ TEST(HtmlPage, TasksTooManyBytesForThePageBecomeAHeatMap) {
   EXPECT_NE(page.find("\"heat\": {"), std::string::npos);
   EXPECT_EQ(page.find("\"tasks\": {"), std::string::npos);
   EXPECT_LT(page.size(), 5'000'000u);
+}
+
+TEST(HtmlPage, ListsTenThousandMissingTasksAtTheMost) {
+  Audit audit;
+  audit.m = 4;
+  audit.verdict = Verdict::kIncomplete;
+  for (std::int32_t id = 1; id <= 10'005; ++id) audit.missing_tasks.push_back(id);
+  ChartBuilder chart({});
+  chart.start(4, 0, 0);
+  const std::string page = html_page(audit, Metrics{}, chart, "t");
+  EXPECT_NE(page.find("Missing tasks (10005)</h2>\n<p>1, 2, "), std::string::npos);
+  EXPECT_NE(page.find(", 10000</p>\n<p class=\"note\">The first 10000 are listed;"),
+            std::string::npos);
 }
 
 TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {

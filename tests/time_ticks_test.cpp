@@ -177,7 +177,7 @@ TEST(TimeZone, AgreesWithTheCLibraryOnTheSystemsZones) {
   RestoreTz restore;
   unsetenv("TZDIR");
   for (const std::string name :
-       {"Europe/Stockholm", "US/Pacific", "Asia/Kolkata", "America/Sao_Paulo",
+       {"Europe/Stockholm", "America/Los_Angeles", "Asia/Kolkata", "America/Sao_Paulo",
         "Australia/Lord_Howe", "America/St_Johns", "Africa/Casablanca", "Pacific/Apia",
         "Europe/Dublin", "UTC", "Etc/GMT+5", "Asia/Kathmandu"}) {
     const auto zone = TimeZone::load(name);

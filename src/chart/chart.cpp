@@ -127,7 +127,7 @@ void ChartBuilder::add(std::uint32_t task_index, const ScheduledTask& task,
       continue;
     }
     rectangles_.push_back({task_index, first, last, start, finish});
-    if (rectangles_.size() > kMaxRectangles) to_heat_map();
+    if (rectangles_.size() > max_rectangles_) to_heat_map();
   }
 }
 

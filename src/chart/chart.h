@@ -91,7 +91,10 @@ class ChartBuilder {
   static constexpr std::size_t kMaxRectangles = 1'000'000;
   static constexpr std::size_t kMaxShapes = 50'000;
 
-  explicit ChartBuilder(ChartWindow window) : window_(window) {}
+  // A chart that keeps at most `max_rectangles` before the heat map: the
+  // comparison page, which draws no more than kMaxShapes, keeps no more.
+  explicit ChartBuilder(ChartWindow window, std::size_t max_rectangles = kMaxRectangles)
+      : window_(window), max_rectangles_(max_rectangles) {}
 
   // Called once the task file is read: the machine and the tasks' ready times.
   void start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready);
@@ -106,6 +109,7 @@ class ChartBuilder {
   void add(std::uint32_t task_index, const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
   const ChartWindow& window() const { return window_; }
+  std::size_t max_rectangles() const { return max_rectangles_; }
   std::int32_t first_processor() const { return first_processor_; }
   std::int32_t last_processor() const { return last_processor_; }
   const std::vector<TaskRect>& rectangles() const { return rectangles_; }
@@ -123,6 +127,7 @@ class ChartBuilder {
   void to_heat_map();
 
   ChartWindow window_;
+  std::size_t max_rectangles_;
   TraceClock clock_;
   bool started_ = false;
   std::int32_t first_processor_ = 0;

@@ -215,9 +215,19 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
   out += "</g>\n";
 }
 
+namespace {
+// The heat map's groups merged into one row of cells: at most 100 rows.
+std::int32_t merged_groups(const HeatMap& heat) { return std::max(1, (heat.groups() + 99) / 100); }
+}  // namespace
+
+std::int64_t heat_cells_group_size(const HeatMap& heat) {
+  return std::min<std::int64_t>(merged_groups(heat) * heat.group_size(),
+                                std::int64_t{heat.last_processor()} - heat.first_processor() + 1);
+}
+
 void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& scale) {
   // The heat map, coarser: at most 100 rows of groups and 300 columns.
-  const std::int32_t fg = std::max(1, (heat.groups() + 99) / 100);
+  const std::int32_t fg = merged_groups(heat);
   const std::int32_t fb = std::max(1, (heat.buckets_used() + 299) / 300);
   for (std::int32_t g = 0; g < heat.groups(); g += fg) {
     for (std::int32_t b = 0; b < heat.buckets_used(); b += fb) {

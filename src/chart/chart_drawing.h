@@ -84,6 +84,9 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
 // most 100 rows of processor groups and 300 columns of time, a cell's
 // opacity its busy fraction; cells nearly idle are left out.
 void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& scale);
+// The processors in a row of cells that append_heat_cells draws: its groups
+// merged, at most the processors of the chart.
+std::int64_t heat_cells_group_size(const HeatMap& heat);
 
 // How a heat map's rows are named: "single processors", or "groups of N
 // processors".

@@ -451,9 +451,8 @@ std::string gantt(const ComparedSchedule& s, const ChartBuilder& chart, const Tr
          std::to_string(frame.p0) + " to " + std::to_string(frame.p1) + "</span>";
   if (const HeatMap* heat = chart.shapes_heat_map()) {
     out += "; more than " +
-           std::to_string(chart.heat_map() ? ChartBuilder::kMaxRectangles
-                                           : ChartBuilder::kMaxShapes) +
-           " rectangles, so the busy fraction of " + processor_groups(heat->group_size()) +
+           std::to_string(chart.heat_map() ? chart.max_rectangles() : ChartBuilder::kMaxShapes) +
+           " rectangles, so the busy fraction of " + processor_groups(heat_cells_group_size(*heat)) +
            " over buckets of time";
   }
   out += "; wheel: zoom in time, Shift+wheel: in processors, double click: the whole "

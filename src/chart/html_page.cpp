@@ -113,7 +113,12 @@ std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
   if (v->conflict && !v->conflict_ranges.empty()) {
     from = std::min<std::int64_t>(from, v->conflict_start);
   }
-  if (v->ready) from = std::min<std::int64_t>(from, *v->ready);
+  if (v->ready) {
+    // The ready time's line is in view, whether the line started before it
+    // or ended before it.
+    from = std::min<std::int64_t>(from, *v->ready);
+    to = std::max<std::int64_t>(to, *v->ready);
+  }
   std::int64_t low = frame.p0;
   std::int64_t high = frame.p1;
   if (v->lowest && v->highest) {
@@ -123,6 +128,8 @@ std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
     // No processor of the line exists: the edge it crossed.
     low = high = v->kind == Violation::Kind::kProcessorBelowZero ? 0 : *v->bound;
   }
+  // The line's processors outside the window given: nothing of it to show.
+  if (high < frame.p0 || low > frame.p1) return std::nullopt;
   low = std::clamp<std::int64_t>(low, frame.p0, frame.p1);
   high = std::clamp<std::int64_t>(high, low, frame.p1);
   const std::int64_t time_margin = std::max<std::int64_t>((to - from) / 4, 5);
@@ -315,7 +322,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
     out += "<p class=\"note\">The chart would hold " + std::to_string(chart.rectangles_seen()) +
            " rectangles, " +
            (too_large ? "too many to carry in the page"
-                      : "more than " + std::to_string(ChartBuilder::kMaxRectangles)) +
+                      : "more than " + std::to_string(chart.max_rectangles())) +
            ", so it shows the busy fraction of " + processor_groups(heat->group_size()) +
            " over buckets of time instead. For a full chart of a part of the "
            "schedule, name a window: <code>--from T --to T</code> for a time span, "
@@ -347,10 +354,18 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   if (!audit.missing_tasks.empty()) {
     out += "<section id=\"missing\"><h2>Missing tasks (" +
            std::to_string(audit.missing_tasks.size()) + ")</h2>\n<p>";
-    for (std::size_t k = 0; k < audit.missing_tasks.size(); ++k) {
+    // As many ids as violations are listed at the most, so that a schedule
+    // missing most of a large trace still makes a page of bounded size.
+    const std::size_t listed = std::min(audit.missing_tasks.size(), kListedViolations);
+    for (std::size_t k = 0; k < listed; ++k) {
       out += (k > 0 ? ", " : "") + std::to_string(audit.missing_tasks[k]);
     }
-    out += "</p></section>\n";
+    out += "</p>\n";
+    if (listed < audit.missing_tasks.size()) {
+      out += "<p class=\"note\">The first " + std::to_string(listed) + " are listed; " +
+             "<code>--json</code> writes all of them.</p>\n";
+    }
+    out += "</section>\n";
   }
 
   out += "<section><h2>Utilization over time</h2>\n" +

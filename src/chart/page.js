@@ -76,8 +76,8 @@
  * data.canvas), #overlay (a canvas above #gantt: the tasks' ids and the
  * hovered task's outlines), #band (the zoom box), #tooltip, #x-axis and
  * #y-axis (empty SVGs the script labels), #view (the text of the view),
- * #focus-note (the note that the view shows the first violation, hidden by
- * Reset), #reset (a button), #time-note (what the times are,
+ * #focus-note (the note that the view shows the first violation, hidden once
+ * the view is another), #reset (a button), #time-note (what the times are,
  * TraceTime::note(); the script rewrites it when the browser does not know
  * the zone and shows UTC).
  *
@@ -518,6 +518,13 @@
   }
 
   function apply() {
+    // The note that the view shows the first violation goes once the view
+    // is another.
+    const note = document.getElementById('focus-note');
+    if (note && !note.hidden && data.focus &&
+        [view.x, view.y, view.w, view.h].some((v, k) => v !== data.focus[k])) {
+      note.hidden = true;
+    }
     // The view is in the data's units; the drawing's are data.sx and data.sy
     // of them.
     svg.setAttribute('viewBox', view.x * data.sx + ' ' + view.y * data.sy + ' ' +
@@ -621,8 +628,6 @@
   });
   function reset() {
     view = Object.assign({}, full);
-    const note = document.getElementById('focus-note');
-    if (note) note.hidden = true;
     apply();
   }
   document.getElementById('reset').addEventListener('click', reset);
