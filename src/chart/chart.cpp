@@ -134,16 +134,18 @@ void ChartBuilder::add(std::uint32_t task_index, const ScheduledTask& task,
 const HeatMap* ChartBuilder::shapes_heat_map() const {
   if (heat_) return &*heat_;
   if (drawn_as_shapes()) return nullptr;
-  if (!shapes_heat_) {
-    shapes_heat_.emplace(first_processor_, last_processor_, origin_, width_);
-    for (const TaskRect& r : rectangles_) shapes_heat_->add(r.first, r.last, r.start, r.finish);
-  }
+  if (!shapes_heat_) shapes_heat_ = heat_of_rectangles();
   return &*shapes_heat_;
 }
 
+HeatMap ChartBuilder::heat_of_rectangles() const {
+  HeatMap heat(first_processor_, last_processor_, origin_, width_);
+  for (const TaskRect& r : rectangles_) heat.add(r.first, r.last, r.start, r.finish);
+  return heat;
+}
+
 void ChartBuilder::to_heat_map() {
-  heat_.emplace(first_processor_, last_processor_, origin_, width_);
-  for (const TaskRect& r : rectangles_) heat_->add(r.first, r.last, r.start, r.finish);
+  heat_ = heat_of_rectangles();
   rectangles_.clear();
   rectangles_.shrink_to_fit();
 }

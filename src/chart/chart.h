@@ -125,6 +125,8 @@ class ChartBuilder {
 
  private:
   void to_heat_map();
+  // The heat map of the rectangles kept.
+  HeatMap heat_of_rectangles() const;
 
   ChartWindow window_;
   std::size_t max_rectangles_;
