@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "checker_command.h"
+#include "cli/checker_command.h"
 #include "io/file_messages.h"
 
 struct TwoFiles {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "checker_command.h"
+#include "cli/checker_command.h"
 #include "io/file_messages.h"
 
 namespace tessivo {

@@ -15,7 +15,7 @@
 #include "baseline/baseline_simulation.h"
 #include "baseline/free_processors.h"
 #include "baseline/line_order.h"
-#include "checker_command.h"
+#include "cli/checker_command.h"
 #include "io/line_reader.h"
 #include "io/report.h"
 #include "task_file/task_file.h"

@@ -1,4 +1,4 @@
-#include "checker_command.h"
+#include "cli/checker_command.h"
 
 #include <string>
 

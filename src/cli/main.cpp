@@ -8,7 +8,7 @@
 #include <new>
 #include <span>
 
-#include "checker_command.h"
+#include "cli/checker_command.h"
 #include "io/report.h"
 
 namespace {

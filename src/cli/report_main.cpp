@@ -4,14 +4,14 @@
 #include <span>
 
 #include "io/temporary_files.h"
-#include "schedule_command.h"
+#include "cli/report_command.h"
 
 int main(int argc, char** argv) {
-  // A reader that closes the pipe early makes the output unwritable, which is
+  // A reader that closes the pipe early makes an output unwritable, which is
   // handled like any other write failure, not by a signal.
   ::signal(SIGPIPE, SIG_IGN);
   // An interrupted run leaves no temporary output file behind.
   tessivo::remove_temporaries_on_signals();
-  return tessivo::schedule_command(
+  return tessivo::report_command(
       std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
 }

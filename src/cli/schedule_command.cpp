@@ -1,4 +1,4 @@
-#include "schedule_command.h"
+#include "cli/schedule_command.h"
 
 #include <sys/stat.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "baseline/baseline_jobs.h"
-#include "command_line.h"
+#include "cli/command_line.h"
 #include "io/file_messages.h"
 #include "io/line_reader.h"
 #include "io/output_file.h"

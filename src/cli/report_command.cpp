@@ -1,4 +1,4 @@
-#include "report_command.h"
+#include "cli/report_command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "chart/chart.h"
 #include "chart/chart_drawing.h"
 #include "chart/comparison_page.h"
-#include "command_line.h"
+#include "cli/command_line.h"
 #include "chart/html_page.h"
 #include "compare/comparison.h"
 #include "compare/schedule_labels.h"
