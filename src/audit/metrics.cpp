@@ -71,9 +71,15 @@ UserMeans user_means(const std::vector<std::pair<std::int32_t, UserSums>>& users
 
 }  // namespace
 
-double bounded_slowdown(const ScheduledTask& task, double tau) {
-  const double turnaround = static_cast<double>(std::int64_t{task.finish} - task.ready);
-  return std::max(1.0, turnaround / std::max(static_cast<double>(task.duration), tau));
+TaskMeasures task_measures(const ScheduledTask& task, double tau) {
+  TaskMeasures measures;
+  measures.wait = std::int64_t{task.start} - task.ready;
+  measures.turnaround = std::int64_t{task.finish} - task.ready;
+  const double turnaround = static_cast<double>(measures.turnaround);
+  if (task.duration > 0) measures.slowdown = turnaround / task.duration;
+  measures.bounded_slowdown =
+      std::max(1.0, turnaround / std::max(static_cast<double>(task.duration), tau));
+  return measures;
 }
 
 std::string to_decimal(WideSum value) {
@@ -112,8 +118,9 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   std::int64_t first_start = scheduled.front().start;
   std::int64_t last_finish = scheduled.front().finish;
   for (const ScheduledTask& task : scheduled) {
-    const std::int64_t wait = std::int64_t{task.start} - task.ready;
-    const std::int64_t turnaround = std::int64_t{task.finish} - task.ready;
+    const TaskMeasures measures = task_measures(task, tau);
+    const std::int64_t wait = measures.wait;
+    const std::int64_t turnaround = measures.turnaround;
     metrics.area += WideSum{task.duration} * task.width;
     metrics.sum_completion += task.finish;
     metrics.sum_turnaround += turnaround;
@@ -123,12 +130,11 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
     last_finish = std::max<std::int64_t>(last_finish, task.finish);
     waits.push_back(wait);
     turnarounds.push_back(turnaround);
-    if (task.duration > 0) {
-      const double slowdown = static_cast<double>(turnaround) / task.duration;
-      slowdowns.push_back(slowdown);
-      sum_slowdown += slowdown;
+    if (measures.slowdown) {
+      slowdowns.push_back(*measures.slowdown);
+      sum_slowdown += *measures.slowdown;
     }
-    const double bound = bounded_slowdown(task, tau);
+    const double bound = measures.bounded_slowdown;
     bounded.push_back(bound);
     sum_bounded += bound;
   }
@@ -151,8 +157,9 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   for (const ScheduledTask& task : scheduled) {
     if (task.user == -1) continue;
     UserSums& sums = sums_by_user[task.user];
-    sums.wait += static_cast<long double>(std::int64_t{task.start} - task.ready);
-    sums.bounded_slowdown += bounded_slowdown(task, tau);
+    const TaskMeasures measures = task_measures(task, tau);
+    sums.wait += static_cast<long double>(measures.wait);
+    sums.bounded_slowdown += measures.bounded_slowdown;
     ++sums.tasks;
   }
   if (!sums_by_user.empty()) {

@@ -63,8 +63,17 @@ struct Metrics {
   std::optional<UserFigures> users;  // none when no task has a user id
 };
 
-// max(1, (f - r) / max(p, tau)): the bounded slowdown of a task.
-double bounded_slowdown(const ScheduledTask& task, double tau);
+// The measures of one task with ready time r, processing time p, start s
+// and finish f: computed here only, so that the metrics, the jobs table, the
+// pages and the per-task tables agree to the last bit.
+struct TaskMeasures {
+  std::int64_t wait = 0;                 // s - r
+  std::int64_t turnaround = 0;           // f - r
+  std::optional<double> slowdown;        // (f - r) / p, for p > 0
+  double bounded_slowdown = 1;           // max(1, (f - r) / max(p, tau))
+};
+
+TaskMeasures task_measures(const ScheduledTask& task, double tau);
 
 // The metrics of the `scheduled` tasks on a machine of `m` processors; `tau` is the
 // bounded-slowdown threshold.

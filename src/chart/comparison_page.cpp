@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "audit/metrics.h"
 #include "chart/chart_drawing.h"
 #include "chart/html_page.h"
 #include "chart/time_series.h"
@@ -219,13 +220,8 @@ std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown) {
   std::vector<double> values;
   values.reserve(s.audit.scheduled.size());
   for (const ScheduledTask& task : s.audit.scheduled) {
-    if (slowdown) {
-      const double turnaround = static_cast<double>(std::int64_t{task.finish} - task.ready);
-      values.push_back(std::max(
-          1.0, turnaround / std::max(static_cast<double>(task.duration), s.metrics.tau)));
-    } else {
-      values.push_back(static_cast<double>(std::int64_t{task.start} - task.ready));
-    }
+    const TaskMeasures measures = task_measures(task, s.metrics.tau);
+    values.push_back(slowdown ? measures.bounded_slowdown : static_cast<double>(measures.wait));
   }
   std::sort(values.begin(), values.end());
   return values;

@@ -1,9 +1,17 @@
 #include "text_output/jobs_csv.h"
 
 #include "audit/interval_set.h"
+#include "audit/metrics.h"
 #include "io/text_format.h"
 
 namespace tessivo {
+
+namespace {
+
+// The table has no bounded slowdown, so its threshold does not matter.
+constexpr double kNoBound = 1;
+
+}  // namespace
 
 std::string workload_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -35,12 +43,14 @@ JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
 }
 
 void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> processors) {
+  // A line that passed runs for exactly its processing time, so its
+  // stretch is its slowdown.
   const std::int64_t execution = std::int64_t{task.finish} - task.start;
-  const std::int64_t turnaround = std::int64_t{task.finish} - task.ready;
+  const TaskMeasures measures = task_measures(task, kNoBound);
   out_ << task.id << ',' << workload_ << ",rigid," << task.ready << ',' << task.width << ','
        << task.duration << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
-       << task.finish << ',' << std::int64_t{task.start} - task.ready << ',' << turnaround << ',';
-  if (execution != 0) out_ << shortest_decimal(static_cast<double>(turnaround) / execution);
+       << task.finish << ',' << measures.wait << ',' << measures.turnaround << ',';
+  if (measures.slowdown) out_ << shortest_decimal(*measures.slowdown);
   resources_.clear();
   append_interval_set(resources_, sorted_ranges(processors));
   out_ << ',' << csv_field(resources_) << ",-1,\n";
