@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (all.exit_status() != status) __builtin_trap();
   if (first.verdict == Verdict::kViolation) {
     if (all.violations.empty() || all.violations.front().message != *first.message ||
-        all.violations.front().line != first.violations.front().line) {
+        all.violations.front().line() != first.violations.front().line()) {
       __builtin_trap();
     }
   }

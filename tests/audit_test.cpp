@@ -30,7 +30,7 @@ Audit audit(const std::string& trace, const std::string& schedule, bool all) {
 std::vector<std::string> listed(const Audit& a) {
   std::vector<std::string> rows;
   for (const LineViolation& v : a.violations) {
-    rows.push_back(std::to_string(v.line) + ": " + (v.task ? std::to_string(*v.task) : "-") +
+    rows.push_back(std::to_string(v.line()) + ": " + (v.task() ? std::to_string(*v.task()) : "-") +
                    ": " + v.message);
   }
   return rows;

@@ -40,32 +40,21 @@ class CollectingSink {
   void violated(const Violation& violation, const ScheduleLine& line) {
     ++audit_.lines_read;
     LineViolation v;
-    v.line = violation.line;
+    v.violation = violation;
     v.message = violation_text(violation);
-    v.kind = violation.kind;
     if (violation.kind == Violation::Kind::kField) {
       // The id was read when a later field is the one at fault.
-      if (violation.field.field > 1) v.task = line.id;
+      v.violation.task = violation.field.field > 1 ? line.id : 0;
       audit_.violations.push_back(std::move(v));
       return;
     }
-    v.task = violation.task;
-    v.start = violation.start;
-    v.finish = violation.finish;
     const std::vector<ProcessorRange>& ranges = line.processor_ranges;
     switch (violation.kind) {
       case Violation::Kind::kProcessorAboveM:
       case Violation::Kind::kProcessorBelowZero:
-        v.bound = violation.bound;
-        v.processor = violation.processor;
-        break;
       case Violation::Kind::kOverlap:
-        v.conflict = violation.conflict;
         v.processor = violation.processor;
         break;
-      case Violation::Kind::kBeforeReady:
-        v.ready = violation.ready;
-        [[fallthrough]];
       default:
         if (!ranges.empty()) v.processor = ranges.front().first;
         break;
@@ -80,7 +69,7 @@ class CollectingSink {
       if (audit_.violations.empty()) existing.push_back(inside);
     }
     v.ranges = sorted_ranges(existing);
-    if (audit_.violations.empty() && v.conflict && *v.conflict != line.id) {
+    if (audit_.violations.empty() && v.conflict() && *v.conflict() != line.id) {
       find_conflict_ranges(v);
     }
     audit_.violations.push_back(std::move(v));
@@ -116,14 +105,15 @@ class CollectingSink {
   // holds no other task overlaps its interval: a probe of that interval
   // answers with the task exactly where it is.
   void find_conflict_ranges(LineViolation& v) {
+    const std::int64_t conflict = *v.conflict();
     const auto met = std::find_if(audit_.scheduled.begin(), audit_.scheduled.end(),
-                                  [&](const ScheduledTask& scheduled) { return scheduled.id == *v.conflict; });
+                                  [&](const ScheduledTask& scheduled) { return scheduled.id == conflict; });
     if (met == audit_.scheduled.end()) return;
     v.conflict_start = met->start;
     v.conflict_finish = met->finish;
     std::vector<std::int32_t> held;
     for_each_processor(v.ranges, [&](std::int32_t processor, std::int64_t) {
-      if (occupancy_->probe(processor, met->start, met->finish) == *v.conflict) {
+      if (occupancy_->probe(processor, met->start, met->finish) == conflict) {
         held.push_back(processor);
       }
       return true;
@@ -138,6 +128,29 @@ class CollectingSink {
 };
 
 }  // namespace
+
+std::optional<std::int32_t> LineViolation::task() const {
+  if (violation.kind == Violation::Kind::kField && violation.field.field <= 1) return std::nullopt;
+  return violation.task;
+}
+
+std::optional<std::int64_t> LineViolation::conflict() const {
+  if (violation.kind != Violation::Kind::kOverlap) return std::nullopt;
+  return violation.conflict;
+}
+
+std::optional<std::int32_t> LineViolation::ready() const {
+  if (violation.kind != Violation::Kind::kBeforeReady) return std::nullopt;
+  return violation.ready;
+}
+
+std::optional<std::int32_t> LineViolation::bound() const {
+  if (violation.kind != Violation::Kind::kProcessorAboveM &&
+      violation.kind != Violation::Kind::kProcessorBelowZero) {
+    return std::nullopt;
+  }
+  return violation.bound;
+}
 
 const char* verdict_name(Verdict verdict) {
   switch (verdict) {

@@ -39,14 +39,13 @@ enum class Verdict : std::uint8_t {
 
 const char* verdict_name(Verdict verdict);
 
-// A schedule line that failed a check, with what a chart needs to draw it.
+// A schedule line that failed a check: the violation as the checker found
+// it, its message, and where a chart draws it.
 struct LineViolation {
-  std::int64_t line = 0;             // its number in the schedule file, from 1
-  std::optional<std::int32_t> task;  // its id, when it could be read
-  std::string message;               // tessivo's message, without the white space around it
-  Violation::Kind kind = Violation::Kind::kField;
-  std::int32_t start = 0;  // the interval the line asked for (not for kField)
-  std::int32_t finish = 0;
+  // For kField, `task` holds the line's id when a later field was at fault
+  // (the id was read), and is not meaningful otherwise.
+  Violation violation;
+  std::string message;  // tessivo's message, without the white space around it
   // Where the check failed, or for a check of the whole line its first
   // processor; none for a line without processors.
   std::optional<std::int32_t> processor;
@@ -55,14 +54,26 @@ struct LineViolation {
   std::optional<std::int32_t> lowest;
   std::optional<std::int32_t> highest;
   std::vector<ProcessorRange> ranges;
-  std::optional<std::int64_t> conflict;  // kOverlap: the task met
   // For the first violation, an overlap with an earlier line: the processors
   // of the line the task met holds, and when it runs.
   std::vector<ProcessorRange> conflict_ranges;
   std::int32_t conflict_start = 0;
   std::int32_t conflict_finish = 0;
-  std::optional<std::int32_t> ready;     // kBeforeReady: the ready time
-  std::optional<std::int32_t> bound;     // out of range: m, or 0
+
+  Violation::Kind kind() const { return violation.kind; }
+  std::int64_t line() const { return violation.line; }  // from 1
+  bool has_fields() const { return violation.kind != Violation::Kind::kField; }
+  // The line's id, when it could be read.
+  std::optional<std::int32_t> task() const;
+  // The interval the line asked for (0 for kField).
+  std::int32_t start() const { return has_fields() ? violation.start : 0; }
+  std::int32_t finish() const { return has_fields() ? violation.finish : 0; }
+  // kOverlap: the task met.
+  std::optional<std::int64_t> conflict() const;
+  // kBeforeReady: the ready time.
+  std::optional<std::int32_t> ready() const;
+  // A processor out of range: the bound it broke (m, or 0).
+  std::optional<std::int32_t> bound() const;
 };
 
 // What an audit finds.

@@ -16,7 +16,7 @@ namespace {
 const LineViolation* drawable_violation(const Audit& audit) {
   if (audit.violations.empty()) return nullptr;
   const LineViolation& v = audit.violations.front();
-  return v.kind == Violation::Kind::kField ? nullptr : &v;
+  return v.kind() == Violation::Kind::kField ? nullptr : &v;
 }
 
 std::string attribute(const char* name, const std::string& value) {
@@ -118,8 +118,8 @@ ChartFrame chart_frame(const Audit& audit, const ChartBuilder& chart) {
     cover(heat->origin(), heat->origin() + heat->width() * heat->buckets_used());
   }
   if (const LineViolation* v = drawable_violation(audit)) {
-    cover(std::min(v->start, v->finish), std::max(v->start, v->finish));
-    if (v->ready) cover(*v->ready, *v->ready);
+    cover(std::min(v->start(), v->finish()), std::max(v->start(), v->finish()));
+    if (v->ready()) cover(*v->ready(), *v->ready());
   }
   const ChartWindow& window = chart.window();
   frame.t0 = window.from.value_or(low.value_or(0));
@@ -133,7 +133,7 @@ void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder&
   if (!chart.drawn_as_shapes()) return;
   const LineViolation* violation = drawable_violation(audit);
   std::optional<std::int64_t> conflict;
-  if (violation != nullptr) conflict = violation->conflict;
+  if (violation != nullptr) conflict = violation->conflict();
   for (const TaskRect& r : chart.rectangles()) {
     const ScheduledTask& task = audit.scheduled[r.task_index];
     const bool met = conflict && *conflict == task.id;
@@ -162,12 +162,12 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
       std::string(" stroke=\"#d00000\" stroke-width=\"2\"") +
       (scaling_strokes ? " vector-effect=\"non-scaling-stroke\"" : "");
   out += "<g class=\"violation\"";
-  out += attribute("data-task", std::to_string(*v->task));
+  out += attribute("data-task", std::to_string(*v->task()));
   out += attribute("data-processor", v->processor ? std::to_string(*v->processor) : "");
-  out += attribute("data-line", std::to_string(v->line));
+  out += attribute("data-line", std::to_string(v->line()));
   out += ">\n";
-  const std::int64_t t0 = std::min(v->start, v->finish);
-  const std::int64_t t1 = std::max(v->start, v->finish);
+  const std::int64_t t0 = std::min(v->start(), v->finish());
+  const std::int64_t t1 = std::max(v->start(), v->finish());
   const auto visible = [&](const ProcessorRange& range) {
     return ProcessorRange{std::max(range.first, frame.p0), std::min(range.last, frame.p1)};
   };
@@ -181,11 +181,11 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
   }
   // Where the tasks are not drawn as shapes (a heat map, a canvas), the
   // conflicting one is outlined here, where it meets the line.
-  if (!chart.drawn_as_shapes() && v->conflict) {
+  if (!chart.drawn_as_shapes() && v->conflict()) {
     for (const ProcessorRange& range : v->conflict_ranges) {
       const ProcessorRange shown = visible(range);
       if (shown.first > shown.last) continue;
-      out += "<rect class=\"conflict\"" + attribute("data-task", std::to_string(*v->conflict)) +
+      out += "<rect class=\"conflict\"" + attribute("data-task", std::to_string(*v->conflict())) +
              rect(scale, v->conflict_start, v->conflict_finish, shown.first, shown.last) +
              " fill=\"none\" stroke=\"#000\" stroke-width=\"2\"" +
              (scaling_strokes ? " vector-effect=\"non-scaling-stroke\"" : "") + "/>\n";
@@ -199,12 +199,12 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
            attribute("y2", at(scale.y(std::int64_t{frame.p1} + 1))) + stroke +
            " stroke-dasharray=\"6,3\"/>\n";
   };
-  if (v->ready) {
-    vertical(*v->ready);
-  } else if (v->bound) {
-    const std::int64_t limit = v->kind == Violation::Kind::kProcessorBelowZero
+  if (v->ready()) {
+    vertical(*v->ready());
+  } else if (v->bound()) {
+    const std::int64_t limit = v->kind() == Violation::Kind::kProcessorBelowZero
                                    ? std::int64_t{0}
-                                   : std::int64_t{*v->bound} + 1;
+                                   : std::int64_t{*v->bound()} + 1;
     const std::int64_t edge = std::clamp<std::int64_t>(limit, frame.p0, std::int64_t{frame.p1} + 1);
     out += "<line class=\"limit\"" + attribute("x1", at(scale.x(t0))) +
            attribute("x2", at(scale.x(std::max(t1, t0 + 1)))) + attribute("y1", at(scale.y(edge))) +

@@ -96,7 +96,7 @@ constexpr std::size_t kMaxEncodedBytes = 20'000'000;
 const LineViolation* first_drawn_violation(const Audit& audit) {
   if (audit.violations.empty()) return nullptr;
   const LineViolation& v = audit.violations.front();
-  return v.kind == Violation::Kind::kField ? nullptr : &v;
+  return v.kind() == Violation::Kind::kField ? nullptr : &v;
 }
 
 // The view the page opens on when a line failed: {x, y, w, h} in the
@@ -108,25 +108,25 @@ std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
                                                            const ChartFrame& frame) {
   const LineViolation* v = first_drawn_violation(audit);
   if (v == nullptr) return std::nullopt;
-  std::int64_t from = std::min(v->start, v->finish);
-  std::int64_t to = std::max(v->start, v->finish);
-  if (v->conflict && !v->conflict_ranges.empty()) {
+  std::int64_t from = std::min(v->start(), v->finish());
+  std::int64_t to = std::max(v->start(), v->finish());
+  if (v->conflict() && !v->conflict_ranges.empty()) {
     from = std::min<std::int64_t>(from, v->conflict_start);
   }
-  if (v->ready) {
+  if (v->ready()) {
     // The ready time's line is in view, whether the line started before it
     // or ended before it.
-    from = std::min<std::int64_t>(from, *v->ready);
-    to = std::max<std::int64_t>(to, *v->ready);
+    from = std::min<std::int64_t>(from, *v->ready());
+    to = std::max<std::int64_t>(to, *v->ready());
   }
   std::int64_t low = frame.p0;
   std::int64_t high = frame.p1;
   if (v->lowest && v->highest) {
     low = *v->lowest;
     high = *v->highest;
-  } else if (v->bound) {
+  } else if (v->bound()) {
     // No processor of the line exists: the edge it crossed.
-    low = high = v->kind == Violation::Kind::kProcessorBelowZero ? 0 : *v->bound;
+    low = high = v->kind() == Violation::Kind::kProcessorBelowZero ? 0 : *v->bound();
   }
   // The line's processors outside the window given: nothing of it to show.
   if (high < frame.p0 || low > frame.p1) return std::nullopt;
@@ -171,18 +171,18 @@ std::string legend(const Audit& audit, const HeatMap* heat) {
                "fill-opacity=\"0.6\" stroke=\"#d00000\" stroke-width=\"2\"/>",
                "the first violation: the time its line asked for, on the line's processors, "
                "outlined in red");
-  if (v->conflict) {
+  if (v->conflict()) {
     out += entry("<rect x=\"2\" y=\"2\" width=\"24\" height=\"10\" fill=\"none\" "
                  "stroke=\"#000\" stroke-width=\"2\"/>",
-                 "black outline: task " + std::to_string(*v->conflict) +
+                 "black outline: task " + std::to_string(*v->conflict()) +
                      ", which the line overlaps");
   }
-  if (v->ready) {
+  if (v->ready()) {
     out += entry("<line x1=\"14\" x2=\"14\" y1=\"0\" y2=\"14\" stroke=\"#d00000\" "
                  "stroke-width=\"2\" stroke-dasharray=\"4,2\"/>",
-                 "dashed red line: the ready time of task " + std::to_string(*v->task) +
+                 "dashed red line: the ready time of task " + std::to_string(*v->task()) +
                      ", which the line starts before");
-  } else if (v->bound) {
+  } else if (v->bound()) {
     out += entry("<line x1=\"0\" x2=\"28\" y1=\"7\" y2=\"7\" stroke=\"#d00000\" "
                  "stroke-width=\"2\"/>",
                  "red line: the edge of the machine (processor 0 or m) that the line's "
@@ -231,8 +231,8 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
             ", \"tasks\": {\"count\": " + std::to_string(encoded.tasks) +
             ", \"rectangles\": " + std::to_string(encoded.rectangles) +
             ", \"bytes\": \"" + base64(encoded.bytes) + "\"}";
-    if (const LineViolation* v = first_drawn_violation(audit); v && v->conflict) {
-      json += ", \"conflict\": " + std::to_string(*v->conflict);
+    if (const LineViolation* v = first_drawn_violation(audit); v && v->conflict()) {
+      json += ", \"conflict\": " + std::to_string(*v->conflict());
     }
   }
   if (const auto focus = violation_focus(audit, frame)) {
@@ -261,17 +261,17 @@ std::string violation_list(const Audit& audit, const ChartFrame& frame) {
                     "<ol id=\"violation-list\">\n";
   const std::size_t listed = std::min(audit.violations.size(), kListedViolations);
   for (const LineViolation& v : std::span(audit.violations).first(listed)) {
-    out += "<li data-line=\"" + std::to_string(v.line) + "\"";
-    if (v.kind != Violation::Kind::kField) {
-      const std::int64_t x0 = std::int64_t{std::min(v.start, v.finish)} - frame.t0;
-      const std::int64_t x1 = std::int64_t{std::max(v.start, v.finish)} - frame.t0;
+    out += "<li data-line=\"" + std::to_string(v.line()) + "\"";
+    if (v.kind() != Violation::Kind::kField) {
+      const std::int64_t x0 = std::int64_t{std::min(v.start(), v.finish())} - frame.t0;
+      const std::int64_t x1 = std::int64_t{std::max(v.start(), v.finish())} - frame.t0;
       const std::int64_t y0 = v.lowest ? std::int64_t{*v.lowest} - frame.p0 : 0;
       const std::int64_t y1 = v.highest ? std::int64_t{*v.highest} - frame.p0 + 1 : frame.rows();
-      out += " data-task=\"" + std::to_string(*v.task) + "\" data-x0=\"" + std::to_string(x0) +
+      out += " data-task=\"" + std::to_string(*v.task()) + "\" data-x0=\"" + std::to_string(x0) +
              "\" data-x1=\"" + std::to_string(x1) + "\" data-y0=\"" + std::to_string(y0) +
              "\" data-y1=\"" + std::to_string(y1) + "\"";
     }
-    out += ">line " + std::to_string(v.line) + ": " + xml_escape(v.message) + "</li>\n";
+    out += ">line " + std::to_string(v.line()) + ": " + xml_escape(v.message) + "</li>\n";
   }
   out += "</ol>\n";
   if (listed < audit.violations.size()) {

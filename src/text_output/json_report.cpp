@@ -73,8 +73,8 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
   std::string violations = "[";
   for (const LineViolation& v : audit.violations) {
     if (violations.size() > 1) violations += ',';
-    violations += "\n    {\"line\": " + std::to_string(v.line) +
-                  ", \"task\": " + number_or_null(v.task) +
+    violations += "\n    {\"line\": " + std::to_string(v.line()) +
+                  ", \"task\": " + number_or_null(v.task()) +
                   ", \"message\": " + json_string(v.message) + "}";
   }
   violations += audit.violations.empty() ? "]" : "\n  ]";

@@ -92,7 +92,7 @@ std::string readable_summary(const Audit& audit, const Metrics& metrics) {
   if (!audit.violations.empty()) {
     text += "violations: " + std::to_string(audit.violations.size()) + "\n";
     for (std::size_t k = 0; k < std::min(kListed, audit.violations.size()); ++k) {
-      text += "  line " + std::to_string(audit.violations[k].line) + ": " +
+      text += "  line " + std::to_string(audit.violations[k].line()) + ": " +
               audit.violations[k].message + "\n";
     }
     if (audit.violations.size() > kListed) text += "  ... (all of them with --json)\n";
