@@ -17,6 +17,7 @@
 #include "trace.h"
 
 namespace py = pybind11;
+using tessivo::DocumentKind;
 using tessivo::python::CheckResult;
 using tessivo::python::Trace;
 
@@ -31,13 +32,18 @@ py::array_t<std::int32_t> record_column(const tessivo::TaskFile& tasks, Field fi
   return column;
 }
 
-// Writes `text` made without the GIL; a file that cannot be written raises
-// OSError, a path that names an input ValueError.
-template <class Make>
-void write_output(const CheckResult& result, const std::string& path, Make make) {
+// The run's document of `kind`, made without the GIL.
+std::string document(const CheckResult& result, DocumentKind kind) {
+  py::gil_scoped_release release;
+  return result.document(kind);
+}
+
+// Writes the run's document of `kind`, made without the GIL; a file that
+// cannot be written raises OSError, a path that names an input ValueError.
+void write_output(const CheckResult& result, const std::string& path, DocumentKind kind) {
   try {
     py::gil_scoped_release release;
-    result.write(path, make(result));
+    result.write(path, result.document(kind));
   } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
     PyErr_SetString(PyExc_OSError, failure.what());
     throw py::error_already_set();
@@ -61,21 +67,21 @@ PYBIND11_MODULE(_tessivo, module) {
                              [](const CheckResult& r) { return tessivo::verdict_name(r.audit().verdict); })
       .def_property_readonly("message", [](const CheckResult& r) { return r.audit().message; })
       .def_property_readonly("lines_read", [](const CheckResult& r) { return r.audit().lines_read; })
-      .def("to_json", &CheckResult::json, py::call_guard<py::gil_scoped_release>())
-      .def("html", &CheckResult::html, py::call_guard<py::gil_scoped_release>())
-      .def("svg", &CheckResult::svg, py::call_guard<py::gil_scoped_release>())
-      .def("csv", &CheckResult::csv, py::call_guard<py::gil_scoped_release>())
+      .def("to_json", [](const CheckResult& r) { return document(r, DocumentKind::kJson); })
+      .def("html", [](const CheckResult& r) { return document(r, DocumentKind::kHtml); })
+      .def("svg", [](const CheckResult& r) { return document(r, DocumentKind::kSvg); })
+      .def("csv", [](const CheckResult& r) { return document(r, DocumentKind::kJobsCsv); })
       .def("write_json", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.json(); });
+        write_output(r, path, DocumentKind::kJson);
       })
       .def("write_html", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.html(); });
+        write_output(r, path, DocumentKind::kHtml);
       })
       .def("write_svg", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.svg(); });
+        write_output(r, path, DocumentKind::kSvg);
       })
       .def("write_csv", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.csv(); });
+        write_output(r, path, DocumentKind::kJobsCsv);
       });
 
   py::class_<Trace>(module, "Trace")
