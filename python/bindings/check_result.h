@@ -8,6 +8,7 @@
 #include "run/run.h"
 #include "run/run_documents.h"
 #include "run/run_recording.h"
+#include "run/task_columns.h"
 
 namespace tessivo::python {
 
@@ -27,6 +28,13 @@ class CheckResult {
 
   // The document of `kind`, as tessivo-report writes it for the same files.
   std::string document(DocumentKind kind) const { return recording_.document(kind, result_); }
+
+  // The tasks that passed, a row each in line order (none when the
+  // schedule could not be read).
+  TaskColumns task_columns() const {
+    if (!result_.tasks) return {};
+    return tessivo::task_columns(result_.schedules.front(), *result_.tasks);
+  }
 
   // Writes `text` to `path` through the output set (beside it, then renamed
   // into place). A path that names the trace's file or the schedule's throws

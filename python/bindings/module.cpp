@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "audit/audit.h"
+#include "baseline/baseline_jobs.h"
 #include "check_result.h"
 #include "rows_conversion.h"
 #include "trace.h"
@@ -36,6 +37,36 @@ py::array_t<std::int32_t> record_column(const tessivo::TaskFile& tasks, Field fi
 std::string document(const CheckResult& result, DocumentKind kind) {
   py::gil_scoped_release release;
   return result.document(kind);
+}
+
+// A numpy array holding a copy of `values`.
+template <class T>
+py::array_t<T> array_of(const std::vector<T>& values) {
+  return py::array_t<T>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+// The per-task table as a dict of numpy arrays, in the documented order.
+py::dict task_columns(const CheckResult& result) {
+  tessivo::TaskColumns columns;
+  {
+    py::gil_scoped_release release;
+    columns = result.task_columns();
+  }
+  py::dict table;
+  table["id"] = array_of(columns.id);
+  table["user"] = array_of(columns.user);
+  table["submit"] = array_of(columns.submit);
+  table["start"] = array_of(columns.start);
+  table["finish"] = array_of(columns.finish);
+  table["run"] = array_of(columns.run);
+  table["width"] = array_of(columns.width);
+  table["requested"] = array_of(columns.requested);
+  table["estimate"] = array_of(columns.estimate);
+  table["wait"] = array_of(columns.wait);
+  table["turnaround"] = array_of(columns.turnaround);
+  table["slowdown"] = array_of(columns.slowdown);
+  table["bounded_slowdown"] = array_of(columns.bounded_slowdown);
+  return table;
 }
 
 // Writes the run's document of `kind`, made without the GIL; a file that
@@ -71,6 +102,7 @@ PYBIND11_MODULE(_tessivo, module) {
       .def("html", [](const CheckResult& r) { return document(r, DocumentKind::kHtml); })
       .def("svg", [](const CheckResult& r) { return document(r, DocumentKind::kSvg); })
       .def("csv", [](const CheckResult& r) { return document(r, DocumentKind::kJobsCsv); })
+      .def("task_columns", &task_columns)
       .def("write_json", [](const CheckResult& r, const std::string& path) {
         write_output(r, path, DocumentKind::kJson);
       })
@@ -96,6 +128,20 @@ PYBIND11_MODULE(_tessivo, module) {
         columns["ready"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.ready; });
         columns["duration"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.duration; });
         columns["width"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.width; });
+        const tessivo::TaskTable& table = tasks.table;
+        const bool details = table.has_details();
+        const auto detail = [&](const tessivo::TaskRecord& r, std::int32_t tessivo::RecordDetails::*field) {
+          return details ? table.details(table.index_of(r)).*field : -1;
+        };
+        columns["user"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
+          return detail(r, &tessivo::RecordDetails::user);
+        });
+        columns["requested"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
+          return detail(r, &tessivo::RecordDetails::requested_time);
+        });
+        columns["estimate"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
+          return tessivo::job_estimate(r.duration, detail(r, &tessivo::RecordDetails::requested_time));
+        });
         return columns;
       })
       .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),
