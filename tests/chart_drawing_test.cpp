@@ -1,4 +1,4 @@
-#include "chart/chart_drawing.h"
+#include "pages/chart_drawing.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/html_page.h"
-#include "chart/time_ticks.h"
+#include "pages/html_page.h"
+#include "time/time_ticks.h"
 #include "audit/metrics.h"
 
 namespace tessivo {
@@ -330,7 +330,7 @@ TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
   // The build embeds page.css as it is, and page.js from its first line of
   // code: the comment that opens it is for readers of the source.
   auto source = [](const char* name) {
-    std::ifstream in(std::string(TESSIVO_SOURCE_DIR "/src/chart/") + name, std::ios::binary);
+    std::ifstream in(std::string(TESSIVO_SOURCE_DIR "/src/") + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   // time_axis.js, then page.js, each without its opening comment.
@@ -341,8 +341,8 @@ TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
     script.erase(0, script.find_first_not_of('\n'));
     return script;
   };
-  const std::string style = source("page.css");
-  const std::string script = code("time_axis.js") + code("page.js");
+  const std::string style = source("pages/page.css");
+  const std::string script = code("time/time_axis.js") + code("pages/page.js");
   ASSERT_FALSE(style.empty());
   const Drawn drawn = draw(kTrace, "1 0 10 1 2\n");
   const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),

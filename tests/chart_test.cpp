@@ -1,6 +1,6 @@
 #include "chart/chart.h"
 
-#include "chart/task_encoding.h"
+#include "pages/task_encoding.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-// The charts' times in C++ (chart/time_ticks.h, chart/time_zone.h). The
+// The charts' times in C++ (time/time_ticks.h, time/time_zone.h). The
 // table of cases, tests/time_ticks_cases.txt, is shared with the pages'
 // script, which tests/time_axis_test.js runs on it with node: both
 // implementations must give every case's ticks and texts.
-#include "chart/time_ticks.h"
+#include "time/time_ticks.h"
 
 #include <unistd.h>
 

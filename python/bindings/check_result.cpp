@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "chart/chart.h"
-#include "chart/chart_drawing.h"
-#include "chart/html_page.h"
+#include "pages/chart_drawing.h"
+#include "pages/html_page.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"
 #include "io/report.h"

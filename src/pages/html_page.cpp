@@ -1,4 +1,4 @@
-#include "chart/html_page.h"
+#include "pages/html_page.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <span>
 
-#include "chart/chart_drawing.h"
-#include "chart/task_encoding.h"
+#include "pages/chart_drawing.h"
+#include "pages/task_encoding.h"
 #include "chart/time_series.h"
-#include "chart/time_ticks.h"
+#include "time/time_ticks.h"
 #include "io/text_format.h"
 #include "text_output/summary.h"
 // kPageStyle and kPageScript: page.css and page.js, embedded by the build.

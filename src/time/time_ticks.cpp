@@ -1,4 +1,4 @@
-// The rules of the charts' times. src/chart/time_axis.js implements the same
+// The rules of the charts' times. src/time/time_axis.js implements the same
 // rules for the pages' script, and both are tested on one table of cases,
 // tests/time_ticks_cases.txt (tests/time_ticks_test.cpp and
 // tests/time_axis_test.js): a change here is a change there.
@@ -59,7 +59,7 @@
 //
 // One time as text: a date "1996-09-24 08:13:20" (local, to the second), a
 // duration down to seconds ("20 h 49 min 29 s", "0 s").
-#include "chart/time_ticks.h"
+#include "time/time_ticks.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
  * end of the page, after the chart's data. The page's Content-Security-Policy
  * allows inline script and style only: nothing can be loaded.
  *
- * What the C++ side writes for the script (src/chart/html_page.cpp unless
+ * What the C++ side writes for the script (src/pages/html_page.cpp unless
  * another file is named):
  *
  * <script id="chart-data" type="application/json">, by chart_json(): one

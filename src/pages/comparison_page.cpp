@@ -1,4 +1,4 @@
-#include "chart/comparison_page.h"
+#include "pages/comparison_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "audit/metrics.h"
-#include "chart/chart_drawing.h"
-#include "chart/html_page.h"
+#include "pages/chart_drawing.h"
+#include "pages/html_page.h"
 #include "chart/time_series.h"
-#include "chart/time_ticks.h"
+#include "time/time_ticks.h"
 #include "io/text_format.h"
 // kPageStyle, and kComparisonStyle and kComparisonScript (comparison.css and
 // comparison.js): embedded by the build.

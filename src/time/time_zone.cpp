@@ -1,4 +1,4 @@
-#include "chart/time_zone.h"
+#include "time/time_zone.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/time_zone.h"
+#include "time/time_zone.h"
 #include "task_file/header.h"
 
 namespace tessivo {
@@ -13,7 +13,7 @@ namespace tessivo {
 // How the charts write a trace's times: calendar dates and times in a zone
 // when the trace's header gives its UnixStartTime, else durations from its
 // time 0. The rules are in time_ticks.cpp; the pages' script follows the
-// same ones in src/chart/time_axis.js.
+// same ones in src/time/time_axis.js.
 class TraceTime {
  public:
   // Durations from 0.

@@ -1,4 +1,4 @@
-#include "chart/chart_drawing.h"
+#include "pages/chart_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "chart/time_ticks.h"
+#include "time/time_ticks.h"
 
 namespace tessivo {
 
