@@ -304,7 +304,7 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
   // Times are whole numbers of the trace's unit, so are their ticks; they
   // read as dates or durations (time_ticks.h), a tick's context (the date
   // below times of day) on a second line.
-  const TraceTime clock = TraceTime::of(chart.clock());
+  const TraceTime clock = TraceTime::of(chart.clock().unix_start, chart.clock().zone);
   for (const TimeTick& tick : time_ticks(clock, static_cast<double>(frame.t0),
                                          static_cast<double>(frame.t1), 8, true)) {
     const double x = scale.x0 + (tick.time - static_cast<double>(frame.t0)) * scale.sx;

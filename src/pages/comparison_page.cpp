@@ -488,7 +488,8 @@ std::string comparison_page(std::span<const ComparedSchedule> schedules,
 
   const TimeSpan span = common_span(schedules);
   // One trace: every chart has its clock.
-  const TraceTime clock = TraceTime::of(charts.empty() ? TraceClock{} : charts.front().clock());
+  const TraceClock trace_clock = charts.empty() ? TraceClock{} : charts.front().clock();
+  const TraceTime clock = TraceTime::of(trace_clock.unix_start, trace_clock.zone);
   out += "<section id=\"over-time\"><p class=\"series-label\" id=\"time-note\">" +
          xml_escape(clock.note()) + "</p>\n<h2>Utilization over time</h2>\n" +
          over_time(schedules, span, clock, true) + "<h2>Queue length over time</h2>\n" +

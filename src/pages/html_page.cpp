@@ -298,7 +298,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
                       const std::string& title) {
   const ChartFrame frame = chart_frame(audit, chart);
   const ChartScale scale = page_scale(frame);
-  const TraceTime clock = TraceTime::of(chart.clock());
+  const TraceTime clock = TraceTime::of(chart.clock().unix_start, chart.clock().zone);
   const char* verdict = verdict_name(audit.verdict);
   std::string out = page_head(title, kPageStyle);
   out += "<body data-verdict=\"" + std::string(verdict) + "\">\n";
