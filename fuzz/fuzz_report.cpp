@@ -10,7 +10,7 @@
 
 #include "audit/audit.h"
 #include "chart/chart.h"
-#include "pages/chart_drawing.h"
+#include "pages/chart_svg.h"
 #include "pages/html_page.h"
 #include "audit/metrics.h"
 #include "whole_run.h"

@@ -1,4 +1,4 @@
-#include "pages/chart_drawing.h"
+#include "pages/chart_shapes.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "pages/html_page.h"
-#include "time/time_ticks.h"
 #include "audit/metrics.h"
+#include "io/text_format.h"
+#include "pages/chart_svg.h"
+#include "pages/html_page.h"
+#include "time/time_zone.h"
 
 namespace tessivo {
 namespace {
@@ -40,8 +42,7 @@ Drawn draw(const std::string& trace, const std::string& schedule, bool all = fal
 
 // The violation mark in data units: one unit a time step and a processor.
 std::string mark(const Drawn& drawn) {
-  ChartScale scale;
-  scale.t0 = 0;
+  const ChartScale scale;
   std::string out;
   append_violation_mark(out, drawn.audit, drawn.chart, chart_frame(drawn.audit, drawn.chart),
                         scale, false);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "chart/chart.h"
-#include "pages/chart_drawing.h"
+#include "pages/chart_svg.h"
 #include "pages/html_page.h"
 #include "io/file_identity.h"
 #include "io/output_file.h"

@@ -15,7 +15,7 @@
 #include "audit/audit.h"
 #include "audit/metrics.h"
 #include "chart/chart.h"
-#include "pages/chart_drawing.h"
+#include "pages/chart_svg.h"
 #include "pages/comparison_page.h"
 #include "cli/command_line.h"
 #include "pages/html_page.h"

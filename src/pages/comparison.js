@@ -25,7 +25,7 @@
  *   svg.gantt-chart data-t0 data-p0 data-sx data-sy
  *                                    its viewBox in drawing units: x = (time
  *                                    - t0) * sx, y = (processor - p0) * sy
- *                                    (page_scale(), chart_drawing.cpp)
+ *                                    (page_scale(), chart/chart_scale.cpp)
  *   svg.gantt-chart data-unix-start data-zone
  *                                    where the trace's header gives its
  *                                    UnixStartTime: it, and the zone of the

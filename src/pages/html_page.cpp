@@ -1,18 +1,21 @@
 #include "pages/html_page.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
-#include <cmath>
 #include <cstdint>
 #include <span>
 
-#include "pages/chart_drawing.h"
-#include "pages/task_encoding.h"
+#include "chart/chart_frame.h"
+#include "chart/chart_scale.h"
 #include "chart/time_series.h"
-#include "time/time_ticks.h"
 #include "io/text_format.h"
+#include "pages/chart_data.h"
+#include "pages/chart_shapes.h"
+#include "pages/markup.h"
+#include "pages/page_head.h"
+#include "pages/series_path.h"
+#include "pages/task_encoding.h"
 #include "text_output/summary.h"
+#include "time/trace_time.h"
 // kPageStyle and kPageScript: page.css and page.js, embedded by the build.
 #include "page_assets.h"
 
@@ -20,71 +23,51 @@ namespace tessivo {
 
 namespace {
 
-// 10^-shift, a scale factor of page_scale's, as JSON.
-std::string json_factor(int shift) { return shift == 0 ? "1" : "1e-" + std::to_string(shift); }
-
-// Base64, for the heat map's cells.
-std::string base64(const std::string& bytes) {
-  constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t k = 0; k < bytes.size(); k += 3) {
-    const std::uint32_t a = static_cast<unsigned char>(bytes[k]);
-    const std::uint32_t b = k + 1 < bytes.size() ? static_cast<unsigned char>(bytes[k + 1]) : 0;
-    const std::uint32_t c = k + 2 < bytes.size() ? static_cast<unsigned char>(bytes[k + 2]) : 0;
-    const std::uint32_t triple = a << 16 | b << 8 | c;
-    out += kDigits[triple >> 18 & 63];
-    out += kDigits[triple >> 12 & 63];
-    out += k + 1 < bytes.size() ? kDigits[triple >> 6 & 63] : '=';
-    out += k + 2 < bytes.size() ? kDigits[triple & 63] : '=';
-  }
-  return out;
-}
-
 // The summary's rows as a table; a whole number of five digits or more has
 // its digits grouped by three (grouped_digits).
-std::string table(const Rows& rows, bool header) {
-  std::string out = "<table>\n";
+void table(Markup& m, const Rows& rows, bool header) {
+  m.open("table").end().line();
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    out += "<tr>";
+    m.open("tr").end();
     const char* cell = header && r == 0 ? "th" : "td";
-    for (const std::string& value : rows[r]) {
-      out += std::string("<") + cell + ">" + xml_escape(grouped_digits(value)) + "</" + cell + ">";
-    }
-    out += "</tr>\n";
+    for (const std::string& value : rows[r]) m.element(cell, grouped_digits(value));
+    m.close("tr").line();
   }
-  return out + "</table>\n";
+  m.close("table").line();
 }
 
 // A step series as a small chart: a path in a 1000 x 160 box, stretched to
 // the page's width.
-std::string series_chart(const char* id, const StepSeries& series, std::int64_t t0,
-                         std::int64_t t1, const TraceTime& clock, const std::string& what) {
+void series_chart(Markup& m, const char* id, const StepSeries& series, std::int64_t t0,
+                  std::int64_t t1, const TraceTime& clock, const char* what) {
+  m.open("p").attribute("class", "series-label").end().text(what);
   if (series.times.empty()) {
-    return std::string("<p class=\"series-label\">") + what + ": nothing to draw.</p>\n";
+    m.raw(": nothing to draw.").close("p").line();
+    return;
   }
   double highest = 0;
   for (const double v : series.values) highest = std::max(highest, v);
   const double top = highest > 0 ? highest : 1;
   const double span = static_cast<double>(std::max<std::int64_t>(t1 - t0, 1));
-  auto x = [&](std::int64_t t) { return coordinate(static_cast<double>(t - t0) / span * 1000); };
-  auto y = [&](double v) { return coordinate(160 - v / top * 150); };
-  const std::string path = step_path(series, t1, x, y);
-  std::string out = "<p class=\"series-label\">" + what + ": at most " +
-                    xml_escape(readable_number(highest)) + ", " +
-                    xml_escape(clock.span(t0, t1));
+  ChartScale scale;
+  scale.x = {0, static_cast<double>(t0), span, 1000};
+  scale.y = {160, 0, top, -150};
+  m.raw(": at most ").text(readable_number(highest)).raw(", ").text(clock.span(t0, t1));
   if (series.bucket > 0) {
-    out += "; means over buckets of " + xml_escape(TraceTime().instant(series.bucket));
+    m.raw("; means over buckets of ").text(TraceTime().instant(series.bucket));
   }
+  m.close("p").line();
   // The axes' titles: the value up the left, time below.
-  out += "</p>\n<div class=\"series-box\"><div class=\"axis-title y-title\">" + what +
-         "</div><svg class=\"series\" id=\"" + std::string(id) +
-         "\" viewBox=\"0 0 1000 160\" preserveAspectRatio=\"none\">"
-         "<path d=\"" + path + "\" fill=\"none\" stroke=\"#1f4e9a\" stroke-width=\"1.5\" "
-         "vector-effect=\"non-scaling-stroke\"/></svg><div></div>"
-         "<div class=\"axis-title\">time</div></div>\n";
-  return out;
+  m.open("div").attribute("class", "series-box").end();
+  m.open("div").attribute("class", "axis-title y-title").end().text(what).close("div");
+  m.open("svg").attribute("class", "series").attribute("id", id);
+  m.attribute("viewBox", "0 0 1000 160").attribute("preserveAspectRatio", "none").end();
+  m.open("path").attribute("d", step_path(series, t1, scale)).attribute("fill", "none");
+  m.attribute("stroke", "#1f4e9a").attribute("stroke-width", "1.5");
+  m.attribute("vector-effect", "non-scaling-stroke").end_empty().close("svg");
+  m.raw("<div></div>");
+  m.open("div").attribute("class", "axis-title").end().text("time").close("div");
+  m.close("div").line();
 }
 
 // The most bytes of tasks a page carries (base64 makes them a third more):
@@ -92,207 +75,114 @@ std::string series_chart(const char* id, const StepSeries& series, std::int64_t 
 // take 5 to 11 bytes a task, so a million rectangles fit.
 constexpr std::size_t kMaxEncodedBytes = 20'000'000;
 
-// The first violation, when the chart draws it: a line whose numbers were read.
-const LineViolation* first_drawn_violation(const Audit& audit) {
-  if (audit.violations.empty()) return nullptr;
-  const LineViolation& v = audit.violations.front();
-  return v.kind() == Violation::Kind::kField ? nullptr : &v;
-}
-
-// The view the page opens on when a line failed: {x, y, w, h} in the
-// script's units (time from t0, rows from p0), from the start of the task
-// the line met (or the ready time it started before) to the line's finish,
-// over the line's processors, with a margin; within the chart. None when
-// no line failed, or it lies outside the window given.
-std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
-                                                           const ChartFrame& frame) {
-  const LineViolation* v = first_drawn_violation(audit);
-  if (v == nullptr) return std::nullopt;
-  std::int64_t from = std::min(v->start(), v->finish());
-  std::int64_t to = std::max(v->start(), v->finish());
-  if (v->conflict() && !v->conflict_ranges.empty()) {
-    from = std::min<std::int64_t>(from, v->conflict_start);
-  }
-  if (v->ready()) {
-    // The ready time's line is in view, whether the line started before it
-    // or ended before it.
-    from = std::min<std::int64_t>(from, *v->ready());
-    to = std::max<std::int64_t>(to, *v->ready());
-  }
-  std::int64_t low = frame.p0;
-  std::int64_t high = frame.p1;
-  if (v->lowest && v->highest) {
-    low = *v->lowest;
-    high = *v->highest;
-  } else if (v->bound()) {
-    // No processor of the line exists: the edge it crossed.
-    low = high = v->kind() == Violation::Kind::kProcessorBelowZero ? 0 : *v->bound();
-  }
-  // The line's processors outside the window given: nothing of it to show.
-  if (high < frame.p0 || low > frame.p1) return std::nullopt;
-  low = std::clamp<std::int64_t>(low, frame.p0, frame.p1);
-  high = std::clamp<std::int64_t>(high, low, frame.p1);
-  const std::int64_t time_margin = std::max<std::int64_t>((to - from) / 4, 5);
-  const std::int64_t row_margin = std::max<std::int64_t>((high - low + 1) / 2, 2);
-  const std::int64_t x0 = std::max<std::int64_t>(from - time_margin - frame.t0, 0);
-  const std::int64_t x1 = std::min<std::int64_t>(to + time_margin - frame.t0, frame.t1 - frame.t0);
-  const std::int64_t y0 = std::max<std::int64_t>(low - row_margin - frame.p0, 0);
-  const std::int64_t y1 = std::min<std::int64_t>(high + 1 + row_margin - frame.p0, frame.rows());
-  if (x1 <= x0) return std::nullopt;  // the line lies outside the window given
-  return std::array<std::int64_t, 4>{x0, y0, std::max<std::int64_t>(x1 - x0, 1),
-                                     std::max<std::int64_t>(y1 - y0, 1)};
-}
-
 // The legend of the Gantt chart: a line for each kind of mark it holds.
-std::string legend(const Audit& audit, const HeatMap* heat) {
-  const auto entry = [](const std::string& swatch, const std::string& text) {
-    return "<li><svg class=\"mark\" viewBox=\"0 0 28 14\">" + swatch + "</svg>" + text +
-           "</li>\n";
+void legend(Markup& m, const Audit& audit, const HeatMap* heat) {
+  // Each entry's swatch and words are the page's own markup.
+  const auto entry = [&](const std::string& swatch, const std::string& words) {
+    m.raw("<li><svg class=\"mark\" viewBox=\"0 0 28 14\">").raw(swatch).raw("</svg>");
+    m.raw(words).close("li").line();
   };
-  std::string out = "<ul class=\"chart-legend\" id=\"legend\">\n";
+  m.open("ul").attribute("class", "chart-legend").attribute("id", "legend").end().line();
   if (heat != nullptr) {
-    out += entry("<rect x=\"1\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\"/>"
-                 "<rect x=\"14\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\" "
-                 "fill-opacity=\"0.3\"/>",
-                 "busy fraction of " + processor_groups(heat->group_size()) +
-                     " over a bucket of time: the darker, the busier");
+    entry("<rect x=\"1\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\"/>"
+          "<rect x=\"14\" y=\"1\" width=\"13\" height=\"12\" fill=\"#1f4e9a\" "
+          "fill-opacity=\"0.3\"/>",
+          "busy fraction of " + processor_groups(heat->group_size()) +
+              " over a bucket of time: the darker, the busier");
   } else {
-    out += entry("<rect x=\"1\" y=\"1\" width=\"8\" height=\"12\" fill=\"" + task_color(1) +
-                     "\"/><rect x=\"10\" y=\"1\" width=\"8\" height=\"12\" fill=\"" +
-                     task_color(2) + "\"/><rect x=\"19\" y=\"1\" width=\"8\" height=\"12\" "
-                     "fill=\"" + task_color(3) + "\"/>",
-                 "a task from its start to its finish on a run of its processors, one colour "
-                 "per task (its id inside when it fits); hovering one outlines all of its "
-                 "rectangles");
+    std::string swatch;
+    Markup tasks(swatch);
+    for (const int id : {1, 2, 3}) {
+      tasks.open("rect").attribute("x", 1 + 9 * (id - 1)).attribute("y", 1);
+      tasks.attribute("width", 8).attribute("height", 12).attribute("fill", task_color(id));
+      tasks.end_empty();
+    }
+    entry(swatch, "a task from its start to its finish on a run of its processors, one colour "
+                  "per task (its id inside when it fits); hovering one outlines all of its "
+                  "rectangles");
   }
   const LineViolation* v = first_drawn_violation(audit);
-  if (v == nullptr) return out + "</ul>\n";
-  out += entry("<rect x=\"2\" y=\"2\" width=\"24\" height=\"10\" fill=\"#ff0000\" "
-               "fill-opacity=\"0.6\" stroke=\"#d00000\" stroke-width=\"2\"/>",
-               "the first violation: the time its line asked for, on the line's processors, "
-               "outlined in red");
-  if (v->conflict()) {
-    out += entry("<rect x=\"2\" y=\"2\" width=\"24\" height=\"10\" fill=\"none\" "
-                 "stroke=\"#000\" stroke-width=\"2\"/>",
-                 "black outline: task " + std::to_string(*v->conflict()) +
-                     ", which the line overlaps");
-  }
-  if (v->ready()) {
-    out += entry("<line x1=\"14\" x2=\"14\" y1=\"0\" y2=\"14\" stroke=\"#d00000\" "
-                 "stroke-width=\"2\" stroke-dasharray=\"4,2\"/>",
-                 "dashed red line: the ready time of task " + std::to_string(*v->task()) +
-                     ", which the line starts before");
-  } else if (v->bound()) {
-    out += entry("<line x1=\"0\" x2=\"28\" y1=\"7\" y2=\"7\" stroke=\"#d00000\" "
-                 "stroke-width=\"2\"/>",
-                 "red line: the edge of the machine (processor 0 or m) that the line's "
-                 "processors cross");
-  } else if (v->ranges.empty()) {
-    out += entry("<line x1=\"14\" x2=\"14\" y1=\"0\" y2=\"14\" stroke=\"#d00000\" "
-                 "stroke-width=\"2\" stroke-dasharray=\"4,2\"/>",
-                 "dashed red line: the start of the line, which names no processor on the "
-                 "chart");
-  }
-  return out + "</ul>\n";
-}
-
-// The numbers of the chart for the script, as JSON; "<" is written escaped,
-// so that no text closes the script block.
-// `heat` is the heat map drawn, if any; else `encoded` the tasks.
-std::string chart_json(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame,
-                       const HeatMap* heat, const EncodedTasks& encoded, const TraceTime& clock) {
-  std::string json = "{\"t0\": " + std::to_string(frame.t0) +
-                     ", \"span\": " + std::to_string(frame.t1 - frame.t0) +
-                     ", \"p0\": " + std::to_string(frame.p0) +
-                     ", \"rows\": " + std::to_string(frame.rows()) +
-                     ", \"sx\": " + json_factor(drawing_shift(frame.t1 - frame.t0)) +
-                     ", \"sy\": " + json_factor(drawing_shift(frame.rows()));
-  if (clock.calendar()) {
-    json += ", \"unixStart\": " + std::to_string(*clock.unix_start()) +
-            ", \"zone\": " + json_string(clock.zone().name());
-  }
-  if (heat != nullptr) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(heat->groups()) * heat->buckets_used());
-    for (std::int32_t g = 0; g < heat->groups(); ++g) {
-      for (std::int32_t b = 0; b < heat->buckets_used(); ++b) {
-        bytes += static_cast<char>(static_cast<unsigned char>(heat->fraction(g, b) * 255 + 0.5));
-      }
+  if (v != nullptr) {
+    entry("<rect x=\"2\" y=\"2\" width=\"24\" height=\"10\" fill=\"#ff0000\" "
+          "fill-opacity=\"0.6\" stroke=\"#d00000\" stroke-width=\"2\"/>",
+          "the first violation: the time its line asked for, on the line's processors, "
+          "outlined in red");
+    if (v->conflict()) {
+      entry("<rect x=\"2\" y=\"2\" width=\"24\" height=\"10\" fill=\"none\" "
+            "stroke=\"#000\" stroke-width=\"2\"/>",
+            "black outline: task " + std::to_string(*v->conflict()) +
+                ", which the line overlaps");
     }
-    json += ", \"heat\": {\"x0\": " + std::to_string(heat->origin() - frame.t0) +
-            ", \"width\": " + std::to_string(heat->width()) +
-            ", \"groups\": " + std::to_string(heat->groups()) +
-            ", \"buckets\": " + std::to_string(heat->buckets_used()) +
-            ", \"groupSize\": " + std::to_string(heat->group_size()) +
-            ", \"cells\": \"" + base64(bytes) + "\"}";
-  } else {
-    // Each task drawn, compactly (task_encoding.h).
-    json += std::string(", \"canvas\": ") + (chart.drawn_as_shapes() ? "false" : "true") +
-            ", \"tasks\": {\"count\": " + std::to_string(encoded.tasks) +
-            ", \"rectangles\": " + std::to_string(encoded.rectangles) +
-            ", \"bytes\": \"" + base64(encoded.bytes) + "\"}";
-    if (const LineViolation* v = first_drawn_violation(audit); v && v->conflict()) {
-      json += ", \"conflict\": " + std::to_string(*v->conflict());
+    if (v->ready()) {
+      entry("<line x1=\"14\" x2=\"14\" y1=\"0\" y2=\"14\" stroke=\"#d00000\" "
+            "stroke-width=\"2\" stroke-dasharray=\"4,2\"/>",
+            "dashed red line: the ready time of task " + std::to_string(*v->task()) +
+                ", which the line starts before");
+    } else if (v->bound()) {
+      entry("<line x1=\"0\" x2=\"28\" y1=\"7\" y2=\"7\" stroke=\"#d00000\" "
+            "stroke-width=\"2\"/>",
+            "red line: the edge of the machine (processor 0 or m) that the line's "
+            "processors cross");
+    } else if (v->ranges.empty()) {
+      entry("<line x1=\"14\" x2=\"14\" y1=\"0\" y2=\"14\" stroke=\"#d00000\" "
+            "stroke-width=\"2\" stroke-dasharray=\"4,2\"/>",
+            "dashed red line: the start of the line, which names no processor on the "
+            "chart");
     }
   }
-  if (const auto focus = violation_focus(audit, frame)) {
-    json += ", \"focus\": [" + std::to_string((*focus)[0]) + ", " + std::to_string((*focus)[1]) +
-            ", " + std::to_string((*focus)[2]) + ", " + std::to_string((*focus)[3]) + "]";
-  }
-  json += "}";
-  std::string escaped;
-  for (const char c : json) {
-    if (c == '<') {
-      escaped += "\\u003c";
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
+  m.close("ul").line();
 }
 
 // The page lists this many violations at the most, so that a schedule that
 // fails on every line still makes a page a browser opens.
 constexpr std::size_t kListedViolations = 10000;
 
-std::string violation_list(const Audit& audit, const ChartFrame& frame) {
-  std::string out = "<section><h2>Violations (" + std::to_string(audit.violations.size()) +
-                    ")</h2>\n<p class=\"series-label\">Click one to see it on the chart.</p>\n"
-                    "<ol id=\"violation-list\">\n";
+// The note below a list cut short.
+void first_listed(Markup& m, std::size_t listed) {
+  m.open("p").attribute("class", "note").end().raw("The first ").number(listed);
+  m.raw(" are listed; <code>--json</code> writes all of them.").close("p").line();
+}
+
+void violation_list(Markup& m, const Audit& audit, const ChartFrame& frame) {
+  m.open("section").end().open("h2").end().raw("Violations (").number(audit.violations.size());
+  m.raw(")").close("h2").line();
+  m.open("p").attribute("class", "series-label").end().raw("Click one to see it on the chart.");
+  m.close("p").line();
+  m.open("ol").attribute("id", "violation-list").end().line();
   const std::size_t listed = std::min(audit.violations.size(), kListedViolations);
   for (const LineViolation& v : std::span(audit.violations).first(listed)) {
-    out += "<li data-line=\"" + std::to_string(v.line()) + "\"";
+    m.open("li").attribute("data-line", v.line());
     if (v.kind() != Violation::Kind::kField) {
       const std::int64_t x0 = std::int64_t{std::min(v.start(), v.finish())} - frame.t0;
       const std::int64_t x1 = std::int64_t{std::max(v.start(), v.finish())} - frame.t0;
       const std::int64_t y0 = v.lowest ? std::int64_t{*v.lowest} - frame.p0 : 0;
       const std::int64_t y1 = v.highest ? std::int64_t{*v.highest} - frame.p0 + 1 : frame.rows();
-      out += " data-task=\"" + std::to_string(*v.task()) + "\" data-x0=\"" + std::to_string(x0) +
-             "\" data-x1=\"" + std::to_string(x1) + "\" data-y0=\"" + std::to_string(y0) +
-             "\" data-y1=\"" + std::to_string(y1) + "\"";
+      m.attribute("data-task", *v.task()).attribute("data-x0", x0).attribute("data-x1", x1);
+      m.attribute("data-y0", y0).attribute("data-y1", y1);
     }
-    out += ">line " + std::to_string(v.line()) + ": " + xml_escape(v.message) + "</li>\n";
+    m.end().raw("line ").number(v.line()).raw(": ").text(v.message).close("li").line();
   }
-  out += "</ol>\n";
-  if (listed < audit.violations.size()) {
-    out += "<p class=\"note\">The first " + std::to_string(listed) + " are listed; " +
-           "<code>--json</code> writes all of them.</p>\n";
+  m.close("ol").line();
+  if (listed < audit.violations.size()) first_listed(m, listed);
+  m.close("section").line();
+}
+
+void missing_list(Markup& m, const Audit& audit) {
+  m.open("section").attribute("id", "missing").end().open("h2").end().raw("Missing tasks (");
+  m.number(audit.missing_tasks.size()).raw(")").close("h2").line().open("p").end();
+  // As many ids as violations are listed at the most, so that a schedule
+  // missing most of a large trace still makes a page of bounded size.
+  const std::size_t listed = std::min(audit.missing_tasks.size(), kListedViolations);
+  for (std::size_t k = 0; k < listed; ++k) {
+    if (k > 0) m.raw(", ");
+    m.number(audit.missing_tasks[k]);
   }
-  return out + "</section>\n";
+  m.close("p").line();
+  if (listed < audit.missing_tasks.size()) first_listed(m, listed);
+  m.close("section").line();
 }
 
 }  // namespace
-
-std::string page_head(const std::string& title, std::string_view style) {
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n"
-      "<title>tessivo-report: " + xml_escape(title) + "</title>\n<style>\n";
-  out += style;
-  out += "</style>\n</head>\n";
-  return out;
-}
 
 std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBuilder& chart,
                       const std::string& title) {
@@ -301,15 +191,19 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   const TraceTime clock = TraceTime::of(chart.clock().unix_start, chart.clock().zone);
   const char* verdict = verdict_name(audit.verdict);
   std::string out = page_head(title, kPageStyle);
-  out += "<body data-verdict=\"" + std::string(verdict) + "\">\n";
-  out += "<header class=\"banner " + std::string(verdict) + "\"><h1>" + verdict + "</h1>";
-  if (audit.message) out += "<p id=\"message\">" + xml_escape(*audit.message) + "</p>";
-  out += "<p>" + xml_escape(title) + "</p></header>\n<main>\n";
+  Markup m(out);
+  m.open("body").attribute("data-verdict", verdict).end().line();
+  m.open("header").attribute("class", std::string("banner ") + verdict).end();
+  m.element("h1", verdict);
+  if (audit.message) m.open("p").attribute("id", "message").end().text(*audit.message).close("p");
+  m.element("p", title).close("header").line().open("main").end().line();
 
-  out += "<section><h2>Metrics</h2>\n" + table(value_rows(audit, metrics), false) +
-         table(distribution_rows(metrics), true) + "</section>\n";
+  m.open("section").end().element("h2", "Metrics").line();
+  table(m, value_rows(audit, metrics), false);
+  table(m, distribution_rows(metrics), true);
+  m.close("section").line();
 
-  out += "<section><h2>Gantt chart</h2>\n";
+  m.open("section").end().element("h2", "Gantt chart").line();
   // The tasks as bytes for the script, unless they would make the page too
   // large: then the heat map of the rectangles.
   EncodedTasks encoded;
@@ -319,68 +213,71 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   const HeatMap* heat = chart.heat_map() ? &*chart.heat_map()
                                          : too_large ? chart.shapes_heat_map() : nullptr;
   if (heat != nullptr) {
-    out += "<p class=\"note\">The chart would hold " + std::to_string(chart.rectangles_seen()) +
-           " rectangles, " +
-           (too_large ? "too many to carry in the page"
-                      : "more than " + std::to_string(chart.max_rectangles())) +
-           ", so it shows the busy fraction of " + processor_groups(heat->group_size()) +
-           " over buckets of time instead. For a full chart of a part of the "
-           "schedule, name a window: <code>--from T --to T</code> for a time span, "
-           "<code>--processors A-B</code> for a range of processors.</p>\n";
+    m.open("p").attribute("class", "note").end().raw("The chart would hold ");
+    m.number(chart.rectangles_seen()).raw(" rectangles, ");
+    if (too_large) {
+      m.raw("too many to carry in the page");
+    } else {
+      m.raw("more than ").number(chart.max_rectangles());
+    }
+    m.raw(", so it shows the busy fraction of ").text(processor_groups(heat->group_size()));
+    m.raw(" over buckets of time instead. For a full chart of a part of the schedule, name a "
+          "window: <code>--from T --to T</code> for a time span, <code>--processors "
+          "A-B</code> for a range of processors.");
+    m.close("p").line();
   }
-  out += "<p class=\"series-label\" id=\"time-note\">" + xml_escape(clock.note()) + "</p>\n";
-  out += "<div class=\"controls\">Wheel: zoom in time (Shift+wheel: processors). Drag: zoom to "
-         "a box. Shift+drag, or the arrow keys once the chart was clicked: pan. <button id=\"reset\">Reset</button> "
-         "<span id=\"view\"></span>";
+  m.open("p").attribute("class", "series-label").attribute("id", "time-note").end();
+  m.text(clock.note()).close("p").line();
+  m.open("div").attribute("class", "controls").end();
+  m.raw("Wheel: zoom in time (Shift+wheel: processors). Drag: zoom to a box. Shift+drag, or "
+        "the arrow keys once the chart was clicked: pan. ");
+  m.open("button").attribute("id", "reset").end().raw("Reset").close("button").raw(" ");
+  m.open("span").attribute("id", "view").end().close("span");
   if (violation_focus(audit, frame)) {
-    out += " <span id=\"focus-note\">Showing the first violation; Reset shows the whole "
-           "schedule.</span>";
+    m.raw(" ").open("span").attribute("id", "focus-note").end();
+    m.raw("Showing the first violation; Reset shows the whole schedule.").close("span");
   }
-  out += "</div>\n"
-         "<div id=\"chart-box\"><div class=\"axis-title y-title\">processor</div>"
-         "<svg id=\"y-axis\"></svg><div id=\"plot\" tabindex=\"0\">"
-         "<canvas id=\"heat\"></canvas><canvas id=\"tasks\"></canvas>\n<svg id=\"gantt\" viewBox=\"0 0 " +
-         coordinate(scale.x(frame.t1), scale.decimals) + " " +
-         coordinate(scale.y(std::int64_t{frame.p1} + 1), scale.decimals) +
-         "\" preserveAspectRatio=\"none\">\n";
+  m.close("div").line();
+  m.open("div").attribute("id", "chart-box").end();
+  m.open("div").attribute("class", "axis-title y-title").end().text("processor").close("div");
+  m.open("svg").attribute("id", "y-axis").end().close("svg");
+  m.open("div").attribute("id", "plot").attribute("tabindex", 0).end();
+  m.open("canvas").attribute("id", "heat").end().close("canvas");
+  m.open("canvas").attribute("id", "tasks").end().close("canvas").line();
+  m.open("svg").attribute("id", "gantt");
+  m.attribute("viewBox", "0 0 " + coordinate(scale.x(frame.t1), scale.decimals) + " " +
+                             coordinate(scale.y(std::int64_t{frame.p1} + 1), scale.decimals));
+  m.attribute("preserveAspectRatio", "none").end().line();
   append_task_rects(out, audit, chart, scale, true);
   append_violation_mark(out, audit, chart, frame, scale, true);
-  out += "</svg><canvas id=\"overlay\"></canvas><div id=\"band\"></div><div id=\"tooltip\"></div></div>"
-         "<div></div><div></div><svg id=\"x-axis\"></svg><div></div><div></div>"
-         "<div class=\"axis-title\">time</div></div>\n" +
-         legend(audit, heat) + "</section>\n";
+  m.close("svg");
+  m.open("canvas").attribute("id", "overlay").end().close("canvas");
+  m.open("div").attribute("id", "band").end().close("div");
+  m.open("div").attribute("id", "tooltip").end().close("div").close("div");
+  m.raw("<div></div><div></div>");
+  m.open("svg").attribute("id", "x-axis").end().close("svg");
+  m.raw("<div></div><div></div>");
+  m.open("div").attribute("class", "axis-title").end().text("time").close("div");
+  m.close("div").line();
+  legend(m, audit, heat);
+  m.close("section").line();
 
-  if (!audit.violations.empty()) out += violation_list(audit, frame);
-  if (!audit.missing_tasks.empty()) {
-    out += "<section id=\"missing\"><h2>Missing tasks (" +
-           std::to_string(audit.missing_tasks.size()) + ")</h2>\n<p>";
-    // As many ids as violations are listed at the most, so that a schedule
-    // missing most of a large trace still makes a page of bounded size.
-    const std::size_t listed = std::min(audit.missing_tasks.size(), kListedViolations);
-    for (std::size_t k = 0; k < listed; ++k) {
-      out += (k > 0 ? ", " : "") + std::to_string(audit.missing_tasks[k]);
-    }
-    out += "</p>\n";
-    if (listed < audit.missing_tasks.size()) {
-      out += "<p class=\"note\">The first " + std::to_string(listed) + " are listed; " +
-             "<code>--json</code> writes all of them.</p>\n";
-    }
-    out += "</section>\n";
-  }
+  if (!audit.violations.empty()) violation_list(m, audit, frame);
+  if (!audit.missing_tasks.empty()) missing_list(m, audit);
 
-  out += "<section><h2>Utilization over time</h2>\n" +
-         series_chart("utilization", utilization_over_time(audit.scheduled, audit.m.value_or(0),
-                                                           frame.t0, frame.t1),
-                      frame.t0, frame.t1, clock, "busy processors / m") +
-         "<h2>Queue length over time</h2>\n" +
-         series_chart("queue",
-                      queue_over_time(audit.scheduled, audit.unstarted_ready, frame.t0, frame.t1),
-                      frame.t0, frame.t1, clock, "tasks ready and not started") +
-         "</section>\n</main>\n";
-  out += "<script id=\"chart-data\" type=\"application/json\">" +
-         chart_json(audit, chart, frame, heat, encoded, clock) + "</script>\n<script>\n";
-  out += kPageScript;
-  out += "</script>\n</body>\n</html>\n";
+  m.open("section").end().element("h2", "Utilization over time").line();
+  series_chart(m, "utilization",
+               utilization_over_time(audit.scheduled, audit.m.value_or(0), frame.t0, frame.t1),
+               frame.t0, frame.t1, clock, "busy processors / m");
+  m.element("h2", "Queue length over time").line();
+  series_chart(m, "queue",
+               queue_over_time(audit.scheduled, audit.unstarted_ready, frame.t0, frame.t1),
+               frame.t0, frame.t1, clock, "tasks ready and not started");
+  m.close("section").line().close("main").line();
+  m.open("script").attribute("id", "chart-data").attribute("type", "application/json").end();
+  m.raw(chart_json(audit, chart, frame, heat, encoded, clock)).close("script").line();
+  m.open("script").end().line().raw(kPageScript).close("script").line();
+  m.close("body").line().close("html").line();
   return out;
 }
 

@@ -13,7 +13,8 @@ void append_coordinate(std::string& out, double value, int decimals) {
   char text[64];
   // A value too long for the buffer keeps its first 63 characters.
   const int written = std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string_view s(text, std::min(static_cast<std::size_t>(written > 0 ? written : 0), sizeof text - 1));
+  const auto length = static_cast<std::size_t>(std::max(written, 0));
+  std::string_view s(text, std::min(length, sizeof text - 1));
   if (s.find('.') != std::string_view::npos) {
     while (s.back() == '0') s.remove_suffix(1);
     if (s.back() == '.') s.remove_suffix(1);
