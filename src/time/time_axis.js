@@ -23,7 +23,7 @@
  *       context ('' or the date below times of day, the year below dates).
  *   TessivoTime.instant(clock, t), moment(clock, t), span(clock, a, b),
  *       note(clock)  as TraceTime's instant(), moment(), span() and note()
- *       (time_ticks.h); times are rounded to whole seconds.
+ *       (trace_time.h); times are rounded to whole seconds.
  */
 
 const TessivoTime = (function () {
