@@ -18,21 +18,29 @@ import sys
 
 # folder: the folders it may include, besides itself.
 RULES = {
+    # The base: reading and writing files, memory.
     "io": set(),
     "memory": set(),
+    # The checker.
     "occupancy": {"memory"},
     "task_file": {"io", "memory"},
     "schedule": {"io", "memory", "occupancy", "task_file"},
+    # Checking without printing, and the baselines.
     "audit": {"io", "memory", "occupancy", "schedule", "task_file"},
     "baseline": {"io", "memory", "task_file"},
     "compare": {"audit", "io", "schedule", "task_file"},
+    # The outputs: text, the chart model, times, the documents.
     "text_output": {"audit", "compare", "io", "schedule", "task_file"},
-    "chart": {"audit", "compare", "io", "schedule", "task_file", "text_output"},
-    "run": {"audit", "baseline", "chart", "compare", "io", "memory", "schedule", "task_file",
-            "text_output"},
+    "time": set(),
+    "chart": {"audit", "io", "schedule", "task_file"},
+    "pages": {"audit", "chart", "compare", "io", "schedule", "task_file", "text_output", "time"},
+    # The run layer, over all of it; the commands over the run layer.
+    "run": {"audit", "baseline", "chart", "compare", "io", "memory", "pages", "schedule",
+            "task_file", "text_output", "time"},
     "cli": {"audit", "baseline", "chart", "compare", "io", "memory", "occupancy", "run",
             "schedule", "task_file", "text_output"},
-    # The Python module asks the run for its outputs: none of their makers.
+    # The Python module asks the run for its outputs: it includes none of
+    # their makers (text_output, chart, time, pages).
     "bindings": {"audit", "baseline", "compare", "io", "run", "schedule", "task_file"},
 }
 

@@ -1,8 +1,8 @@
 #include "run/run_documents.h"
 
-#include "chart/chart_drawing.h"
-#include "chart/comparison_page.h"
-#include "chart/html_page.h"
+#include "pages/chart_svg.h"
+#include "pages/comparison_page.h"
+#include "pages/html_page.h"
 #include "io/file_messages.h"
 #include "io/output_set.h"
 #include "text_output/json_report.h"

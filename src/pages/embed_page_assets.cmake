@@ -79,24 +79,24 @@ get_filename_component(script_name "${SCRIPT}" NAME)
 string_literals("${STYLE}" 0 style_literals)
 script_offset("${SCRIPT}" offset)
 string_literals("${SCRIPT}" ${offset} script_literals)
-set(script_names "src/chart/${script_name}")
+set(script_names "src/pages/${script_name}")
 if(DEFINED PRELUDE)
   script_offset("${PRELUDE}" offset)
   string_literals("${PRELUDE}" ${offset} prelude_literals)
   string(PREPEND script_literals "${prelude_literals}")
   get_filename_component(prelude_name "${PRELUDE}" NAME)
-  set(script_names "src/chart/${prelude_name} and src/chart/${script_name}")
+  set(script_names "src/time/${prelude_name} and src/pages/${script_name}")
 endif()
 
 file(WRITE "${OUTPUT_DIR}/${NAME}_assets.h"
-"// Written by src/chart/embed_page_assets.cmake: do not edit.
+"// Written by src/pages/embed_page_assets.cmake: do not edit.
 #pragma once
 
 #include <string_view>
 
 namespace tessivo {
 
-// src/chart/${style_name}, the ${NAME} page's style sheet.
+// src/pages/${style_name}, the ${NAME} page's style sheet.
 extern const std::string_view k${stem}Style;
 // ${script_names} without their opening comments, the ${NAME} page's script.
 extern const std::string_view k${stem}Script;
@@ -105,7 +105,7 @@ extern const std::string_view k${stem}Script;
 ")
 
 file(WRITE "${OUTPUT_DIR}/${NAME}_assets.cpp"
-"// Written by src/chart/embed_page_assets.cmake from src/chart/${style_name},
+"// Written by src/pages/embed_page_assets.cmake from src/pages/${style_name},
 // ${script_names}: do not edit.
 #include \"${NAME}_assets.h\"
 

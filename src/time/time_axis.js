@@ -6,7 +6,7 @@
  * global TessivoTime, which they use. Under node it is a module of the same
  * object (tests/time_axis_test.js).
  *
- * The rules are those written at the top of src/chart/time_ticks.cpp, which
+ * The rules are those written at the top of src/time/time_ticks.cpp, which
  * draws the SVG file's axis and the comparison page's plots in C++: the same
  * steps, alignment, labels and texts, tested on one table of cases
  * (tests/time_ticks_cases.txt) by both. A change to one is a change to the
@@ -23,7 +23,7 @@
  *       context ('' or the date below times of day, the year below dates).
  *   TessivoTime.instant(clock, t), moment(clock, t), span(clock, a, b),
  *       note(clock)  as TraceTime's instant(), moment(), span() and note()
- *       (time_ticks.h); times are rounded to whole seconds.
+ *       (trace_time.h); times are rounded to whole seconds.
  */
 
 const TessivoTime = (function () {

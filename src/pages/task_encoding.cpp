@@ -1,4 +1,4 @@
-#include "chart/task_encoding.h"
+#include "pages/task_encoding.h"
 
 namespace tessivo {
 

@@ -4,16 +4,17 @@
  * end of the page, after the chart's data. The page's Content-Security-Policy
  * allows inline script and style only: nothing can be loaded.
  *
- * What the C++ side writes for the script (src/chart/html_page.cpp unless
+ * What the C++ side writes for the script (src/pages/html_page.cpp unless
  * another file is named):
  *
- * <script id="chart-data" type="application/json">, by chart_json(): one
+ * <script id="chart-data" type="application/json">, by chart_json()
+ * (chart_data.cpp): one
  * JSON object, every "<" in it written \u003c so that no text ends the block.
  * Times are the schedule's seconds. The script's view {x, y, w, h} counts
  * time from t0 and processor rows from p0, in the same units.
  *   t0      integer  the first time of the chart: the --from of the window,
  *                    else the earliest time drawn (chart_frame(),
- *                    chart_drawing.cpp)
+ *                    chart/chart_frame.cpp)
  *   span    integer  the chart's time span, at least 1: times t0 to t0 + span
  *   p0      integer  the first processor of the chart
  *   rows    integer  the processors of the chart, one row each: p0 to
@@ -23,7 +24,7 @@
  *   sy      number   #gantt's drawing units per row: 1, or 1e-k when rows is
  *                    over 10^7
  * and, when the trace's header gives its UnixStartTime (TraceClock,
- * task_file/header.h; TraceTime, time_ticks.h),
+ * task_file/header.h; TraceTime, time/trace_time.h),
  *   unixStart integer  the Unix time (seconds since 1970-01-01 UTC) of the
  *                      trace's time 0, from 1 on
  *   zone      string   the time zone to show times in: the trace's
@@ -58,7 +59,7 @@
  * or, when it is a heat map (past ChartBuilder::kMaxRectangles rectangles, or
  * when the tasks would take more than 20 MB of bytes: kMaxEncodedBytes),
  *   heat    object   the busy fraction of groups of processors over buckets
- *                    of time (HeatMap, chart.h):
+ *                    of time (HeatMap, chart/heat_map.h):
  *     x0        integer  the start of the first bucket, from t0
  *     width     integer  the length of a bucket, in seconds
  *     groups    integer  the rows of cells: groups of processors from p0
@@ -84,7 +85,7 @@
  * The attributes it reads:
  *   <rect class="task" data-task="ID"> in #gantt, one per run of consecutive
  *     processors of a task drawn when data.canvas is false
- *     (append_task_rects(), chart_drawing.cpp): hovering one shows the task
+ *     (append_task_rects(), chart_shapes.cpp): hovering one shows the task
  *     and gives every rectangle of the task the class "hover".
  *   <li data-x0 data-x1 data-y0 data-y1> in #violation-list, for each
  *     violation listed but those of a field that could not be read

@@ -1,4 +1,4 @@
-// The rules of the charts' times. src/chart/time_axis.js implements the same
+// The rules of the charts' times. src/time/time_axis.js implements the same
 // rules for the pages' script, and both are tested on one table of cases,
 // tests/time_ticks_cases.txt (tests/time_ticks_test.cpp and
 // tests/time_axis_test.js): a change here is a change there.
@@ -57,23 +57,23 @@
 // the year below it at the first tick and where the year changes; years
 // "1997". Names are English, whatever the reader's language.
 //
-// One time as text: a date "1996-09-24 08:13:20" (local, to the second), a
-// duration down to seconds ("20 h 49 min 29 s", "0 s").
-#include "chart/time_ticks.h"
+// One time as text (TraceTime, time_text.cpp): a date "1996-09-24
+// 08:13:20" (local, to the second), a duration down to seconds ("20 h 49
+// min 29 s", "0 s").
+#include "time/time_ticks.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
+
+#include "time/civil_date.h"
+#include "time/time_text.h"
 
 namespace tessivo {
 
 namespace {
-
-constexpr double kCalendarLimit = 8.64e12;
-constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 enum class StepKind : std::uint8_t { kFixed, kDays, kWeeks, kMonths, kYears };
 
@@ -124,103 +124,12 @@ Step choose_step(bool calendar, double rough, bool whole) {
   }
 }
 
-std::string integer(double value) { return std::to_string(static_cast<std::int64_t>(value)); }
-
-std::string padded(std::int64_t value, int width) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  if (static_cast<int>(digits.size()) < width) {
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-  }
-  if (value < 0) digits.insert(digits.begin(), '-');
-  return digits;
-}
-
-// A duration as days, hours, minutes and seconds down to `unit` (0 d, 1 h,
-// 2 min, 3 s), seconds with at most `decimals` decimals; `zero` when all
-// are 0.
-std::string duration_text(double value, int unit, int decimals, const char* zero) {
-  const double scale = std::pow(10.0, decimals);
-  const double scaled = std::round(std::fabs(value) * scale);
-  const double whole = std::floor(scaled / scale);
-  const double fraction = scaled - whole * scale;  // in units of 10^-decimals
-  const double days = std::floor(whole / 86400);
-  const double rest = whole - days * 86400;
-  const double hours = std::floor(rest / 3600);
-  const double minutes = std::floor((rest - hours * 3600) / 60);
-  const double seconds = rest - hours * 3600 - minutes * 60;
-  std::string text;
-  const auto part = [&](const std::string& number, const char* name) {
-    if (!text.empty()) text += ' ';
-    text += number + ' ' + name;
-  };
-  if (days > 0) part(integer(days), "d");
-  if (unit >= 1 && hours > 0) part(integer(hours), "h");
-  if (unit >= 2 && minutes > 0) part(integer(minutes), "min");
-  if (unit >= 3 && (seconds > 0 || fraction > 0)) {
-    std::string number = integer(seconds);
-    if (fraction > 0) {
-      std::string digits = padded(static_cast<std::int64_t>(fraction), decimals);
-      while (digits.back() == '0') digits.pop_back();
-      number += '.' + digits;
-    }
-    part(number, "s");
-  }
-  if (text.empty()) return zero;
-  return (value < 0 ? "-" : "") + text;
-}
-
 // The unit of a duration step: 0 d, 1 h, 2 min, 3 s.
 int duration_unit(const Step& step) {
   if (step.seconds >= 86400) return 0;
   if (step.seconds >= 3600) return 1;
   if (step.seconds >= 60) return 2;
   return 3;
-}
-
-// A local time (seconds as if the zone were UTC), rounded to `decimals`.
-struct LocalFields {
-  CivilDate date;
-  std::int64_t day;  // day number
-  int hour;
-  int minute;
-  int second;
-  std::int64_t fraction;  // in units of 10^-decimals
-};
-
-LocalFields local_fields(double local, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double scaled = std::round(local * scale);
-  const double whole = std::floor(scaled / scale);
-  LocalFields fields{};
-  const auto seconds = static_cast<std::int64_t>(whole);
-  fields.fraction = static_cast<std::int64_t>(scaled - whole * scale);
-  fields.day = floor_div(seconds, 86400);
-  const std::int64_t of_day = seconds - fields.day * 86400;
-  fields.date = civil_from_days(fields.day);
-  fields.hour = static_cast<int>(of_day / 3600);
-  fields.minute = static_cast<int>(of_day / 60 % 60);
-  fields.second = static_cast<int>(of_day % 60);
-  return fields;
-}
-
-std::string day_text(const LocalFields& f) {
-  return std::string(kWeekdays[static_cast<std::size_t>(weekday_of_days(f.day))]) + " " +
-         std::to_string(f.date.day) + " " + kMonths[static_cast<std::size_t>(f.date.month - 1)];
-}
-
-std::string clock_text(const LocalFields& f, bool seconds, int decimals) {
-  std::string text = padded(f.hour, 2);
-  text += ':';
-  text += padded(f.minute, 2);
-  if (seconds) {
-    text += ':';
-    text += padded(f.second, 2);
-  }
-  if (decimals > 0) {
-    text += '.';
-    text += padded(f.fraction, decimals);
-  }
-  return text;
 }
 
 // The zone's offset at an instant given in seconds, maybe with a fraction.
@@ -269,59 +178,6 @@ std::vector<TimeTick> duration_ticks(double low, double high, int count, bool wh
 }
 
 }  // namespace
-
-TraceTime::TraceTime(std::int64_t unix_start, TimeZone zone, std::string unknown_zone)
-    : unix_start_(unix_start), zone_(std::move(zone)), unknown_zone_(std::move(unknown_zone)) {}
-
-TraceTime TraceTime::of(const TraceClock& clock) {
-  if (!clock.unix_start) return TraceTime();
-  if (clock.zone.empty()) return TraceTime(*clock.unix_start, TimeZone::utc());
-  if (auto zone = TimeZone::load(clock.zone)) return TraceTime(*clock.unix_start, std::move(*zone));
-  return TraceTime(*clock.unix_start, TimeZone::utc(), clock.zone);
-}
-
-std::string TraceTime::instant(std::int64_t time) const {
-  const double unix_time = static_cast<double>(time) + static_cast<double>(unix_start_.value_or(0));
-  if (!unix_start_ || std::fabs(unix_time) > kCalendarLimit) {
-    return duration_text(static_cast<double>(time), 3, 0, "0 s");
-  }
-  const auto u = static_cast<std::int64_t>(unix_time);
-  const LocalFields f = local_fields(static_cast<double>(u + zone_.offset(u)), 0);
-  return padded(f.date.year, 4) + "-" + padded(f.date.month, 2) + "-" + padded(f.date.day, 2) +
-         " " + clock_text(f, true, 0);
-}
-
-std::string TraceTime::moment(std::int64_t time) const {
-  const std::string seconds = std::to_string(time) + " s";
-  const std::string text = instant(time);
-  return text == seconds ? text : text + " (" + seconds + ")";
-}
-
-std::string TraceTime::span(std::int64_t from, std::int64_t to) const {
-  const std::string a = instant(from);
-  const std::string b = instant(to);
-  if (a == std::to_string(from) + " s" && b == std::to_string(to) + " s") return a + " to " + b;
-  return a + " to " + b + " (" + std::to_string(from) + " to " + std::to_string(to) + " s)";
-}
-
-std::string TraceTime::note() const {
-  if (!unix_start_) {
-    return "Times are durations from the trace's time 0: its header gives no UnixStartTime "
-           "above 0.";
-  }
-  const std::string from = "from the trace's UnixStartTime (" + std::to_string(*unix_start_) +
-                           " at time 0)";
-  if (!unknown_zone_.empty()) {
-    return "Times are in UTC, " + from + "; the trace's time zone, " + unknown_zone_ +
-           ", is not one this system knows.";
-  }
-  if (zone_.name() == "UTC") return "Times are in UTC, " + from + ".";
-  return "Times are " + zone_.name() + " local time, " + from + ".";
-}
-
-std::string TraceTime::axis_name() const {
-  return unix_start_ ? "time (" + zone_.name() + ")" : "time from 0";
-}
 
 std::vector<TimeTick> time_ticks(const TraceTime& clock, double low, double high, int count,
                                  bool whole) {
@@ -415,21 +271,21 @@ std::vector<TimeTick> time_ticks(const TraceTime& clock, double low, double high
           tick.context = day_text(f);
           if (new_year) {
             tick.context += ' ';
-            tick.context += padded(f.date.year, 4);
+            tick.context += zero_padded(f.date.year, 4);
           }
         }
         break;
       case StepKind::kDays:
       case StepKind::kWeeks:
         tick.label = day_text(f);
-        if (new_year) tick.context = padded(f.date.year, 4);
+        if (new_year) tick.context = zero_padded(f.date.year, 4);
         break;
       case StepKind::kMonths:
-        tick.label = kMonths[static_cast<std::size_t>(f.date.month - 1)];
-        if (new_year) tick.context = padded(f.date.year, 4);
+        tick.label = month_name(f.date.month);
+        if (new_year) tick.context = zero_padded(f.date.year, 4);
         break;
       case StepKind::kYears:
-        tick.label = padded(f.date.year, 4);
+        tick.label = zero_padded(f.date.year, 4);
         break;
     }
     ticks.push_back(std::move(tick));

@@ -16,7 +16,8 @@ namespace tessivo {
 // time and of bounded slowdown per schedule; the start-time difference of
 // each task in each schedule against the first schedule; and the Gantt
 // chart of one schedule at a time, chosen on the page. `charts` holds each
-// schedule's chart, in the same order. It loads nothing, as the single
+// schedule's chart, in the same order, and `table` their table
+// (comparison_table()), a row per schedule. It loads nothing, as the single
 // schedule's page. `title` names the trace.
 std::string comparison_page(std::span<const ComparedSchedule> schedules,
                             std::span<const ChartBuilder> charts, const ComparisonTable& table,

@@ -1,7 +1,7 @@
 /* The comparison page's script: the Gantt chart chooser and the legend.
  * tessivo_core embeds this file at build time without this opening comment
  * (embed_page_assets.cmake with NAME=comparison), and comparison_page()
- * (src/chart/comparison_page.cpp) writes it at the end of the page. The
+ * (src/pages/comparison_page.cpp) writes it at the end of the page. The
  * page's Content-Security-Policy allows inline script and style only.
  *
  * The page is drawn whole by the C++ side; the elements it writes, which
@@ -25,7 +25,7 @@
  *   svg.gantt-chart data-t0 data-p0 data-sx data-sy
  *                                    its viewBox in drawing units: x = (time
  *                                    - t0) * sx, y = (processor - p0) * sy
- *                                    (page_scale(), chart_drawing.cpp)
+ *                                    (page_scale(), chart/chart_scale.cpp)
  *   svg.gantt-chart data-unix-start data-zone
  *                                    where the trace's header gives its
  *                                    UnixStartTime: it, and the zone of the

@@ -3,17 +3,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "chart/time_zone.h"
-#include "task_file/header.h"
+#include "time/time_zone.h"
 
 namespace tessivo {
 
 // How the charts write a trace's times: calendar dates and times in a zone
 // when the trace's header gives its UnixStartTime, else durations from its
-// time 0. The rules are in time_ticks.cpp; the pages' script follows the
-// same ones in src/chart/time_axis.js.
+// time 0. The rules are at the top of time_ticks.cpp; the pages' script follows the
+// same ones in src/time/time_axis.js.
 class TraceTime {
  public:
   // Durations from 0.
@@ -22,10 +20,11 @@ class TraceTime {
   // `unknown_zone` names the zone the trace gave when it could not be used,
   // for note().
   TraceTime(std::int64_t unix_start, TimeZone zone, std::string unknown_zone = "");
-  // As the trace's header has it: calendar times when it gives a
-  // UnixStartTime, in its TimeZoneString when this system knows that zone
-  // (TimeZone::load), else in UTC; durations otherwise.
-  static TraceTime of(const TraceClock& clock);
+  // As the trace's header has it (its UnixStartTime and TimeZoneString,
+  // TraceClock): calendar times when it gives a start, in `zone` when this
+  // system knows that zone (TimeZone::load), else in UTC; durations
+  // otherwise. An empty `zone` is UTC.
+  static TraceTime of(std::optional<std::int64_t> unix_start, const std::string& zone);
 
   bool calendar() const { return unix_start_.has_value(); }
   const std::optional<std::int64_t>& unix_start() const { return unix_start_; }
@@ -52,20 +51,5 @@ class TraceTime {
   TimeZone zone_ = TimeZone::utc();
   std::string unknown_zone_;
 };
-
-// A tick of a time axis: where it stands (a time of the trace, in seconds),
-// its label, and the context written below the label where it changes (the
-// date below times of day, the year below dates), else empty.
-struct TimeTick {
-  double time;
-  std::string label;
-  std::string context;
-};
-
-// About `count` ticks over the trace's times [low, high], at round steps
-// that fit the span; steps of whole seconds at least when `whole`. Empty
-// when high is not above low.
-std::vector<TimeTick> time_ticks(const TraceTime& clock, double low, double high, int count,
-                                 bool whole);
 
 }  // namespace tessivo

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "audit/audit.h"
-#include "chart/chart.h"
 #include "audit/metrics.h"
+#include "chart/chart.h"
 
 namespace tessivo {
 
@@ -15,12 +14,7 @@ namespace tessivo {
 // violation in red, the list of violations and of missing tasks, and the
 // utilization and queue length over time. It loads nothing: styles, the
 // chart and the script are inline, and its Content-Security-Policy allows no
-// other source. `title` names the files on the page.
-// The start of a self-contained page, up to and including </head>: its
-// title "tessivo-report: TITLE", a Content-Security-Policy that allows
-// inline style and script and data: images only, and `style` inline.
-std::string page_head(const std::string& title, std::string_view style);
-
+// other source (page_head()). `title` names the files on the page.
 std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBuilder& chart,
                       const std::string& title);
 
