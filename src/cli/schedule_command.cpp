@@ -177,11 +177,9 @@ int schedule_command(std::span<const char* const> args) {
       LineReader reader;
       if (!reader.open(options->trace)) return fail(read_error_text(ReadError{options->trace}));
       try {
-        Report messages;
-        TaskFileProblem problem;
-        tasks = read_task_file(reader, options->trace, messages, &problem,
-                               RecordFields::kWithDetails);
-        if (!tasks) return fail(task_file_problem_text(problem));
+        RefusalSink refusal;
+        tasks = read_task_file(reader, options->trace, refusal, RecordFields::kWithDetails);
+        if (!tasks) return fail(task_file_problem_text(refusal.problem()));
       } catch (const ReadError& failure) {
         return fail(read_error_text(failure));
       }
