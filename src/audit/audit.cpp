@@ -6,6 +6,7 @@
 #include "io/file_messages.h"
 #include "memory/large_tables.h"
 #include "occupancy/tree_occupancy.h"
+#include "schedule/incomplete_report.h"
 #include "schedule/line_checker.h"
 #include "schedule/schedule_line.h"
 #include "schedule/schedule_lines.h"
@@ -95,7 +96,7 @@ class CollectingSink {
       audit_.message = audit_.violations.front().message;
     } else if (!audit_.missing_tasks.empty()) {
       audit_.verdict = Verdict::kIncomplete;
-      audit_.message = "too  few tasks in the schedule file";
+      audit_.message = kIncompleteMessage;
     }
   }
 
