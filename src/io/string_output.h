@@ -50,13 +50,18 @@ class StringOutput {
   std::string& text_;
 };
 
-// The text that `write(out)` writes into a StringOutput `out`.
+// The text that `write(out)` writes into a StringOutput `out`, as a string
+// of its own. It is written into the thread's scratch string, whose room
+// stays from one message to the next, and copied out: one allocation of the
+// message's size, where a string growing from empty would take three for a
+// message of a hundred characters. `write` must not call string_of.
 template <class Write>
 std::string string_of(Write write) {
-  std::string text;
-  StringOutput out(text);
+  thread_local std::string scratch;
+  scratch.clear();
+  StringOutput out(scratch);
   write(out);
-  return text;
+  return scratch;
 }
 
 }  // namespace tessivo
