@@ -29,14 +29,17 @@ RULES = {
     "audit": {"io", "memory", "occupancy", "schedule", "task_file"},
     "baseline": {"io", "memory", "task_file"},
     "compare": {"audit", "io", "schedule", "task_file"},
+    # Batsim's files: its jobs.csv (read and checked into an audit) and its
+    # JSON workloads (read into a task file).
+    "batsim": {"audit", "io", "schedule", "task_file"},
     # The outputs: text, the chart model, times, the documents.
     "text_output": {"audit", "compare", "io", "schedule", "task_file"},
     "time": set(),
     "chart": {"audit", "io", "schedule", "task_file"},
     "pages": {"audit", "chart", "compare", "io", "schedule", "task_file", "text_output", "time"},
     # The run layer, over all of it; the commands over the run layer.
-    "run": {"audit", "baseline", "chart", "compare", "io", "memory", "pages", "schedule",
-            "task_file", "text_output", "time"},
+    "run": {"audit", "baseline", "batsim", "chart", "compare", "io", "memory", "pages",
+            "schedule", "task_file", "text_output", "time"},
     "cli": {"audit", "baseline", "chart", "compare", "io", "memory", "occupancy", "run",
             "schedule", "task_file", "text_output"},
     # The Python module asks the run for its outputs: it includes none of

@@ -976,4 +976,115 @@ TEST(GoldenCompare, AgreesWithSingleRuns) {
   fs::remove_all(dir);
 }
 
+// Batsim's jobs.csv as the schedule, against an SWF trace or a Batsim JSON
+// workload: recognised by its header whatever its name or compression, its
+// times with fractions kept, its rejected jobs listed apart.
+TEST(GoldenBatsim, JobsFileAndWorkload) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_batsim_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "trace.swf") << kTrace;
+  std::ofstream(dir / "fcfs.txt") << kFeasible;
+  const std::string jobs =
+      "job_id,workload_name,profile,submission_time,requested_number_of_resources,requested_time,"
+      "success,final_state,starting_time,execution_time,finish_time,waiting_time,turnaround_time,"
+      "stretch,allocated_resources,consumed_energy,metadata\n"
+      "1,w0,delay,0.000000,2,-1.000000,1,COMPLETED_SUCCESSFULLY,0.000000,10.000000,10.000000,"
+      "0.000000,10.000000,1.000000,1-2,-1,\n"
+      "2,w0,delay,5.000000,1,-1.000000,1,COMPLETED_SUCCESSFULLY,10.500000,20.000000,30.500000,"
+      "5.500000,25.500000,1.275000,1,-1,\n"
+      "4,w0,delay,100.000000,2,-1.000000,0,REJECTED,,,,,,,,-1,\n";
+  std::ofstream(dir / "out_jobs.csv") << jobs;
+  std::ofstream(dir / "jobs.gz", std::ios::binary) << support::gzip(jobs);
+  std::ofstream(dir / "workload.json")
+      << R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 2, "profile": "ten"},)"
+         R"( {"id": 2, "subtime": 5, "res": 1, "profile": "smpi"},)"
+         R"( {"id": 4, "subtime": 100, "res": 2, "profile": "ten"}],)"
+         R"( "profiles": {"ten": {"type": "delay", "delay": 10}, "smpi": {"type": "smpi"}}})";
+
+  const std::string summary =
+      "verdict: passed (1 job rejected)\n"
+      "rejected jobs: 1: 4\n"
+      "\n"
+      "processors (m)  4\n"
+      "task count (n)  4\n"
+      "lines read      3\n"
+      "tasks           2\n"
+      "area            40\n"
+      "first_submit    0\n"
+      "first_start     0\n"
+      "last_finish     30.5\n"
+      "makespan        30.5\n"
+      "utilization     0.3279\n"
+      "sum_completion  40.5\n"
+      "sum_turnaround  35.5\n"
+      "\n"
+      "                  mean   median  max\n"
+      "wait              2.75   2.75    5.5\n"
+      "turnaround        17.75  17.75   25.5\n"
+      "slowdown          1.137  1.137   1.275  over 2 tasks with p > 0\n"
+      "bounded_slowdown  1.137  1.137   1.275  tau 10\n";
+  const std::string on_workload =
+      "verdict: passed (1 job rejected)\n"
+      "rejected jobs: 1: 4\n"
+      "durations not checked: 1 job, whose profile fixes none\n"
+      "\n"
+      "processors (m)  4\n"
+      "task count (n)  4\n"
+      "lines read      3\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;  // the beginning of standard output
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"trace.swf", "out_jobs.csv"}, summary, 0, ""},
+      {{"trace.swf", "jobs.gz"}, summary, 0, ""},
+      {{"--workload", "w0", "--time-tolerance", "0.5", "trace.swf", "out_jobs.csv"}, summary, 0, ""},
+      {{"--workload", "w1", "trace.swf", "out_jobs.csv"},
+       "verdict: incomplete\nmessage: too few jobs in the jobs file\nmissing tasks: 3: 1 2 4\n"
+       "rows of other workloads: 3, not checked\n",
+       1, ""},
+      {{"workload.json", "out_jobs.csv"}, on_workload, 0, ""},
+      {{"workload.json", "fcfs.txt"},
+       "verdict: error\nmessage: the task file is a Batsim workload, against which a schedule is a "
+       "jobs.csv: a schedule in tessivo's format needs an SWF trace\n",
+       1, ""},
+      {{"--json", "-", "trace.swf", "out_jobs.csv"},
+       "{\n"
+       "  \"verdict\": \"passed\",\n"
+       "  \"message\": null,\n"
+       "  \"violations\": [],\n"
+       "  \"missing_tasks\": [],\n"
+       "  \"rejected_tasks\": [4],\n"
+       "  \"unchecked_durations\": 0,\n"
+       "  \"other_workload_rows\": 0,\n"
+       "  \"processors\": 4,\n"
+       "  \"task_count\": 4,\n"
+       "  \"lines_read\": 3,\n"
+       "  \"metrics\": {\n"
+       "    \"tasks\": 2,\n"
+       "    \"area\": 40,\n"
+       "    \"first_submit\": 0,\n"
+       "    \"first_start\": 0,\n"
+       "    \"last_finish\": 30.5,\n"
+       "    \"makespan\": 30.5,\n",
+       0, ""},
+      {{"trace.swf", "fcfs.txt", "out_jobs.csv"},
+       "fcfs.txt:      passed\n"
+       "out_jobs.csv:  passed (1 job rejected)\n",
+       0, ""},
+      {{"--time-tolerance", "-1", "trace.swf", "out_jobs.csv"}, "", 2,
+       "tessivo-report: --time-tolerance needs a number of seconds from 0 to 10^12, not '-1' "
+       "(see --help)\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = run_tessivo(dir, c.args, -1, nullptr, TESSIVO_REPORT_BINARY);
+    EXPECT_EQ(result.out.substr(0, c.out.size()), c.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(result.status, c.status) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(result.err, c.err) << c.args[0] << " " << c.args[1];
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

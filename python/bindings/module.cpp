@@ -45,6 +45,19 @@ py::array_t<T> array_of(const std::vector<T>& values) {
   return py::array_t<T>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
+// A column of times: whole seconds as int32 (every time of a schedule in
+// tessivo's format fits), or, for times with fractions (time_scale ticks a
+// second), seconds as float64; int64 for the differences of times.
+template <class Whole>
+py::array time_column(const std::vector<std::int64_t>& ticks, std::int64_t scale) {
+  if (scale == 1) return array_of(std::vector<Whole>(ticks.begin(), ticks.end()));
+  std::vector<double> seconds(ticks.size());
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    seconds[k] = static_cast<double>(ticks[k]) / static_cast<double>(scale);
+  }
+  return array_of(seconds);
+}
+
 // The per-task table as a dict of numpy arrays, in the documented order.
 py::dict task_columns(const CheckResult& result) {
   tessivo::TaskColumns columns;
@@ -55,15 +68,16 @@ py::dict task_columns(const CheckResult& result) {
   py::dict table;
   table["id"] = array_of(columns.id);
   table["user"] = array_of(columns.user);
-  table["submit"] = array_of(columns.submit);
-  table["start"] = array_of(columns.start);
-  table["finish"] = array_of(columns.finish);
-  table["run"] = array_of(columns.run);
+  const std::int64_t scale = columns.time_scale;
+  table["submit"] = time_column<std::int32_t>(columns.submit, scale);
+  table["start"] = time_column<std::int32_t>(columns.start, scale);
+  table["finish"] = time_column<std::int32_t>(columns.finish, scale);
+  table["run"] = time_column<std::int32_t>(columns.run, scale);
   table["width"] = array_of(columns.width);
   table["requested"] = array_of(columns.requested);
   table["estimate"] = array_of(columns.estimate);
-  table["wait"] = array_of(columns.wait);
-  table["turnaround"] = array_of(columns.turnaround);
+  table["wait"] = time_column<std::int64_t>(columns.wait, scale);
+  table["turnaround"] = time_column<std::int64_t>(columns.turnaround, scale);
   table["slowdown"] = array_of(columns.slowdown);
   table["bounded_slowdown"] = array_of(columns.bounded_slowdown);
   return table;

@@ -43,6 +43,9 @@ class CollectingSink {
     LineViolation v;
     v.violation = violation;
     v.message = violation_text(violation);
+    v.start_time = violation.start;
+    v.finish_time = violation.finish;
+    v.ready_time = violation.ready;
     if (violation.kind == Violation::Kind::kField) {
       // The id was read when a later field is the one at fault.
       v.violation.task = violation.field.field > 1 ? line.id : 0;
@@ -140,9 +143,9 @@ std::optional<std::int64_t> LineViolation::conflict() const {
   return violation.conflict;
 }
 
-std::optional<std::int32_t> LineViolation::ready() const {
+std::optional<std::int64_t> LineViolation::ready() const {
   if (violation.kind != Violation::Kind::kBeforeReady) return std::nullopt;
-  return violation.ready;
+  return ready_time;
 }
 
 std::optional<std::int32_t> LineViolation::bound() const {
@@ -161,6 +164,15 @@ const char* verdict_name(Verdict verdict) {
     case Verdict::kError: return "error";
   }
   return "error";
+}
+
+std::string verdict_text(const Audit& audit) {
+  std::string text = verdict_name(audit.verdict);
+  if (audit.jobs_file && !audit.jobs_file->rejected.empty()) {
+    const std::size_t rejected = audit.jobs_file->rejected.size();
+    text += " (" + std::to_string(rejected) + (rejected == 1 ? " job" : " jobs") + " rejected)";
+  }
+  return text;
 }
 
 std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,

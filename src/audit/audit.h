@@ -18,14 +18,15 @@
 
 namespace tessivo {
 
-// A schedule line that passed every check: a task as it ran.
+// A schedule line that passed every check: a task as it ran. Its times are
+// in the audit's unit (Audit::time_scale).
 struct ScheduledTask {
   std::int32_t id;
-  std::int32_t ready;     // from the task's record
-  std::int32_t duration;  // from the task's record: finish - start
+  std::int64_t ready;     // from the task's record
+  std::int64_t duration;  // finish - start: the record's processing time, or what a job killed ran
   std::int32_t width;     // from the task's record: the processors it had
-  std::int32_t start;
-  std::int32_t finish;
+  std::int64_t start;
+  std::int64_t finish;
   std::int32_t user = -1;  // from the task's record (its user id), -1 when unknown
 };
 
@@ -57,8 +58,13 @@ struct LineViolation {
   // For the first violation, an overlap with an earlier line: the processors
   // of the line the task met holds, and when it runs.
   std::vector<ProcessorRange> conflict_ranges;
-  std::int32_t conflict_start = 0;
-  std::int32_t conflict_finish = 0;
+  std::int64_t conflict_start = 0;
+  std::int64_t conflict_finish = 0;
+  // The interval the line asked for and, for kBeforeReady, the ready time,
+  // in the audit's unit (the violation's own fields are whole seconds).
+  std::int64_t start_time = 0;
+  std::int64_t finish_time = 0;
+  std::int64_t ready_time = 0;
 
   Violation::Kind kind() const { return violation.kind; }
   std::int64_t line() const { return violation.line; }  // from 1
@@ -66,14 +72,21 @@ struct LineViolation {
   // The line's id, when it could be read.
   std::optional<std::int32_t> task() const;
   // The interval the line asked for (0 for kField).
-  std::int32_t start() const { return has_fields() ? violation.start : 0; }
-  std::int32_t finish() const { return has_fields() ? violation.finish : 0; }
+  std::int64_t start() const { return has_fields() ? start_time : 0; }
+  std::int64_t finish() const { return has_fields() ? finish_time : 0; }
   // kOverlap: the task met.
   std::optional<std::int64_t> conflict() const;
   // kBeforeReady: the ready time.
-  std::optional<std::int32_t> ready() const;
+  std::optional<std::int64_t> ready() const;
   // A processor out of range: the bound it broke (m, or 0).
   std::optional<std::int32_t> bound() const;
+};
+
+// What the check of a Batsim jobs.csv finds besides what every audit does.
+struct JobsFileFacts {
+  std::vector<std::int32_t> rejected;     // the ids of the jobs whose row says REJECTED, in row order
+  std::int64_t unfixed_durations = 0;     // rows whose job's profile fixes no duration: not checked
+  std::int64_t other_workload_rows = 0;   // rows of workloads other than the one chosen, left out
 };
 
 // What an audit finds.
@@ -85,15 +98,24 @@ struct Audit {
   std::vector<std::int32_t> missing_tasks;  // for kIncomplete: every id that needs a line and had none
   // The ready times of the tasks that need a line and never started, once
   // every line was read (an incomplete schedule, or any with `all`).
-  std::vector<std::int32_t> unstarted_ready;
+  std::vector<std::int64_t> unstarted_ready;
   std::optional<std::int32_t> m;  // as the task file settles them, once it was read
   std::optional<std::int32_t> n;
   std::int64_t lines_read = 0;
   std::vector<ScheduledTask> scheduled;  // the lines that passed, in schedule order
+  // The unit of every time of the audit, in ticks per second: 1 (seconds),
+  // or 10^6 (microseconds) for a jobs.csv whose times have fractions.
+  std::int64_t time_scale = 1;
+  // For a Batsim jobs.csv; none for a schedule in tessivo's format.
+  std::optional<JobsFileFacts> jobs_file;
 
   // tessivo's exit status on the same files.
   int exit_status() const { return verdict == Verdict::kPassed ? 0 : 1; }
 };
+
+// The verdict as the summaries write it: its name, and for a jobs.csv with
+// rejected jobs their count: "passed (2 jobs rejected)".
+std::string verdict_text(const Audit& audit);
 
 struct AuditOptions {
   // Go on after a violation: every line tessivo would read is checked, and a
@@ -107,6 +129,14 @@ struct AuditOptions {
   std::function<void(std::size_t, const ScheduledTask&, const std::vector<ProcessorRange>&)> on_passed;
   // Called once the task file was read, before the first schedule line.
   std::function<void(const TaskFile&)> on_task_file;
+  // Called before the first on_passed when the audit's times are not in
+  // seconds, with Audit::time_scale.
+  std::function<void(std::int64_t)> on_time_scale;
+  // For a Batsim jobs.csv: how far its times may be from the trace's (a
+  // start before the submission, a duration off, an overlap), in
+  // microseconds; and the workload whose rows are checked (all when none).
+  std::int64_t time_tolerance = 0;
+  std::optional<std::string> workload;
 };
 
 // Checks a schedule against a task file with tessivo's checks and reading

@@ -9,14 +9,16 @@ namespace tessivo {
 
 namespace {
 
-// The distribution of `values`, which it reorders.
+// The distribution of `values`, which it reorders, each divided by `scale`
+// (the ticks a second of times; 1 for ratios).
 template <class T>
-Distribution distribution_of(std::vector<T>& values, long double sum) {
+Distribution distribution_of(std::vector<T>& values, long double sum, std::int64_t scale = 1) {
   Distribution d;
   if (values.empty()) return d;
   const std::size_t count = values.size();
-  d.mean = static_cast<double>(sum / static_cast<long double>(count));
-  d.max = static_cast<double>(*std::max_element(values.begin(), values.end()));
+  const auto unit = static_cast<long double>(scale);
+  d.mean = static_cast<double>(sum / static_cast<long double>(count) / unit);
+  d.max = static_cast<double>(*std::max_element(values.begin(), values.end()) / unit);
   // The values at the ranks asked for, selected in increasing order of
   // rank, each within what lies after the one before: linear time, where
   // sorting would not be.
@@ -34,11 +36,11 @@ Distribution distribution_of(std::vector<T>& values, long double sum) {
     if (position >= from) std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(from), at, values.end());
     from = position + 1;
   }
-  const auto value_at = [&](std::size_t position) { return values[position]; };
+  const auto value_at = [&](std::size_t position) { return values[position] / unit; };
   if (count % 2 == 1) {
     d.median = static_cast<double>(value_at(middle));
   } else {
-    d.median = static_cast<double>((static_cast<long double>(value_at(middle - 1)) + value_at(middle)) / 2);
+    d.median = static_cast<double>((static_cast<long double>(values[middle - 1]) + values[middle]) / 2 / unit);
   }
   d.p50 = static_cast<double>(value_at(nearest_rank(50)));
   d.p90 = static_cast<double>(value_at(nearest_rank(90)));
@@ -86,9 +88,11 @@ std::string to_decimal(WideSum value) {
   return digits;
 }
 
-Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau) {
+Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau,
+                        std::int64_t scale) {
   Metrics metrics;
   metrics.tau = tau;
+  metrics.time_scale = scale;
   metrics.tasks = static_cast<std::int64_t>(scheduled.size());
   if (scheduled.empty()) return metrics;
 
@@ -107,7 +111,7 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   std::int64_t first_start = scheduled.front().start;
   std::int64_t last_finish = scheduled.front().finish;
   for (const ScheduledTask& task : scheduled) {
-    const TaskMeasures measures = task_measures(task, tau);
+    const TaskMeasures measures = task_measures(task, tau, scale);
     const std::int64_t wait = measures.wait;
     const std::int64_t turnaround = measures.turnaround;
     metrics.area += WideSum{task.duration} * task.width;
@@ -135,8 +139,8 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
     metrics.utilization = static_cast<double>(static_cast<long double>(metrics.area) /
                                               (static_cast<long double>(m) * *metrics.makespan));
   }
-  metrics.wait = distribution_of(waits, static_cast<long double>(sum_wait));
-  metrics.turnaround = distribution_of(turnarounds, static_cast<long double>(metrics.sum_turnaround));
+  metrics.wait = distribution_of(waits, static_cast<long double>(sum_wait), scale);
+  metrics.turnaround = distribution_of(turnarounds, static_cast<long double>(metrics.sum_turnaround), scale);
   metrics.slowdown_tasks = static_cast<std::int64_t>(slowdowns.size());
   metrics.slowdown = distribution_of(slowdowns, sum_slowdown);
   metrics.bounded_slowdown = distribution_of(bounded, sum_bounded);
@@ -146,8 +150,8 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   for (const ScheduledTask& task : scheduled) {
     if (task.user == -1) continue;
     UserSums& sums = sums_by_user[task.user];
-    const TaskMeasures measures = task_measures(task, tau);
-    sums.wait += static_cast<long double>(measures.wait);
+    const TaskMeasures measures = task_measures(task, tau, scale);
+    sums.wait += static_cast<long double>(measures.wait) / static_cast<long double>(scale);
     sums.bounded_slowdown += measures.bounded_slowdown;
     ++sums.tasks;
   }

@@ -45,8 +45,11 @@ struct UserFigures {
 
 // The numbers published for a schedule, over the lines that passed: each a
 // task with ready time r, processing time p, width w, start s and finish f.
+// The sums and the times are exact, in the audit's unit (time_scale ticks a
+// second); the distributions are in seconds.
 struct Metrics {
   std::int64_t tasks = 0;
+  std::int64_t time_scale = 1;             // ticks per second of the sums and times below
   WideSum area = 0;                        // sum of p*w
   std::optional<std::int64_t> first_submit;  // min r
   std::optional<std::int64_t> first_start;   // min s
@@ -68,25 +71,28 @@ struct Metrics {
 // and finish f: computed here only, so that the metrics, the jobs table, the
 // pages and the per-task tables agree to the last bit.
 struct TaskMeasures {
-  std::int64_t wait = 0;                 // s - r
-  std::int64_t turnaround = 0;           // f - r
+  std::int64_t wait = 0;                 // s - r, in the task's unit
+  std::int64_t turnaround = 0;           // f - r, in the task's unit
   std::optional<double> slowdown;        // (f - r) / p, for p > 0
   double bounded_slowdown = 1;           // max(1, (f - r) / max(p, tau))
 };
 
-inline TaskMeasures task_measures(const ScheduledTask& task, double tau) {
+// `scale` is the ticks a second of the task's times; `tau` is in seconds.
+inline TaskMeasures task_measures(const ScheduledTask& task, double tau, std::int64_t scale = 1) {
   TaskMeasures measures;
-  measures.wait = std::int64_t{task.start} - task.ready;
-  measures.turnaround = std::int64_t{task.finish} - task.ready;
+  measures.wait = task.start - task.ready;
+  measures.turnaround = task.finish - task.ready;
   const double turnaround = static_cast<double>(measures.turnaround);
-  if (task.duration > 0) measures.slowdown = turnaround / task.duration;
+  const double duration = static_cast<double>(task.duration);
+  if (task.duration > 0) measures.slowdown = turnaround / duration;
   measures.bounded_slowdown =
-      std::max(1.0, turnaround / std::max(static_cast<double>(task.duration), tau));
+      std::max(1.0, turnaround / std::max(duration, tau * static_cast<double>(scale)));
   return measures;
 }
 
 // The metrics of the `scheduled` tasks on a machine of `m` processors; `tau` is the
-// bounded-slowdown threshold.
-Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau);
+// bounded-slowdown threshold; `scale` the ticks a second of the tasks' times.
+Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau,
+                        std::int64_t scale = 1);
 
 }  // namespace tessivo

@@ -31,11 +31,27 @@ void ChartBuilder::start(std::int32_t m, std::int64_t first_ready, std::int64_t 
   started_ = true;
   first_processor_ = window_.first_processor.value_or(0);
   last_processor_ = window_.last_processor.value_or(std::max(m, first_processor_));
+  first_ready_ = first_ready;
+  last_ready_ = last_ready;
+  place_heat_map();
+}
+
+void ChartBuilder::place_heat_map() {
   // Every line that passes starts at or after its ready time, so no busy
   // moment lies before the first ready time.
+  const std::int64_t first_ready = first_ready_ * scale_;
   origin_ = std::max(window_.from.value_or(first_ready), first_ready);
-  const std::int64_t end = window_.to.value_or(last_ready);
+  const std::int64_t end = window_.to.value_or(last_ready_ * scale_);
   width_ = std::max<std::int64_t>(1, (end - origin_) / HeatMap::kBuckets);
+}
+
+void ChartBuilder::set_time_scale(std::int64_t scale) {
+  if (scale == scale_) return;
+  for (std::optional<std::int64_t>* bound : {&window_.from, &window_.to}) {
+    if (*bound) **bound = **bound / scale_ * scale;
+  }
+  scale_ = scale;
+  place_heat_map();
 }
 
 void ChartBuilder::add(std::uint32_t task_index, const ScheduledTask& task,

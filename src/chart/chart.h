@@ -56,6 +56,11 @@ class ChartBuilder {
   // for the times the chart writes; start(const TaskFile&) sets it.
   void set_clock(TraceClock clock) { clock_ = std::move(clock); }
   const TraceClock& clock() const { return clock_; }
+  // The tasks' times are `scale` ticks a second (Audit::time_scale), not
+  // seconds: the window and the ready times, given in seconds, are scaled
+  // to match. Called before the first add().
+  void set_time_scale(std::int64_t scale);
+  std::int64_t time_scale() const { return scale_; }
   // A line that passed: `task_index` is its index among the audit's scheduled tasks.
   void add(std::uint32_t task_index, const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
@@ -76,6 +81,8 @@ class ChartBuilder {
 
  private:
   void to_heat_map();
+  // The heat map's origin and bucket width, from the ready times and the window.
+  void place_heat_map();
   // The heat map of the rectangles kept.
   HeatMap heat_of_rectangles() const;
 
@@ -87,6 +94,9 @@ class ChartBuilder {
   std::int32_t last_processor_ = 0;
   std::int64_t origin_ = 0;  // the heat map's, should it be needed
   std::int64_t width_ = 1;
+  std::int64_t first_ready_ = 0;  // the trace's, in seconds
+  std::int64_t last_ready_ = 0;
+  std::int64_t scale_ = 1;
   std::vector<TaskRect> rectangles_;
   std::optional<HeatMap> heat_;
   mutable std::optional<HeatMap> shapes_heat_;

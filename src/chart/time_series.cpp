@@ -79,7 +79,7 @@ StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::
   return steps(events, from, to, 1.0 / m);
 }
 
-StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int32_t> unstarted,
+StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int64_t> unstarted,
                            std::int64_t from, std::int64_t to) {
   std::vector<Event> events;
   events.reserve(2 * scheduled.size() + unstarted.size());

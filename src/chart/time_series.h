@@ -25,7 +25,7 @@ StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::
 
 // The tasks waiting over time: ready, and not started yet; `unstarted` are
 // the ready times of tasks that never start, waiting to the end.
-StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int32_t> unstarted,
+StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int64_t> unstarted,
                            std::int64_t from, std::int64_t to);
 
 }  // namespace tessivo

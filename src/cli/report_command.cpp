@@ -44,6 +44,8 @@ Run make_run(const ReportOptions& options, Progress& progress) {
   RunSettings settings;
   settings.all = options.all;
   settings.tau = options.tau;
+  settings.time_tolerance = options.time_tolerance;
+  settings.workload = options.workload;
   settings.threading = thread_options_from_environment();
   settings.progress = &progress;
   Run run(TraceInput(options.task_file), settings);

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "io/byte_source.h"
+#include "io/fixed_point.h"
 
 namespace tessivo {
 
@@ -17,11 +18,16 @@ const char* const kReportUsage =
     "Checks a schedule against an SWF trace as tessivo does, and reports the\n"
     "verdict, the violations and the schedule's metrics. Several schedules of\n"
     "one trace are compared: a verdict each, then a table of their metrics.\n"
+    "A schedule may also be Batsim's jobs.csv, and the trace a Batsim JSON\n"
+    "workload.\n"
     "\n"
     "  --all           go on after a violation: check every line tessivo would read\n"
     "  --json FILE     write the verdict, violations and metrics as JSON\n"
     "  --csv FILE      write the lines that passed as Batsim's jobs.csv\n"
     "  --tau SECONDS   bounded-slowdown threshold (default 10)\n"
+    "  --time-tolerance SECONDS\n"
+    "                  how far a Batsim jobs.csv's times may be off (default 0)\n"
+    "  --workload NAME check the rows of that workload of a jobs.csv (default: all)\n"
     "  --html FILE     write a page with the verdict, the metrics, a Gantt chart and\n"
     "                  the load over time\n"
     "  --svg FILE      write the Gantt chart alone as an SVG image\n"
@@ -77,7 +83,16 @@ namespace {
 bool takes_value(std::string_view name) {
   return name == "--json" || name == "--csv" || name == "--tau" || name == "--html" ||
          name == "--svg" || name == "--from" || name == "--to" || name == "--processors" ||
-         name == "--table" || name == "--label";
+         name == "--table" || name == "--label" || name == "--time-tolerance" ||
+         name == "--workload";
+}
+
+// A number of seconds from 0 to 10^12, read to the microsecond.
+bool parse_tolerance(std::string_view text, std::int64_t& microseconds) {
+  const FixedPoint read = parse_seconds(text);
+  if (read.status != FixedPointStatus::kOk || read.microseconds < 0) return false;
+  microseconds = read.microseconds;
+  return true;
 }
 
 // Applies the option `name` with `value` to `options`; false with `error`
@@ -124,6 +139,13 @@ bool apply_option(std::string_view name, std::string_view value, ReportOptions& 
     }
   } else if (name == "--label") {
     options.labels.emplace_back(value);
+  } else if (name == "--time-tolerance") {
+    if (!parse_tolerance(value, options.time_tolerance)) {
+      return refuse("--time-tolerance needs a number of seconds from 0 to 10^12, not '" +
+                    std::string(value) + "'");
+    }
+  } else if (name == "--workload") {
+    options.workload = std::string(value);
   } else if (name == "--tau") {
     if (!parse_tau(value, options.tau)) {
       return refuse("--tau needs a positive number of seconds, not '" + std::string(value) + "'");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@ struct ReportOptions {
   std::optional<std::string> svg;      // --svg FILE ("-": standard output)
   ChartWindow window;                  // --from T, --to T, --processors A-B
   double tau = 10;                     // --tau SECONDS
+  std::int64_t time_tolerance = 0;     // --time-tolerance SECONDS, in microseconds
+  std::optional<std::string> workload;  // --workload NAME
   bool help = false;                   // --help
   bool version = false;                // --version
   std::optional<TableForm> table;      // --table text|markdown|latex|csv

@@ -173,7 +173,7 @@ TimeSpan common_span(std::span<const ComparedSchedule> schedules) {
   for (const ComparedSchedule& s : schedules) {
     if (!has_data(s)) continue;
     if (s.metrics.first_submit) cover(*s.metrics.first_submit, *s.metrics.last_finish);
-    for (const std::int32_t ready : s.audit.unstarted_ready) cover(ready, ready);
+    for (const std::int64_t ready : s.audit.unstarted_ready) cover(ready, ready);
   }
   TimeSpan span;
   span.from = from.value_or(0);
@@ -276,7 +276,7 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   if (!has_data(first)) return end_with("The first schedule has no data to compare with.");
   std::int32_t largest_id = 0;
   for (const ScheduledTask& t : first.audit.scheduled) largest_id = std::max(largest_id, t.id);
-  std::vector<std::optional<std::int32_t>> first_start(static_cast<std::size_t>(largest_id) + 1);
+  std::vector<std::optional<std::int64_t>> first_start(static_cast<std::size_t>(largest_id) + 1);
   for (const ScheduledTask& t : first.audit.scheduled) {
     if (t.id >= 0) first_start[static_cast<std::size_t>(t.id)] = t.start;
   }
@@ -295,7 +295,7 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
     for (const ScheduledTask& t : schedules[k].audit.scheduled) {
       if (t.id < 0 || t.id > largest_id || !first_start[static_cast<std::size_t>(t.id)]) continue;
       const double difference =
-          static_cast<double>(std::int64_t{t.start} - *first_start[static_cast<std::size_t>(t.id)]);
+          static_cast<double>(t.start - *first_start[static_cast<std::size_t>(t.id)]);
       points[k].push_back({static_cast<double>(t.ready), difference});
       ready_lo = std::min(ready_lo.value_or(t.ready), static_cast<double>(t.ready));
       ready_hi = std::max(ready_hi.value_or(t.ready), static_cast<double>(t.ready));

@@ -103,7 +103,12 @@ void Run::check_all(const TaskFile& tasks, RunResult& result, const std::vector<
         audit.all = settings_.all;
         audit.threading = settings_.threading;
         audit.progress = settings_.progress;
+        audit.time_tolerance = settings_.time_tolerance;
+        audit.workload = settings_.workload;
         if (!line_observers.empty()) {
+          audit.on_time_scale = [&line_observers, k](std::int64_t scale) {
+            for (RunObserver* observer : line_observers) observer->time_scale(k, scale);
+          };
           audit.on_passed = [&line_observers, k](std::size_t index, const ScheduledTask& task,
                                                  const std::vector<ProcessorRange>& processors) {
             for (RunObserver* observer : line_observers) observer->passed(k, index, task, processors);
@@ -111,7 +116,8 @@ void Run::check_all(const TaskFile& tasks, RunResult& result, const std::vector<
         }
         ComparedSchedule& schedule = result.schedules[k];
         schedule.audit = sources_[k]->check(tasks, audit);
-        schedule.metrics = compute_metrics(schedule.audit.scheduled, tasks.m, settings_.tau);
+        schedule.metrics = compute_metrics(schedule.audit.scheduled, tasks.m, settings_.tau,
+                                           schedule.audit.time_scale);
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failure_mutex);
         if (!failure) failure = std::current_exception();

@@ -23,6 +23,11 @@ struct RunSettings {
   bool all = false;
   double tau = 10;  // the bounded-slowdown threshold of the metrics
   ThreadOptions threading;
+  // For a Batsim jobs.csv: how far its times may be off, in microseconds
+  // (--time-tolerance), and the workload whose rows are checked
+  // (--workload; all when none).
+  std::int64_t time_tolerance = 0;
+  std::optional<std::string> workload;
   // Told of the lines read and watching every schedule's bytes: one bar for
   // them all, when given.
   Progress* progress = nullptr;
@@ -54,6 +59,9 @@ class RunObserver {
   virtual void trace_read(const TaskFile&) {}
   // Whether passed() is wanted: the check calls nothing per line otherwise.
   virtual bool wants_lines() const { return false; }
+  // Schedule `schedule`'s times are not in seconds but `scale` ticks a
+  // second (Audit::time_scale): told before its first passed().
+  virtual void time_scale(std::size_t /*schedule*/, std::int64_t /*scale*/) {}
   // Line `index` among schedule `schedule`'s scheduled tasks passed, on
   // `processors` (as the line lists them, in ranges of consecutive numbers).
   virtual void passed(std::size_t /*schedule*/, std::size_t /*index*/, const ScheduledTask&,

@@ -38,6 +38,11 @@ void RunDocuments::trace_read(const TaskFile& tasks) {
   for (ChartBuilder& chart : charts_) chart.start(tasks);
 }
 
+void RunDocuments::time_scale(std::size_t schedule, std::int64_t scale) {
+  if (csv_) csv_->set_time_scale(scale);
+  if (!charts_.empty()) charts_[schedule].set_time_scale(scale);
+}
+
 void RunDocuments::passed(std::size_t schedule, std::size_t index, const ScheduledTask& task,
                           std::span<const ProcessorRange> processors) {
   if (csv_) {

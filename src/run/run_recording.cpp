@@ -15,7 +15,9 @@ std::string RunRecording::document(DocumentKind kind, const RunResult& result) c
   // The run tells the trace to its documents once it was read.
   if (result.tasks) documents.trace_read(*result.tasks);
   if (!result.schedules.empty()) {
-    const std::vector<ScheduledTask>& scheduled = result.schedules.front().audit.scheduled;
+    const Audit& audit = result.schedules.front().audit;
+    if (audit.time_scale != 1) documents.time_scale(0, audit.time_scale);
+    const std::vector<ScheduledTask>& scheduled = audit.scheduled;
     for (std::size_t k = 0; k < scheduled.size(); ++k) {
       documents.passed(0, k, scheduled[k],
                        std::span(ranges_).subspan(offsets_[k], offsets_[k + 1] - offsets_[k]));

@@ -11,12 +11,15 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
   TaskColumns columns;
   const std::vector<ScheduledTask>& scheduled = schedule.audit.scheduled;
   const std::size_t count = scheduled.size();
+  columns.time_scale = schedule.audit.time_scale;
   for (std::vector<std::int32_t>* column :
-       {&columns.id, &columns.user, &columns.submit, &columns.start, &columns.finish, &columns.run,
-        &columns.width, &columns.requested, &columns.estimate}) {
+       {&columns.id, &columns.user, &columns.width, &columns.requested, &columns.estimate}) {
     column->reserve(count);
   }
-  for (std::vector<std::int64_t>* column : {&columns.wait, &columns.turnaround}) column->reserve(count);
+  for (std::vector<std::int64_t>* column : {&columns.submit, &columns.start, &columns.finish,
+                                            &columns.run, &columns.wait, &columns.turnaround}) {
+    column->reserve(count);
+  }
   for (std::vector<double>* column : {&columns.slowdown, &columns.bounded_slowdown}) column->reserve(count);
 
   const TaskTable& table = tasks.table;
@@ -26,7 +29,7 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
     const std::int32_t index = table.find(task.id);
     const std::int32_t requested =
         details && index != TaskTable::kNoRecord ? table.details(index).requested_time : -1;
-    const TaskMeasures measures = task_measures(task, schedule.metrics.tau);
+    const TaskMeasures measures = task_measures(task, schedule.metrics.tau, columns.time_scale);
     columns.id.push_back(task.id);
     columns.user.push_back(task.user);
     columns.submit.push_back(task.ready);
@@ -35,7 +38,9 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
     columns.run.push_back(task.duration);
     columns.width.push_back(task.width);
     columns.requested.push_back(requested);
-    columns.estimate.push_back(job_estimate(task.duration, requested));
+    // The baselines plan in whole seconds; the record's run time is one.
+    const std::int32_t run_seconds = index != TaskTable::kNoRecord ? table[index].duration : -1;
+    columns.estimate.push_back(job_estimate(run_seconds, requested));
     columns.wait.push_back(measures.wait);
     columns.turnaround.push_back(measures.turnaround);
     columns.slowdown.push_back(measures.slowdown.value_or(std::numeric_limits<double>::quiet_NaN()));

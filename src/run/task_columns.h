@@ -11,13 +11,15 @@ namespace tessivo {
 // The tasks of one schedule that passed, a row each in line order, as the
 // columns of a table: what a paper's per-task analysis reads. The measures
 // are task_measures(), the metrics' own computation.
+// The times are in the audit's unit, time_scale ticks a second.
 struct TaskColumns {
+  std::int64_t time_scale = 1;
   std::vector<std::int32_t> id;
   std::vector<std::int32_t> user;       // the record's field 12, or -1
-  std::vector<std::int32_t> submit;     // the ready time
-  std::vector<std::int32_t> start;
-  std::vector<std::int32_t> finish;
-  std::vector<std::int32_t> run;        // the processing time
+  std::vector<std::int64_t> submit;     // the ready time
+  std::vector<std::int64_t> start;
+  std::vector<std::int64_t> finish;
+  std::vector<std::int64_t> run;        // the processing time
   std::vector<std::int32_t> width;
   std::vector<std::int32_t> requested;  // the record's field 9, or -1
   std::vector<std::int32_t> estimate;   // what the baselines plan with: job_estimate()

@@ -11,7 +11,7 @@ std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view n
   std::optional<Records> records = read_records(task_file, header->n, sink, fields);
   if (!records) return std::nullopt;
   return TaskFile{header->m, records->n, std::move(records->table), records->counts,
-                  std::move(header->clock)};
+                  std::move(header->clock), nullptr};
 }
 
 }  // namespace tessivo

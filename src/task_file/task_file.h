@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "io/line_reader.h"
+#include "task_file/exact_times.h"
 #include "task_file/header.h"
 #include "task_file/records.h"
 #include "task_file/task_file_sink.h"
@@ -19,6 +21,9 @@ struct TaskFile {
   TaskTable table;
   RecordCounts counts;
   TraceClock clock;  // when the trace began, where its header says
+  // The times to the microsecond of a trace that has finer ones than its
+  // table's whole seconds (a Batsim workload); none for an SWF trace.
+  std::shared_ptr<const ExactTimes> exact;
 };
 
 // Reads the task file from its first line: the header, then the records,

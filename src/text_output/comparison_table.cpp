@@ -24,7 +24,13 @@ std::optional<double> as_double(const std::optional<T>& value) {
 const Column kColumns[] = {
     {"tasks", "tasks", [](const Metrics& m) { return std::optional<double>(static_cast<double>(m.tasks)); },
      true},
-    {"makespan", "makespan", [](const Metrics& m) { return as_double(m.makespan); }, false},
+    {"makespan", "makespan",
+     [](const Metrics& m) {
+       const std::optional<double> ticks = as_double(m.makespan);
+       if (!ticks || m.time_scale == 1) return ticks;
+       return std::optional<double>(*ticks / static_cast<double>(m.time_scale));
+     },
+     false},
     {"utilization", "utilization", [](const Metrics& m) { return m.utilization; }, true},
     {"mean wait", "mean_wait", [](const Metrics& m) { return m.wait.mean; }, false},
     {"p90 wait", "p90_wait", [](const Metrics& m) { return m.wait.p90; }, false},

@@ -3,6 +3,7 @@
 #include "audit/interval_set.h"
 #include "audit/metrics.h"
 #include "io/byte_source.h"
+#include "io/fixed_point.h"
 #include "io/text_format.h"
 
 namespace tessivo {
@@ -41,11 +42,20 @@ JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
 void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> processors) {
   // A line that passed runs for exactly its processing time, so its
   // stretch is its slowdown.
-  const std::int64_t execution = std::int64_t{task.finish} - task.start;
-  const TaskMeasures measures = task_measures(task, kNoBound);
-  out_ << task.id << ',' << workload_ << ",rigid," << task.ready << ',' << task.width << ','
-       << task.duration << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
-       << task.finish << ',' << measures.wait << ',' << measures.turnaround << ',';
+  const std::int64_t execution = task.finish - task.start;
+  const TaskMeasures measures = task_measures(task, kNoBound, scale_);
+  if (scale_ == 1) {
+    out_ << task.id << ',' << workload_ << ",rigid," << task.ready << ',' << task.width << ','
+         << task.duration << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
+         << task.finish << ',' << measures.wait << ',' << measures.turnaround << ',';
+  } else {
+    // Times with their fraction, exactly.
+    const auto time = [&](std::int64_t ticks) { return fixed_point_text(ticks, scale_); };
+    out_ << task.id << ',' << workload_ << ",rigid," << time(task.ready) << ',' << task.width << ','
+         << time(task.duration) << ",1,COMPLETED_SUCCESSFULLY," << time(task.start) << ','
+         << time(execution) << ',' << time(task.finish) << ',' << time(measures.wait) << ','
+         << time(measures.turnaround) << ',';
+  }
   if (measures.slowdown) out_ << shortest_decimal(*measures.slowdown);
   resources_.clear();
   append_interval_set(resources_, sorted_ranges(processors));

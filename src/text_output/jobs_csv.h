@@ -31,11 +31,15 @@ class JobsCsv {
  public:
   JobsCsv(Report& out, std::string_view task_file_path);
 
+  // The rows' times are `scale` ticks a second (Audit::time_scale), not seconds.
+  void set_time_scale(std::int64_t scale) { scale_ = scale; }
+
   // `processors` as the line lists them, in ranges of consecutive numbers.
   void row(const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
  private:
   Report& out_;
+  std::int64_t scale_ = 1;
   std::string workload_;  // already a CSV field
   std::string resources_;  // reused for every row
 };

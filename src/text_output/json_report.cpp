@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "io/fixed_point.h"
+
 namespace tessivo {
 
 namespace {
@@ -11,6 +13,11 @@ namespace {
 template <class T>
 std::string number_or_null(const std::optional<T>& value) {
   return optional_number(value, "null");
+}
+
+// A time or a sum of the metrics, exactly, in seconds.
+std::string time_or_null(const std::optional<std::int64_t>& ticks, std::int64_t scale) {
+  return ticks ? fixed_point_text(*ticks, scale) : "null";
 }
 
 // A flat JSON object, key after key.
@@ -86,6 +93,18 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
     missing += std::to_string(audit.missing_tasks[k]);
   }
   document.raw("missing_tasks", missing + "]");
+  if (audit.jobs_file) {
+    // A Batsim jobs.csv: its rejected jobs, and what was not checked.
+    const JobsFileFacts& facts = *audit.jobs_file;
+    std::string rejected = "[";
+    for (std::size_t k = 0; k < facts.rejected.size(); ++k) {
+      if (k > 0) rejected += ", ";
+      rejected += std::to_string(facts.rejected[k]);
+    }
+    document.raw("rejected_tasks", rejected + "]");
+    document.raw("unchecked_durations", std::to_string(facts.unfixed_durations));
+    document.raw("other_workload_rows", std::to_string(facts.other_workload_rows));
+  }
   document.raw("processors", number_or_null(audit.m));
   document.raw("task_count", number_or_null(audit.n));
   document.raw("lines_read", std::to_string(audit.lines_read));
@@ -93,11 +112,12 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
   std::string numbers;
   JsonObject metrics_object(numbers, "  ");
   metrics_object.raw("tasks", std::to_string(metrics.tasks));
-  metrics_object.raw("area", to_decimal(metrics.area));
-  metrics_object.raw("first_submit", number_or_null(metrics.first_submit));
-  metrics_object.raw("first_start", number_or_null(metrics.first_start));
-  metrics_object.raw("last_finish", number_or_null(metrics.last_finish));
-  metrics_object.raw("makespan", number_or_null(metrics.makespan));
+  const std::int64_t scale = metrics.time_scale;
+  metrics_object.raw("area", fixed_point_text(metrics.area, scale));
+  metrics_object.raw("first_submit", time_or_null(metrics.first_submit, scale));
+  metrics_object.raw("first_start", time_or_null(metrics.first_start, scale));
+  metrics_object.raw("last_finish", time_or_null(metrics.last_finish, scale));
+  metrics_object.raw("makespan", time_or_null(metrics.makespan, scale));
   metrics_object.raw("utilization", number_or_null(metrics.utilization));
   metrics_object.raw("wait", distribution_json(metrics.wait));
   metrics_object.raw("turnaround", distribution_json(metrics.turnaround));
@@ -105,8 +125,8 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
                      distribution_json(metrics.slowdown, "tasks", std::to_string(metrics.slowdown_tasks)));
   metrics_object.raw("bounded_slowdown", distribution_json(metrics.bounded_slowdown, "tau",
                                                            shortest_decimal(metrics.tau)));
-  metrics_object.raw("sum_completion", to_decimal(metrics.sum_completion));
-  metrics_object.raw("sum_turnaround", to_decimal(metrics.sum_turnaround));
+  metrics_object.raw("sum_completion", fixed_point_text(metrics.sum_completion, scale));
+  metrics_object.raw("sum_turnaround", fixed_point_text(metrics.sum_turnaround, scale));
   metrics_object.raw("users", users_json(metrics.users));
   metrics_object.close();
   document.raw("metrics", numbers);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "io/fixed_point.h"
 #include "io/text_format.h"
 
 namespace tessivo {
@@ -49,22 +50,31 @@ std::string aligned(const Rows& rows) {
   return text;
 }
 
+// A time of the metrics in seconds: whole, in full; with a fraction, as
+// readable_number writes it.
+std::string time_or_dash(const std::optional<std::int64_t>& ticks, std::int64_t scale) {
+  if (!ticks) return "-";
+  if (*ticks % scale == 0) return std::to_string(*ticks / scale);
+  return readable_number(static_cast<double>(static_cast<long double>(*ticks) / scale));
+}
+
 }  // namespace
 
 Rows value_rows(const Audit& audit, const Metrics& metrics) {
+  const std::int64_t scale = metrics.time_scale;
   return {
       {"processors (m)", value_or_dash(audit.m)},
       {"task count (n)", value_or_dash(audit.n)},
       {"lines read", std::to_string(audit.lines_read)},
       {"tasks", std::to_string(metrics.tasks)},
-      {"area", to_decimal(metrics.area)},
-      {"first_submit", value_or_dash(metrics.first_submit)},
-      {"first_start", value_or_dash(metrics.first_start)},
-      {"last_finish", value_or_dash(metrics.last_finish)},
-      {"makespan", value_or_dash(metrics.makespan)},
+      {"area", fixed_point_text(metrics.area, scale)},
+      {"first_submit", time_or_dash(metrics.first_submit, scale)},
+      {"first_start", time_or_dash(metrics.first_start, scale)},
+      {"last_finish", time_or_dash(metrics.last_finish, scale)},
+      {"makespan", time_or_dash(metrics.makespan, scale)},
       {"utilization", value_or_dash(metrics.utilization)},
-      {"sum_completion", to_decimal(metrics.sum_completion)},
-      {"sum_turnaround", to_decimal(metrics.sum_turnaround)},
+      {"sum_completion", fixed_point_text(metrics.sum_completion, scale)},
+      {"sum_turnaround", fixed_point_text(metrics.sum_turnaround, scale)},
   };
 }
 
@@ -85,7 +95,7 @@ Rows distribution_rows(const Metrics& metrics) {
 }
 
 std::string readable_summary(const Audit& audit, const Metrics& metrics) {
-  std::string text = std::string("verdict: ") + verdict_name(audit.verdict) + "\n";
+  std::string text = "verdict: " + verdict_text(audit) + "\n";
   if (audit.message) text += "message: " + *audit.message + "\n";
   // A file that cannot be read, or a refused header: nothing was measured.
   if (audit.verdict == Verdict::kError) return text;
@@ -105,6 +115,25 @@ std::string readable_summary(const Audit& audit, const Metrics& metrics) {
     }
     text += audit.missing_tasks.size() > kListed ? " ... (all of them with --json)\n" : "\n";
   }
+  if (audit.jobs_file) {
+    const JobsFileFacts& facts = *audit.jobs_file;
+    if (!facts.rejected.empty()) {
+      text += "rejected jobs: " + std::to_string(facts.rejected.size()) + ":";
+      for (std::size_t k = 0; k < std::min(kListed, facts.rejected.size()); ++k) {
+        text += ' ';
+        text += std::to_string(facts.rejected[k]);
+      }
+      text += facts.rejected.size() > kListed ? " ... (all of them with --json)\n" : "\n";
+    }
+    if (facts.unfixed_durations > 0) {
+      text += "durations not checked: " + std::to_string(facts.unfixed_durations) +
+              (facts.unfixed_durations == 1 ? " job" : " jobs") + ", whose profile fixes none\n";
+    }
+    if (facts.other_workload_rows > 0) {
+      text += "rows of other workloads: " + std::to_string(facts.other_workload_rows) +
+              ", not checked\n";
+    }
+  }
   text += '\n';
   text += aligned(value_rows(audit, metrics));
   text += '\n';
@@ -117,7 +146,7 @@ std::string comparison_summary(std::span<const ComparedSchedule> schedules,
   Rows verdicts;
   bool any_checked = false;
   for (const ComparedSchedule& schedule : schedules) {
-    verdicts.push_back({schedule.label + ":", verdict_name(schedule.audit.verdict),
+    verdicts.push_back({schedule.label + ":", verdict_text(schedule.audit),
                         schedule.audit.message.value_or("")});
     if (schedule.audit.verdict != Verdict::kError) any_checked = true;
   }

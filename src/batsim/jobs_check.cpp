@@ -1,0 +1,453 @@
+#include "batsim/jobs_check.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "audit/interval_set.h"
+#include "batsim/jobs_file.h"
+#include "batsim/start_order_overlaps.h"
+#include "io/file_messages.h"
+#include "io/fixed_point.h"
+
+namespace tessivo {
+
+namespace {
+
+using Kind = Violation::Kind;
+
+// A job of the trace as a row is checked against it, in microseconds.
+struct TraceJob {
+  std::int64_t submit = 0;
+  std::int64_t duration = ExactJob::kNone;  // none when the job's profile fixes none
+  std::int64_t walltime = ExactJob::kNone;
+  std::int32_t width = 0;
+};
+
+// The trace's jobs by record index: a Batsim workload's exact times, or an
+// SWF trace's seconds scaled (its requested time, field 9, is the walltime).
+class TraceJobs {
+ public:
+  explicit TraceJobs(const TaskFile& tasks) : tasks_(tasks) {}
+
+  bool is_workload() const { return tasks_.exact != nullptr; }
+  // The highest processor that exists: resources - 1 of a workload, m of an SWF trace.
+  std::int32_t highest() const { return is_workload() ? tasks_.exact->resources - 1 : tasks_.m; }
+
+  TraceJob operator[](std::int32_t index) const {
+    const TaskRecord& record = tasks_.table[index];
+    if (is_workload()) {
+      const ExactJob& job = tasks_.exact->jobs[static_cast<std::size_t>(index)];
+      return {job.submit, job.duration, job.walltime, record.width};
+    }
+    TraceJob job{record.ready * kMicroseconds, record.duration * kMicroseconds, ExactJob::kNone,
+                 record.width};
+    if (tasks_.table.has_details()) {
+      const std::int32_t requested = tasks_.table.details(index).requested_time;
+      if (requested > 0) job.walltime = requested * kMicroseconds;
+    }
+    return job;
+  }
+
+  std::int32_t user(std::int32_t index) const {
+    return tasks_.table.has_details() ? tasks_.table.details(index).user : -1;
+  }
+
+ private:
+  const TaskFile& tasks_;
+};
+
+std::string seconds_text(std::int64_t microseconds) { return fixed_point_text(microseconds, kMicroseconds); }
+
+// "line L of the jobs file: job J ", the start of a row's message.
+std::string row_prefix(const JobsRow& row) {
+  return "line " + std::to_string(row.line) + " of the jobs file: job " + std::to_string(row.id) + " ";
+}
+
+// A row's violation of `kind`, with `text` after the row's prefix.
+LineViolation row_violation(Kind kind, const JobsRow& row, const std::string& text) {
+  LineViolation v;
+  v.violation.kind = kind;
+  v.violation.line = row.line;
+  v.violation.task = row.id;
+  v.start_time = row.start;
+  v.finish_time = row.finish;
+  v.message = row_prefix(row) + text;
+  return v;
+}
+
+// The first check of a row's duration that fails, as its final state
+// says, if any: its message text.
+std::optional<std::string> duration_problem(const JobsRow& row, const TraceJob& job,
+                                            std::int64_t tolerance) {
+  const std::int64_t ran = row.finish - row.start;
+  const std::string processed = "processed for " + seconds_text(ran);
+  switch (row.state) {
+    case JobState::kCompleted:
+      if (job.duration != ExactJob::kNone &&
+          (ran > job.duration + tolerance || ran < job.duration - tolerance)) {
+        return processed + " which is different than required processing time " + seconds_text(job.duration);
+      }
+      return std::nullopt;
+    case JobState::kWalltimeReached:
+      if (job.walltime == ExactJob::kNone) return std::string("reached its walltime, which it has not");
+      if (ran > job.walltime + tolerance || ran < job.walltime - tolerance) {
+        return processed + " which is different than its walltime " + seconds_text(job.walltime);
+      }
+      return std::nullopt;
+    case JobState::kKilled:
+    case JobState::kFailed:
+      if (job.duration != ExactJob::kNone && ran > job.duration + tolerance) {
+        return processed + " which is more than required processing time " + seconds_text(job.duration);
+      }
+      if (job.walltime != ExactJob::kNone && ran > job.walltime + tolerance) {
+        return processed + " which is more than its walltime " + seconds_text(job.walltime);
+      }
+      return std::nullopt;
+    case JobState::kRejected:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The rows of a file, read, and the checks that need only one row.
+class JobsFileCheck {
+  // A violation with the row at fault and, for an overlap, the row it met.
+  struct Found {
+    LineViolation violation;
+    JobsRow row;
+    std::optional<JobsRow> met;
+  };
+
+ public:
+  JobsFileCheck(const TaskFile& tasks, const AuditOptions& options, Audit& audit)
+      : tasks_(tasks), jobs_(tasks), options_(options), audit_(audit),
+        first_line_(static_cast<std::size_t>(tasks.table.size()), 0),
+        done_(static_cast<std::size_t>(tasks.table.size()), 0) {}
+
+  // Reads the rows after the header, checking each alone.
+  void read_rows(LineReader& file, const JobsColumns& columns) {
+    JobsRowReader reader(columns);
+    std::string_view text;
+    JobsFileFacts& facts = *audit_.jobs_file;
+    while (file.next(text)) {
+      if (!reader.split(text)) continue;  // a blank line
+      if (options_.workload && reader.workload() != *options_.workload) {
+        ++facts.other_workload_rows;
+        continue;
+      }
+      ++audit_.lines_read;
+      if (options_.progress != nullptr) options_.progress->lines_read(audit_.lines_read);
+      JobsRow row;
+      row.line = file.line_number();
+      const JobsFieldProblem problem = reader.read(row, ranges_);
+      if (problem.kind != JobsFieldProblem::Kind::kNone) {
+        LineViolation v;
+        v.violation.kind = Kind::kField;
+        v.violation.line = row.line;
+        v.violation.field = FieldCheck{FieldProblem::kNotNumber, problem.id_read ? 2 : 1};
+        v.violation.task = problem.id_read ? row.id : 0;
+        v.message = "line " + std::to_string(row.line) + " of the jobs file: " + jobs_field_problem_text(problem);
+        row.range_count = 0;
+        found_.push_back({std::move(v), row, std::nullopt});
+        continue;
+      }
+      check_row(row);
+    }
+  }
+
+  // Tests the rows that passed so far against each other, in order of start.
+  void check_overlaps() {
+    std::vector<BusyInterval> busy;
+    std::vector<std::uint32_t> order;
+    std::vector<std::size_t> row_of;  // busy interval -> passed row
+    for (std::size_t k = 0; k < passed_.size(); ++k) {
+      const JobsRow& row = passed_[k];
+      if (row.finish <= row.start) continue;  // a job of time 0 holds no processor
+      order.push_back(static_cast<std::uint32_t>(busy.size()));
+      busy.push_back({row.start, row.finish, row.first_range, row.range_count});
+      row_of.push_back(k);
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const JobsRow& x = passed_[row_of[a]];
+      const JobsRow& y = passed_[row_of[b]];
+      return x.start != y.start ? x.start < y.start : x.line < y.line;
+    });
+    for (const StartOrderOverlap& overlap :
+         start_order_overlaps(busy, order, ranges_, options_.time_tolerance)) {
+      const std::size_t k = row_of[overlap.job];
+      const JobsRow& row = passed_[k];
+      const JobsRow& met = passed_[row_of[overlap.met]];
+      LineViolation v = row_violation(
+          Kind::kOverlap, row,
+          "overlaps on processor " + std::to_string(overlap.processor) + " with job " +
+              std::to_string(met.id) + " (line " + std::to_string(met.line) + ") in interval [" +
+              seconds_text(row.start) + "," + seconds_text(row.finish) + "]");
+      v.violation.processor = overlap.processor;
+      v.violation.conflict = met.id;
+      v.processor = overlap.processor;
+      v.conflict_start = met.start;
+      v.conflict_finish = met.finish;
+      add_processors(v, row);
+      found_.push_back({std::move(v), row, met});
+      failed_[k] = 1;
+    }
+  }
+
+  // Settles the audit: its violations (all, or the first by line), the
+  // rows that passed, what is missing, and the unit of its times.
+  void conclude() {
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Found& a, const Found& b) { return a.row.line < b.row.line; });
+    if (!options_.all && found_.size() > 1) found_.resize(1);
+    if (!found_.empty()) describe_first(found_.front());
+    for (Found& found : found_) audit_.violations.push_back(std::move(found.violation));
+    found_.clear();
+
+    std::vector<std::size_t> scheduled_rows;
+    for (std::size_t k = 0; k < passed_.size(); ++k) {
+      if (failed_[k]) continue;
+      const JobsRow& row = passed_[k];
+      const std::int32_t index = tasks_.table.find(row.id);
+      done_[static_cast<std::size_t>(index)] = 1;
+      const TraceJob job = jobs_[index];
+      audit_.scheduled.push_back({row.id, job.submit, row.finish - row.start, job.width, row.start,
+                                  row.finish, jobs_.user(index)});
+      scheduled_rows.push_back(k);
+    }
+    // The jobs that need a row (those of time 0 hold no processor) and had
+    // none that passed, nor a rejection.
+    const bool any_violation = !audit_.violations.empty();
+    std::vector<IdEntry> missing;
+    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
+      if (jobs_[entry.index].duration != 0 && !done_[static_cast<std::size_t>(entry.index)]) {
+        missing.push_back(entry);
+      }
+    });
+    const bool incomplete = !any_violation && !missing.empty();
+    if (incomplete || options_.all) {
+      for (const IdEntry& entry : missing) {
+        audit_.unstarted_ready.push_back(jobs_[entry.index].submit);
+        if (incomplete) audit_.missing_tasks.push_back(entry.id);
+      }
+    }
+    if (any_violation) {
+      audit_.verdict = Verdict::kViolation;
+      audit_.message = audit_.violations.front().message;
+    } else if (incomplete) {
+      audit_.verdict = Verdict::kIncomplete;
+      audit_.message = "too few jobs in the jobs file";
+    }
+    settle_unit();
+    if (audit_.time_scale != 1 && options_.on_time_scale) options_.on_time_scale(audit_.time_scale);
+    if (options_.on_passed) {
+      std::vector<ProcessorRange> processors;
+      for (std::size_t k = 0; k < scheduled_rows.size(); ++k) {
+        const JobsRow& row = passed_[scheduled_rows[k]];
+        processors.assign(ranges_.begin() + row.first_range,
+                          ranges_.begin() + row.first_range + row.range_count);
+        options_.on_passed(k, audit_.scheduled[k], processors);
+      }
+    }
+  }
+
+ private:
+  void check_row(JobsRow& row) {
+    JobsFileFacts& facts = *audit_.jobs_file;
+    const auto fail = [&](Kind kind, const std::string& text) {
+      LineViolation v = row_violation(kind, row, text);
+      add_processors(v, row);
+      found_.push_back({std::move(v), row, std::nullopt});
+    };
+    // A violation completed by the caller.
+    const auto fail_with = [&](LineViolation v) {
+      add_processors(v, row);
+      found_.push_back({std::move(v), row, std::nullopt});
+    };
+    if (!jobs_.is_workload() && row.id > tasks_.n) {
+      return fail(Kind::kIdAboveN, "has identifier greater than the number of records/jobs");
+    }
+    const std::int32_t index = tasks_.table.find(row.id);
+    if (index == TaskTable::kNoRecord) {
+      return fail(Kind::kNoRecord, jobs_.is_workload() ? "is not in the workload"
+                                                       : "has no record in the task file");
+    }
+    std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
+    if (first != 0) return fail(Kind::kNamedTwice, "is on line " + std::to_string(first) + " too");
+    first = row.line;
+    if (row.state == JobState::kRejected) {
+      facts.rejected.push_back(row.id);
+      done_[static_cast<std::size_t>(index)] = 1;
+      return;
+    }
+    const TraceJob job = jobs_[index];
+    const std::int64_t tolerance = options_.time_tolerance;
+    if (row.finish < row.start) {
+      return fail(Kind::kWrongDuration, "finished @ " + seconds_text(row.finish) +
+                                            " which is before its start " + seconds_text(row.start));
+    }
+    if (row.start < job.submit - tolerance) {
+      LineViolation v = row_violation(Kind::kBeforeReady, row,
+                                      "started @ " + seconds_text(row.start) +
+                                          " which is before its submission time " + seconds_text(job.submit));
+      v.ready_time = job.submit;
+      return fail_with(std::move(v));
+    }
+    if (job.duration == ExactJob::kNone) ++facts.unfixed_durations;
+    if (const std::optional<std::string> problem = duration_problem(row, job, tolerance)) {
+      return fail(Kind::kWrongDuration, *problem);
+    }
+    // Each processor exists, in the row's order.
+    const std::int32_t highest = jobs_.highest();
+    for (const ProcessorRange& range : row_ranges(row)) {
+      if (range.last <= highest) continue;
+      const std::int32_t processor = std::max(range.first, highest + 1);
+      LineViolation v = row_violation(
+          Kind::kProcessorAboveM, row,
+          "executed on processor " + std::to_string(processor) +
+              (jobs_.is_workload() ? " which is not below nb_res " + std::to_string(highest + 1)
+                                   : " which is bigger than MaxProcs " + std::to_string(highest)));
+      v.violation.processor = processor;
+      v.violation.bound = highest;
+      v.processor = processor;
+      return fail_with(std::move(v));
+    }
+    // No processor twice: it would meet the job itself.
+    std::vector<ProcessorRange> sorted(row_ranges(row).begin(), row_ranges(row).end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const ProcessorRange& a, const ProcessorRange& b) { return a.first < b.first; });
+    for (std::size_t k = 1; k < sorted.size(); ++k) {
+      if (sorted[k].first > sorted[k - 1].last) continue;
+      const std::int32_t processor = sorted[k].first;
+      LineViolation v = row_violation(Kind::kOverlap, row,
+                                      "overlaps on processor " + std::to_string(processor) + " with job " +
+                                          std::to_string(row.id) + " (line " + std::to_string(row.line) +
+                                          ") in interval [" + seconds_text(row.start) + "," +
+                                          seconds_text(row.finish) + "]");
+      v.violation.processor = processor;
+      v.violation.conflict = row.id;
+      v.processor = processor;
+      return fail_with(std::move(v));
+    }
+    if (row.processor_count != job.width) {
+      return fail(Kind::kProcessorCount, "got " + std::to_string(row.processor_count) +
+                                             " processors while required " + std::to_string(job.width));
+    }
+    passed_.push_back(row);
+    failed_.push_back(0);
+  }
+
+  std::span<const ProcessorRange> row_ranges(const JobsRow& row) const {
+    return std::span(ranges_).subspan(row.first_range, row.range_count);
+  }
+
+  // Where a chart draws the row: its processors that exist, the lowest and
+  // the highest, and, for a check of the whole row, its first processor.
+  void add_processors(LineViolation& v, const JobsRow& row) const {
+    const std::span<const ProcessorRange> ranges = row_ranges(row);
+    if (!v.processor && !ranges.empty()) v.processor = ranges.front().first;
+    const std::int32_t highest = jobs_.highest();
+    for (const ProcessorRange& range : ranges) {
+      const ProcessorRange inside{std::max(range.first, 0), std::min(range.last, highest)};
+      if (inside.first > inside.last) continue;
+      v.lowest = std::min(v.lowest.value_or(inside.first), inside.first);
+      v.highest = std::max(v.highest.value_or(inside.last), inside.last);
+    }
+  }
+
+  // The first violation's processors as sorted ranges, and, for an
+  // overlap, those the job it met holds.
+  void describe_first(Found& found) const {
+    LineViolation& v = found.violation;
+    if (v.kind() == Kind::kField) return;
+    const std::int32_t highest = jobs_.highest();
+    std::vector<ProcessorRange> existing;
+    for (const ProcessorRange& range : row_ranges(found.row)) {
+      const ProcessorRange inside{std::max(range.first, 0), std::min(range.last, highest)};
+      if (inside.first <= inside.last) existing.push_back(inside);
+    }
+    v.ranges = sorted_ranges(existing);
+    if (!found.met || found.met->id == found.row.id) return;
+    const std::vector<ProcessorRange> held = sorted_ranges(row_ranges(*found.met));
+    for (const ProcessorRange& a : v.ranges) {
+      for (const ProcessorRange& b : held) {
+        const ProcessorRange both{std::max(a.first, b.first), std::min(a.last, b.last)};
+        if (both.first <= both.last) v.conflict_ranges.push_back(both);
+      }
+    }
+  }
+
+  // Converts every time of the audit to whole seconds when each one is:
+  // the outputs are then those of a schedule in tessivo's format.
+  void settle_unit() {
+    bool whole = true;
+    const auto test = [&](std::int64_t t) { whole = whole && t % kMicroseconds == 0; };
+    for (const ScheduledTask& task : audit_.scheduled) {
+      test(task.ready);
+      test(task.start);
+      test(task.finish);
+    }
+    for (const LineViolation& v : audit_.violations) {
+      for (const std::int64_t t : {v.start_time, v.finish_time, v.ready_time, v.conflict_start, v.conflict_finish}) test(t);
+    }
+    for (const std::int64_t t : audit_.unstarted_ready) test(t);
+    if (!whole) {
+      audit_.time_scale = kMicroseconds;
+      return;
+    }
+    for (ScheduledTask& task : audit_.scheduled) {
+      for (std::int64_t* t : {&task.ready, &task.start, &task.finish, &task.duration}) *t /= kMicroseconds;
+    }
+    for (LineViolation& v : audit_.violations) {
+      for (std::int64_t* t : {&v.start_time, &v.finish_time, &v.ready_time, &v.conflict_start, &v.conflict_finish}) {
+        *t /= kMicroseconds;
+      }
+    }
+    for (std::int64_t& t : audit_.unstarted_ready) t /= kMicroseconds;
+  }
+
+
+  const TaskFile& tasks_;
+  TraceJobs jobs_;
+  const AuditOptions& options_;
+  Audit& audit_;
+  std::vector<ProcessorRange> ranges_;  // every row's processors, one after another
+  std::vector<std::int64_t> first_line_;  // by record index: the first row that named the job
+  std::vector<std::uint8_t> done_;        // by record index: a row passed, or rejected the job
+  std::vector<JobsRow> passed_;           // the rows that passed the checks of one row
+  std::vector<std::uint8_t> failed_;      // by passed row: it overlaps another
+  std::vector<Found> found_;
+};
+
+}  // namespace
+
+Audit audit_jobs_file(const TaskFile& tasks, LineReader& file, const AuditOptions& options) {
+  Audit audit;
+  audit.m = tasks.m;
+  audit.n = tasks.n;
+  audit.jobs_file.emplace();
+  try {
+    std::string_view header;
+    file.next(header);
+    std::string error;
+    const std::optional<JobsColumns> columns = jobs_columns(header, error);
+    if (!columns) {
+      audit.verdict = Verdict::kError;
+      audit.message = error;
+      return audit;
+    }
+    JobsFileCheck check(tasks, options, audit);
+    check.read_rows(file, *columns);
+    check.check_overlaps();
+    check.conclude();
+  } catch (const ReadError& failure) {
+    Audit failed;
+    failed.verdict = Verdict::kError;
+    failed.message = read_error_text(failure);
+    failed.m = tasks.m;
+    failed.n = tasks.n;
+    return failed;
+  }
+  return audit;
+}
+
+}  // namespace tessivo

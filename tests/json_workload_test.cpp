@@ -1,0 +1,102 @@
+#include "batsim/json_workload.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tessivo {
+namespace {
+
+TEST(JsonWorkload, ReadsJobsAndProfiles) {
+  const std::string text = R"({
+    "description": "made by hand", "nb_res": 8,
+    "jobs": [
+      {"id": 3, "subtime": 10.25, "res": 4, "walltime": 100, "profile": "a", "extra": {"id": 99}},
+      {"id": "7", "subtime": 8e1, "res": 2.0, "walltime": -1, "profile": "b"},
+      {"id": 12, "subtime": 0, "res": 1, "profile": "c"}
+    ],
+    "profiles": {
+      "a": {"type": "delay", "delay": 20.2},
+      "b": {"type": "DelayProfile", "delay": 1.5E+1},
+      "c": {"type": "msg_par_hg", "cpu": 10e6, "com": 1e6}
+    }
+  })";
+  std::string error;
+  const std::optional<TaskFile> tasks = read_json_workload(text, error);
+  if (!reads_json_workloads()) {
+    EXPECT_FALSE(tasks);
+    GTEST_SKIP() << error;
+  }
+  ASSERT_TRUE(tasks) << error;
+  EXPECT_EQ(tasks->m, 8);
+  EXPECT_EQ(tasks->n, 12);
+  ASSERT_EQ(tasks->table.size(), 3);
+  ASSERT_TRUE(tasks->exact);
+  EXPECT_EQ(tasks->exact->resources, 8);
+  EXPECT_EQ(tasks->exact->unfixed, 1);
+  const ExactJob& first = tasks->exact->jobs[0];
+  EXPECT_EQ(first.submit, 10'250'000);
+  EXPECT_EQ(first.duration, 20'200'000);
+  EXPECT_EQ(first.walltime, 100'000'000);
+  EXPECT_EQ(tasks->exact->jobs[1].submit, 80'000'000);
+  EXPECT_EQ(tasks->exact->jobs[1].duration, 15'000'000);
+  EXPECT_EQ(tasks->exact->jobs[1].walltime, ExactJob::kNone);
+  EXPECT_EQ(tasks->exact->jobs[2].duration, ExactJob::kNone);
+  // The table in whole seconds, rounded down; -1 where no duration is fixed.
+  EXPECT_EQ(tasks->table.find(7), 1);
+  const TaskRecord& record = tasks->table[0];
+  EXPECT_EQ(record.id, 3);
+  EXPECT_EQ(record.ready, 10);
+  EXPECT_EQ(record.duration, 20);
+  EXPECT_EQ(record.width, 4);
+  EXPECT_EQ(tasks->table.details(0).requested_time, 100);
+  EXPECT_EQ(tasks->table[2].duration, -1);
+}
+
+TEST(JsonWorkload, RefusesWhatIsNotAWorkload) {
+  if (!reads_json_workloads()) GTEST_SKIP();
+  const std::string profiles = R"(, "profiles": {"p": {"type": "delay", "delay": 1}}})";
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"nb_res\": 4,\n \"jobs\": [}", "line 2, column 11 of the workload file: not valid JSON"},
+      {"{\"jobs\": []}", "the workload file has no nb_res"},
+      {"{\"nb_res\": 0, \"jobs\": []}", "the workload file: nb_res is not a whole number from 1 to 2147483647"},
+      {"{\"nb_res\": 2.5, \"jobs\": []}", "the workload file: nb_res is not a whole number from 1 to 2147483647"},
+      {"{\"nb_res\": 4}", "the workload file has no jobs"},
+      {R"({"nb_res": 4, "jobs": [{"subtime": 0, "res": 1, "profile": "p"}])" + profiles,
+       "jobs[0] of the workload file: id is missing"},
+      {R"({"nb_res": 4, "jobs": [{"id": "j1", "subtime": 0, "res": 1, "profile": "p"}])" + profiles,
+       "jobs[0] of the workload file: id is not a whole number from 0 to 2147483647"},
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": -1, "res": 1, "profile": "p"}])" + profiles,
+       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 10^12"},
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": "2", "profile": "p"}])" + profiles,
+       "jobs[0] of the workload file: res is not a whole number from 0 to 2147483647"},
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": -2, "profile": "p"}])" +
+           profiles,
+       "jobs[0] of the workload file: walltime is not -1 nor a number of seconds from 0 to 10^12"},
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "profile": "q"}])" + profiles,
+       "jobs[0] of the workload file: profile q is not among the profiles"},
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "profile": "p"},
+                                 {"id": "1", "subtime": 0, "res": 1, "profile": "p"}])" + profiles,
+       "jobs[1] of the workload file: id 1 is that of jobs[0] too"},
+      {R"({"nb_res": 4, "jobs": [], "profiles": {"p": {"delay": 1}}})",
+       "profiles.p of the workload file: type is missing"},
+      {R"({"nb_res": 4, "jobs": [], "profiles": {"p": {"type": "delay"}}})",
+       "profiles.p of the workload file: delay is missing"},
+  };
+  for (const auto& [text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(read_json_workload(text, error)) << text;
+    EXPECT_EQ(error, message) << text;
+  }
+}
+
+TEST(JsonWorkload, RecognisedByItsFirstByte) {
+  EXPECT_TRUE(opens_json_workload("{"));
+  EXPECT_TRUE(opens_json_workload("  \t{\"nb_res\": 4,"));
+  EXPECT_FALSE(opens_json_workload("; MaxJobs: 4"));
+  EXPECT_FALSE(opens_json_workload("   "));
+  EXPECT_FALSE(opens_json_workload(""));
+}
+
+}  // namespace
+}  // namespace tessivo
