@@ -14,6 +14,7 @@
 #include "audit/audit.h"
 #include "baseline/baseline_jobs.h"
 #include "check_result.h"
+#include "io/fixed_point.h"
 #include "rows_conversion.h"
 #include "trace.h"
 
@@ -158,8 +159,20 @@ PYBIND11_MODULE(_tessivo, module) {
         });
         return columns;
       })
-      .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),
-           py::arg("name"), py::call_guard<py::gil_scoped_release>())
+      .def("check_file",
+           [](const Trace& t, const std::string& path, bool all, double tau, const std::string& name,
+              const std::string& time_tolerance, std::optional<std::string> workload) {
+             // The tolerance as Python writes the number, read exactly.
+             const tessivo::FixedPoint tolerance = tessivo::parse_seconds(time_tolerance, true);
+             if (tolerance.status != tessivo::FixedPointStatus::kOk || tolerance.microseconds < 0) {
+               throw py::value_error("time_tolerance needs a number of seconds from 0 to 10^12, not " +
+                                     time_tolerance);
+             }
+             py::gil_scoped_release release;
+             return t.check_file(path, all, tau, name, tolerance.microseconds, std::move(workload));
+           },
+           py::arg("path"), py::arg("all"), py::arg("tau"), py::arg("name"),
+           py::arg("time_tolerance") = "0", py::arg("workload") = py::none())
       .def("check_rows",
            [](const Trace& t, py::handle rows, bool all, double tau, const std::string& name) {
              const tessivo::ScheduleRows converted = tessivo::python::rows_from_iterable(rows);

@@ -1,6 +1,5 @@
 #include "trace.h"
 
-#include "run/run.h"
 #include "run/trace_input.h"
 
 namespace tessivo::python {
@@ -11,11 +10,19 @@ Trace::Trace(std::string path) : path_(std::move(path)) {
   if (!tasks_) throw TraceError(error);
 }
 
-CheckResult Trace::check(std::unique_ptr<ScheduleSource> source, bool all, double tau) const {
+namespace {
+
+RunSettings settings_of(bool all, double tau) {
   RunSettings settings;
   settings.all = all;
   settings.tau = tau;
   settings.threading = thread_options_from_environment();
+  return settings;
+}
+
+}  // namespace
+
+CheckResult Trace::check(std::unique_ptr<ScheduleSource> source, RunSettings settings) const {
   std::optional<std::string> schedule_path;
   if (source->path() != nullptr) schedule_path = *source->path();
   Run run(TraceInput(tasks_, path_), settings);
@@ -28,12 +35,16 @@ CheckResult Trace::check(std::unique_ptr<ScheduleSource> source, bool all, doubl
 }
 
 CheckResult Trace::check_file(const std::string& schedule_path, bool all, double tau,
-                              const std::string& name) const {
-  return check(schedule_file_source(schedule_path, name), all, tau);
+                              const std::string& name, std::int64_t time_tolerance,
+                              std::optional<std::string> workload) const {
+  RunSettings settings = settings_of(all, tau);
+  settings.time_tolerance = time_tolerance;
+  settings.workload = std::move(workload);
+  return check(schedule_file_source(schedule_path, name), std::move(settings));
 }
 
 CheckResult Trace::check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const {
-  return check(schedule_rows_source(rows, name), all, tau);
+  return check(schedule_rows_source(rows, name), settings_of(all, tau));
 }
 
 }  // namespace tessivo::python

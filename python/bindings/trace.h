@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "check_result.h"
+#include "run/run.h"
 #include "run/schedule_source.h"
 #include "schedule/schedule_rows.h"
 #include "task_file/task_file.h"
@@ -32,15 +35,18 @@ class Trace {
   // Checks the schedule file at `schedule_path` as tessivo-report does; a
   // file that cannot be read gives the verdict "error". `name` is what the
   // page and the chart call it.
+  // `time_tolerance` (microseconds) and `workload` are for a Batsim
+  // jobs.csv (tessivo-report's --time-tolerance and --workload).
   CheckResult check_file(const std::string& schedule_path, bool all, double tau,
-                         const std::string& name) const;
+                         const std::string& name, std::int64_t time_tolerance = 0,
+                         std::optional<std::string> workload = std::nullopt) const;
 
   // Checks the rows (settled) as the lines of a file.
   CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;
 
  private:
   // A run of the one schedule of `source` on this trace.
-  CheckResult check(std::unique_ptr<ScheduleSource> source, bool all, double tau) const;
+  CheckResult check(std::unique_ptr<ScheduleSource> source, RunSettings settings) const;
 
   std::string path_;
   std::shared_ptr<const TaskFile> tasks_;

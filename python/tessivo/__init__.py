@@ -104,6 +104,12 @@ class Result:
         return self._parsed()["missing_tasks"]
 
     @property
+    def rejected_tasks(self):
+        """For a Batsim jobs.csv, the ids of the jobs its rows reject (they
+        are not missing); otherwise empty."""
+        return self._parsed().get("rejected_tasks", [])
+
+    @property
     def metrics(self):
         """The metrics of the lines that passed, as a dict (makespan,
         utilization, waits, slowdowns, ...; None where a value does not
@@ -190,10 +196,13 @@ class Result:
 
 
 class Trace:
-    """A task file (SWF trace; plain, gzip or zstd), read once.
+    """A task file (SWF trace, or Batsim JSON workload; plain, gzip or zstd),
+    read once.
 
     Trace(path) raises TraceError when the file cannot be read or its header
-    is refused, with tessivo's message.
+    is refused, with tessivo's message. A Batsim workload's schedule is its
+    jobs.csv; its `tasks` hold whole seconds, rounded down (duration -1 for
+    a job whose profile fixes none).
 
     processors   m, the processor count (processors 0 to m exist)
     task_count   n, the task count (at most n rows are checked; no id above n)
@@ -230,12 +239,14 @@ class Trace:
         import pandas
         return pandas.DataFrame(self._trace.tasks, copy=False)
 
-    def check(self, schedule, all=False, tau=10, name=None):
+    def check(self, schedule, all=False, tau=10, name=None, time_tolerance=0, workload=None):
         """Checks a schedule against the trace, with tessivo's checks.
 
         schedule  one of:
                   - a path (str or os.PathLike) of a schedule file, plain, gzip
                     or zstd; one that cannot be read gives verdict "error";
+                    the file may be Batsim's jobs.csv (see
+                    `man tessivo-report`, BATSIM FILES);
                   - an iterable of rows (id, start, finish, processors), where
                     processors is a sequence of processor numbers in the row's
                     order; row k (from 1) is line k of a schedule file;
@@ -255,13 +266,21 @@ class Trace:
         name      what the HTML page and the SVG chart call the schedule
                   (their title is "<trace path> and <name>"); by default the
                   schedule's path, or "rows".
+        time_tolerance, workload
+                  for a Batsim jobs.csv: how far its times may be off, in
+                  seconds (a number or its text, read to the microsecond;
+                  default 0), and the workload_name whose rows are checked
+                  (default: all), as tessivo-report's --time-tolerance and
+                  --workload.
 
         Returns a Result. The GIL is released while the schedule is checked.
         """
         if isinstance(schedule, (str, bytes, _os.PathLike)):
             path = _fspath(schedule)
             return Result(self._trace.check_file(path, bool(all), float(tau),
-                                                 path if name is None else str(name)))
+                                                 path if name is None else str(name),
+                                                 str(time_tolerance),
+                                                 None if workload is None else str(workload)))
         name = "rows" if name is None else str(name)
         columns = getattr(schedule, "columns", None)
         if columns is not None and hasattr(schedule, "iloc"):

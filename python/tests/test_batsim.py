@@ -1,0 +1,91 @@
+"""A Batsim jobs.csv checked from Python is tessivo-report's check of the
+same files, output for output; a JSON workload is a trace like any other."""
+
+import numpy as np
+import pytest
+
+import tessivo
+from conftest import report_outputs
+
+HEADER = ("job_id,workload_name,profile,submission_time,requested_number_of_resources,"
+          "requested_time,success,final_state,starting_time,execution_time,finish_time,"
+          "waiting_time,turnaround_time,stretch,allocated_resources,consumed_energy,metadata\n")
+
+
+def jobs_row(job, state, start, finish, resources, workload="w0"):
+    return (f"{job},{workload},delay,0,1,-1,1,{state},{start},0,{finish},0,0,1,"
+            f"\"{resources}\",-1,\n")
+
+
+ROWS = {
+    # Times with fractions, a rejected job.
+    "passed": [jobs_row(1, "COMPLETED_SUCCESSFULLY", "0.000000", "10.000000", "1-2"),
+               jobs_row(2, "COMPLETED_SUCCESSFULLY", "10.500000", "30.500000", "1"),
+               jobs_row(4, "REJECTED", "", "", "")],
+    "overlap": [jobs_row(1, "COMPLETED_SUCCESSFULLY", "0", "10", "1-2"),
+                jobs_row(2, "COMPLETED_SUCCESSFULLY", "9.75", "29.75", "1"),
+                jobs_row(4, "COMPLETED_SUCCESSFULLY", "100.25", "150.25", "3-4")],
+}
+
+
+@pytest.mark.parametrize("case", ROWS)
+def test_a_jobs_file_gets_tessivo_reports_outputs(four_tasks, tmp_path, case):
+    jobs = str(tmp_path / "out_jobs.csv")
+    with open(jobs, "w") as file:
+        file.write(HEADER + "".join(ROWS[case]))
+    outputs = ("json", "html", "svg", "csv")
+    expected = report_outputs(four_tasks, jobs, "--all", outputs=outputs, folder=tmp_path)
+    result = tessivo.Trace(four_tasks).check(jobs, all=True)
+    for name in outputs:
+        target = tmp_path / f"written.{name}"
+        getattr(result, "write_" + name)(target)
+        assert target.read_bytes() == expected[name], name
+    assert result.verdict == ("passed" if case == "passed" else "violation")
+
+
+def test_fractions_rejections_and_options(four_tasks, tmp_path):
+    jobs = tmp_path / "out_jobs.csv"
+    jobs.write_text(HEADER + "".join(ROWS["passed"]) +
+                    jobs_row(4, "COMPLETED_SUCCESSFULLY", "0", "1", "3", workload="w1"))
+    trace = tessivo.Trace(four_tasks)
+    # Both workloads: job 4 rejected in one and run in the other.
+    assert trace.check(jobs).violations[0]["message"] == "line 5 of the jobs file: job 4 is on line 4 too"
+    result = trace.check(jobs, workload="w0")
+    assert result.passed
+    assert result.rejected_tasks == [4]
+    assert result.metrics["makespan"] == 30.5
+    tasks = result.tasks(as_frame=False)
+    assert tasks["start"].dtype == np.float64
+    assert list(tasks["start"]) == [0.0, 10.5]
+    assert list(tasks["wait"]) == [0.0, 5.5]
+    # 0.5 s early passes within half a second, not within less.
+    early = tmp_path / "early.csv"
+    early.write_text(HEADER + jobs_row(1, "COMPLETED_SUCCESSFULLY", "0", "10", "1-2") +
+                     jobs_row(2, "COMPLETED_SUCCESSFULLY", "4.5", "24.5", "3") +
+                     jobs_row(4, "COMPLETED_SUCCESSFULLY", "100", "150", "1-2"))
+    assert trace.check(early, time_tolerance=0.5).passed
+    assert trace.check(early, time_tolerance="0.499999").verdict == "violation"
+    with pytest.raises(ValueError):
+        trace.check(early, time_tolerance=-1)
+
+
+def test_a_json_workload_is_a_trace(tmp_path):
+    workload = tmp_path / "workload.json"
+    workload.write_text('{"nb_res": 4, "jobs": ['
+                        '{"id": 1, "subtime": 0.5, "res": 2, "profile": "d"},'
+                        '{"id": "2", "subtime": 1, "res": 1, "profile": "smpi"}],'
+                        '"profiles": {"d": {"type": "delay", "delay": 4.709164},'
+                        '"smpi": {"type": "smpi"}}}')
+    trace = tessivo.Trace(workload)
+    assert (trace.processors, trace.task_count) == (4, 2)
+    assert list(trace.tasks["duration"]) == [4, -1]
+    jobs = tmp_path / "out_jobs.csv"
+    jobs.write_text(HEADER + jobs_row(1, "COMPLETED_SUCCESSFULLY", "0.500000", "5.209164", "0-1") +
+                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "1", "2.5", "3"))
+    result = trace.check(jobs)
+    assert result.passed, result.message
+    assert result._parsed()["unchecked_durations"] == 1
+    # A schedule in tessivo's format is for an SWF trace.
+    refused = trace.check([(1, 1, 5, [0, 1])])
+    assert refused.verdict == "error"
+    assert "needs an SWF trace" in refused.message
