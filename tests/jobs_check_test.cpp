@@ -205,6 +205,16 @@ TEST(JobsCheck, MissingJobsMakeItIncomplete) {
   EXPECT_EQ(a.message, "too few jobs in the jobs file");
   EXPECT_EQ(a.missing_tasks, std::vector<std::int32_t>{5});
   EXPECT_EQ(a.unstarted_ready, std::vector<std::int64_t>{12});
+
+  // Ids 0 to 3 and n 3 (the file ends before the record MaxJobs names):
+  // tessivo reads 3 lines at the most, and so 3 rows are a whole schedule.
+  const TaskFile from_zero = swf_trace("; MaxJobs: 4\n; MaxProcs: 4\n0 0 0 1 1\n1 0 0 1 1\n2 0 0 1 1\n3 0 0 1 1\n");
+  ASSERT_EQ(from_zero.n, 3);
+  const std::string three = joined({row("0", kDone, "0", "1", "0"), row("1", kDone, "0", "1", "1"),
+                                    row("2", kDone, "0", "1", "2")});
+  EXPECT_EQ(check(from_zero, three).verdict, Verdict::kPassed);
+  EXPECT_EQ(check(from_zero, joined({row("0", kDone, "0", "1", "0")})).missing_tasks,
+            (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 // Older files: hacky_job_id, allocated_processors, success without

@@ -215,10 +215,12 @@ class JobsFileCheck {
       scheduled_rows.push_back(k);
     }
     // The jobs that need a row (those of time 0 hold no processor) and had
-    // none that passed, nor a rejection.
+    // none that passed, nor a rejection. Against an SWF trace, n rows are a
+    // whole schedule, as n lines are for tessivo, which reads no more.
     const bool any_violation = !audit_.violations.empty();
+    const bool all_read = !jobs_.is_workload() && audit_.lines_read >= tasks_.n;
     std::vector<IdEntry> missing;
-    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
+    tasks_.table.for_each_id(all_read ? -1 : tasks_.n, [&](IdEntry entry) {
       if (jobs_[entry.index].duration != 0 && !done_[static_cast<std::size_t>(entry.index)]) {
         missing.push_back(entry);
       }
