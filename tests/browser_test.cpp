@@ -582,4 +582,30 @@ TEST_F(Browser, TimesAreDurationsWithoutTheTracesStart) {
             "UnixStartTime above 0.");
 }
 
+// A Batsim jobs.csv whose times have fractions: the page draws them where
+// they are, and the tooltip gives each time's seconds exactly.
+TEST_F(Browser, TimesWithFractionsShowThem) {
+  write("trace.swf", kTrace);
+  write("out_jobs.csv",
+        "job_id,starting_time,finish_time,allocated_resources,final_state\n"
+        "1,0.000000,10.000000,1-2,COMPLETED_SUCCESSFULLY\n"
+        "2,10.500000,30.500000,1,COMPLETED_SUCCESSFULLY\n"
+        "4,100.250000,150.250000,3-4,COMPLETED_SUCCESSFULLY\n");
+  ASSERT_EQ(report({"--html", "fractions.html", "--svg", "fractions.svg", "trace.swf", "out_jobs.csv"}), 0);
+  std::string page = read_file(dir_ / "fractions.html");
+  page.replace(page.rfind("</body>"), 7, kTimeProbe);
+  write("probed.html", page);
+  // The chart spans 150.25 s, a little over what 30-second ticks fit.
+  EXPECT_EQ(probe_text(dom("probed.html")),
+            "axis 0|1 min|2 min; "
+            "tip task 4|ready 1 min 40 s (100 s)|start 1 min 40 s (100.25 s)|"
+            "finish 2 min 30 s (150.25 s)|width 2|processors 3-4; "
+            "view time 0 s to 2 min 30 s (0 to 150 s), processors 0 to 4; "
+            "note Times are durations from the trace's time 0: its header gives no "
+            "UnixStartTime above 0.");
+  expect_painted("probed.html");
+  const std::string svg = read_file(dir_ / "fractions.svg");
+  EXPECT_NE(svg.find(">2 min</text>"), std::string::npos);
+}
+
 }  // namespace

@@ -149,6 +149,7 @@ TEST_F(ScheduleCommand, ATraceThatCannotBeUsedFailsWithTessivosMessageAndLeavesT
   write_file(folder_ / "no-procs.swf", "; MaxJobs: 1\n1 0 0 5 1 -1 -1\n");
   write_file(folder_ / "late.swf",
              "; MaxJobs: 2\n; MaxProcs: 1\n1 0 0 2000000000 1 -1 -1\n2 0 0 2000000000 1 -1 -1\n");
+  write_file(folder_ / "workload.json", "{\"nb_res\": 1, \"jobs\": []}\n");
   const struct {
     const char* trace;
     const char* message;
@@ -159,6 +160,8 @@ TEST_F(ScheduleCommand, ATraceThatCannotBeUsedFailsWithTessivosMessageAndLeavesT
       {"late.swf",
        "tessivo-schedule: job 2 would finish at 4000000000, past the largest time tessivo reads "
        "(2147483647)\n"},
+      {"workload.json", "tessivo-schedule: the trace is a Batsim workload; tessivo-schedule reads "
+                        "SWF traces\n"},
   };
   for (const auto& failing : cases) {
     SCOPED_TRACE(failing.trace);
@@ -176,7 +179,8 @@ TEST_F(ScheduleCommand, ATraceThatCannotBeUsedFailsWithTessivosMessageAndLeavesT
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder_)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"late.swf", "no-procs.swf", "old.schedule", "trace.swf"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"late.swf", "no-procs.swf", "old.schedule", "trace.swf",
+                                            "workload.json"}));
 }
 
 TEST_F(ScheduleCommand, JobsWiderThanTheMachineAreLeftOutAndTessivoNamesTheFirst) {

@@ -166,6 +166,22 @@ const char* verdict_name(Verdict verdict) {
   return "error";
 }
 
+void refine_time_scale(Audit& audit, std::int64_t scale) {
+  if (scale == audit.time_scale || scale % audit.time_scale != 0) return;
+  const std::int64_t factor = scale / audit.time_scale;
+  for (ScheduledTask& task : audit.scheduled) {
+    for (std::int64_t* t : {&task.ready, &task.duration, &task.start, &task.finish}) *t *= factor;
+  }
+  for (LineViolation& v : audit.violations) {
+    for (std::int64_t* t : {&v.start_time, &v.finish_time, &v.ready_time, &v.conflict_start,
+                            &v.conflict_finish}) {
+      *t *= factor;
+    }
+  }
+  for (std::int64_t& t : audit.unstarted_ready) t *= factor;
+  audit.time_scale = scale;
+}
+
 std::string verdict_text(const Audit& audit) {
   std::string text = verdict_name(audit.verdict);
   if (audit.jobs_file && !audit.jobs_file->rejected.empty()) {

@@ -113,6 +113,10 @@ struct Audit {
   int exit_status() const { return verdict == Verdict::kPassed ? 0 : 1; }
 };
 
+// Counts the audit's times in `scale` ticks a second, a multiple of its
+// time_scale: the schedules of a comparison are brought to one unit.
+void refine_time_scale(Audit& audit, std::int64_t scale);
+
 // The verdict as the summaries write it: its name, and for a jobs.csv with
 // rejected jobs their count: "passed (2 jobs rejected)".
 std::string verdict_text(const Audit& audit);

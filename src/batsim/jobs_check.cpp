@@ -220,12 +220,12 @@ class JobsFileCheck {
     const bool any_violation = !audit_.violations.empty();
     const bool all_read = !jobs_.is_workload() && audit_.lines_read >= tasks_.n;
     std::vector<IdEntry> missing;
-    tasks_.table.for_each_id(all_read ? -1 : tasks_.n, [&](IdEntry entry) {
+    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
       if (jobs_[entry.index].duration != 0 && !done_[static_cast<std::size_t>(entry.index)]) {
         missing.push_back(entry);
       }
     });
-    const bool incomplete = !any_violation && !missing.empty();
+    const bool incomplete = !any_violation && !all_read && !missing.empty();
     if (incomplete || options_.all) {
       for (const IdEntry& entry : missing) {
         audit_.unstarted_ready.push_back(jobs_[entry.index].submit);

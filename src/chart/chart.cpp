@@ -46,12 +46,25 @@ void ChartBuilder::place_heat_map() {
 }
 
 void ChartBuilder::set_time_scale(std::int64_t scale) {
-  if (scale == scale_) return;
+  if (scale == scale_ || scale % scale_ != 0) return;
+  const std::int64_t factor = scale / scale_;
   for (std::optional<std::int64_t>* bound : {&window_.from, &window_.to}) {
-    if (*bound) **bound = **bound / scale_ * scale;
+    if (*bound) **bound *= factor;
+  }
+  for (TaskRect& r : rectangles_) {
+    r.start *= factor;
+    r.finish *= factor;
+  }
+  for (std::optional<HeatMap>* heat : {&heat_, &shapes_heat_}) {
+    if (*heat) (*heat)->refine_time(factor);
   }
   scale_ = scale;
-  place_heat_map();
+  if (heat_) {
+    origin_ = heat_->origin();
+    width_ = heat_->width();
+  } else {
+    place_heat_map();
+  }
 }
 
 void ChartBuilder::add(std::uint32_t task_index, const ScheduledTask& task,

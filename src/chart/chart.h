@@ -58,7 +58,8 @@ class ChartBuilder {
   const TraceClock& clock() const { return clock_; }
   // The tasks' times are `scale` ticks a second (Audit::time_scale), not
   // seconds: the window and the ready times, given in seconds, are scaled
-  // to match. Called before the first add().
+  // to match, and so is what the chart holds, for a `scale` that is a
+  // multiple of the one before (a comparison brings its schedules to one).
   void set_time_scale(std::int64_t scale);
   std::int64_t time_scale() const { return scale_; }
   // A line that passed: `task_index` is its index among the audit's scheduled tasks.

@@ -47,6 +47,12 @@ void HeatMap::add(std::int32_t p1, std::int32_t p2, std::int64_t t0, std::int64_
   }
 }
 
+void HeatMap::refine_time(std::int64_t factor) {
+  origin_ *= factor;
+  width_ *= factor;
+  for (double& busy : busy_) busy *= static_cast<double>(factor);
+}
+
 double HeatMap::fraction(std::int32_t group, std::int32_t bucket) const {
   const std::int64_t group_first = first_ + std::int64_t{group} * group_size_;
   const std::int64_t processors = std::min<std::int64_t>(last_, group_first + group_size_ - 1) -

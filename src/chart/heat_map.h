@@ -31,6 +31,9 @@ class HeatMap {
   std::int32_t buckets_used() const { return used_; }
   // Busy fraction of a cell, 0 to 1.
   double fraction(std::int32_t group, std::int32_t bucket) const;
+  // Counts time in units `factor` times finer: the same cells, each
+  // bucket `factor` times as many units long.
+  void refine_time(std::int64_t factor);
 
  private:
   void widen_to(std::int64_t time);

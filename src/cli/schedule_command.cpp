@@ -182,6 +182,11 @@ int schedule_command(std::span<const char* const> args) {
     // are the ones it checks against.
     std::shared_ptr<const TaskFile> tasks = load_trace(options->trace, error);
     if (!tasks) return command_error(kProgram, error);
+    // Its schedules are in tessivo's format, in whole seconds, for an SWF
+    // trace: a Batsim workload's schedule is Batsim's own.
+    if (tasks->exact) {
+      return command_error(kProgram, "the trace is a Batsim workload; tessivo-schedule reads SWF traces");
+    }
     const std::int32_t machine_size = tasks->m;
     const BaselineJobs jobs = collect_baseline_jobs(*tasks, machine_size);
     tasks.reset();  // the table's memory back before the simulation's

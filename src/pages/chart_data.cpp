@@ -80,6 +80,7 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
                      ", \"rows\": " + std::to_string(frame.rows()) +
                      ", \"sx\": " + json_factor(drawing_shift(frame.t1 - frame.t0)) +
                      ", \"sy\": " + json_factor(drawing_shift(frame.rows()));
+  if (audit.time_scale != 1) json += ", \"timeScale\": " + std::to_string(audit.time_scale);
   if (clock.calendar()) {
     json += ", \"unixStart\": " + std::to_string(*clock.unix_start()) +
             ", \"zone\": " + json_string(clock.zone().name());

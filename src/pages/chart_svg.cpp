@@ -58,13 +58,16 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
   const auto label = [&](double x, double y, const char* anchor) -> Markup& {
     return m.open("text").attribute("x", x).attribute("y", y).attribute("text-anchor", anchor);
   };
-  // Times are whole numbers of the trace's unit, so are their ticks; they
+  // Times in whole seconds have ticks of whole seconds (times with
+  // fractions, audit.time_scale units a second, may have finer ones); they
   // read as dates or durations (time_ticks.h), a tick's context (the date
   // below times of day) on a second line.
   const TraceTime clock = TraceTime::of(chart.clock().unix_start, chart.clock().zone);
-  for (const TimeTick& time : time_ticks(clock, static_cast<double>(frame.t0),
-                                         static_cast<double>(frame.t1), 8, true)) {
-    const double x = scale.x(time.time);
+  const auto units = static_cast<double>(audit.time_scale);
+  for (const TimeTick& time : time_ticks(clock, static_cast<double>(frame.t0) / units,
+                                         static_cast<double>(frame.t1) / units, 8,
+                                         audit.time_scale == 1)) {
+    const double x = scale.x(time.time * units);
     tick(x, x, bottom, bottom + 5);
     label(x, bottom + 18, "middle").end().text(time.label).close("text").line();
     if (!time.context.empty()) {

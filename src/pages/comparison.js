@@ -26,6 +26,9 @@
  *                                    its viewBox in drawing units: x = (time
  *                                    - t0) * sx, y = (processor - p0) * sy
  *                                    (page_scale(), chart/chart_scale.cpp)
+ *   svg.gantt-chart data-time-scale  where the times have fractions: the
+ *                                    units of its times in a second (10^6);
+ *                                    seconds without it
  *   svg.gantt-chart data-unix-start data-zone
  *                                    where the trace's header gives its
  *                                    UnixStartTime: it, and the zone of the
@@ -79,9 +82,11 @@
     if (clock.fellBack && note) note.textContent = TessivoTime.note(clock);
     function show(box) {
       chart.setAttribute('viewBox', box.join(' '));
+      const second = Number(units.timeScale || 1);
       const t0 = Number(units.t0) + box[0] / units.sx;
       const p0 = Number(units.p0) + box[1] / units.sy;
-      view.textContent = 'time ' + TessivoTime.span(clock, t0, t0 + box[2] / units.sx) +
+      view.textContent = 'time ' + TessivoTime.span(clock, t0 / second,
+                                                    (t0 + box[2] / units.sx) / second) +
         ', processors ' + Math.floor(p0) + ' to ' + Math.ceil(p0 + box[3] / units.sy - 1);
     }
     chart.addEventListener('wheel', function (event) {

@@ -104,8 +104,13 @@ void gantt(Markup& m, std::string& out, const ComparedSchedule& s, const ChartBu
   const ChartFrame frame = chart_frame(s.audit, chart);
   const ChartScale scale = page_scale(frame);
   m.open("p").attribute("class", "series-label").end().text(s.label).raw(": ");
+  // The span in whole seconds (times with fractions rounded outward).
+  const std::int64_t units = s.audit.time_scale;
+  const auto floor_seconds = [&](std::int64_t t) { return t / units - (t % units < 0 ? 1 : 0); };
+  const std::int64_t from = floor_seconds(frame.t0);
+  const std::int64_t to = floor_seconds(frame.t1) + (frame.t1 % units != 0 ? 1 : 0);
   m.open("span").attribute("class", "gantt-view").end().raw("time ");
-  m.text(clock.span(frame.t0, frame.t1)).raw(", processors ").number(frame.p0).raw(" to ");
+  m.text(clock.span(from, to)).raw(", processors ").number(frame.p0).raw(" to ");
   m.number(frame.p1).close("span");
   if (const HeatMap* heat = chart.shapes_heat_map()) {
     m.raw("; more than ");
@@ -121,6 +126,7 @@ void gantt(Markup& m, std::string& out, const ComparedSchedule& s, const ChartBu
   m.attribute("preserveAspectRatio", "none").attribute("data-t0", frame.t0);
   m.attribute("data-p0", frame.p0).attribute("data-sx", shortest_decimal(scale.x.length));
   m.attribute("data-sy", shortest_decimal(scale.y.length));
+  if (units != 1) m.attribute("data-time-scale", units);
   if (clock.calendar()) {
     m.attribute("data-unix-start", *clock.unix_start()).attribute("data-zone", clock.zone().name());
   }

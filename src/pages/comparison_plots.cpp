@@ -10,6 +10,7 @@
 
 #include "chart/chart_scale.h"
 #include "chart/round_ticks.h"
+#include "io/fixed_point.h"
 #include "chart/time_series.h"
 #include "io/text_format.h"
 #include "pages/series_path.h"
@@ -117,14 +118,22 @@ std::vector<AxisTick> linear_ticks(double low, double high, int count, bool whol
   return out;
 }
 
-// Ticks of the trace's times over [low, high]: dates or durations
-// (time_ticks.h).
-std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high) {
+// Ticks of the trace's times over [low, high], in `units` a second: dates
+// or durations (time_ticks.h), of whole seconds where the times are.
+std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high,
+                                      std::int64_t units) {
   std::vector<AxisTick> out;
-  for (TimeTick& tick : time_ticks(clock, low, high, 8, true)) {
-    out.push_back({tick.time, std::move(tick.label), std::move(tick.context)});
+  const auto unit = static_cast<double>(units);
+  for (TimeTick& tick : time_ticks(clock, low / unit, high / unit, 8, units == 1)) {
+    out.push_back({tick.time * unit, std::move(tick.label), std::move(tick.context)});
   }
   return out;
+}
+
+// The unit of the schedules' times, ticks a second: one for all of them
+// (Run brings a comparison to one).
+std::int64_t time_units(std::span<const ComparedSchedule> schedules) {
+  return schedules.empty() ? 1 : schedules.front().audit.time_scale;
 }
 
 // A schedule's curve: the path `d` in its colour.
@@ -146,8 +155,10 @@ std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown) {
   std::vector<double> values;
   values.reserve(s.audit.scheduled.size());
   for (const ScheduledTask& task : s.audit.scheduled) {
-    const TaskMeasures measures = task_measures(task, s.metrics.tau);
-    values.push_back(slowdown ? measures.bounded_slowdown : static_cast<double>(measures.wait));
+    const std::int64_t units = s.audit.time_scale;
+    const TaskMeasures measures = task_measures(task, s.metrics.tau, units);
+    values.push_back(slowdown ? measures.bounded_slowdown
+                              : static_cast<double>(measures.wait) / static_cast<double>(units));
   }
   std::sort(values.begin(), values.end());
   return values;
@@ -172,7 +183,11 @@ TimeSpan common_span(std::span<const ComparedSchedule> schedules) {
   };
   for (const ComparedSchedule& s : schedules) {
     if (!has_data(s)) continue;
-    if (s.metrics.first_submit) cover(*s.metrics.first_submit, *s.metrics.last_finish);
+    // The metrics are in the schedule's own unit.
+    const std::int64_t refined = s.audit.time_scale / s.metrics.time_scale;
+    if (s.metrics.first_submit) {
+      cover(*s.metrics.first_submit * refined, *s.metrics.last_finish * refined);
+    }
     for (const std::int64_t ready : s.audit.unstarted_ready) cover(ready, ready);
   }
   TimeSpan span;
@@ -200,7 +215,7 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
   const Plot plot = plot_of(static_cast<double>(span.from), static_cast<double>(span.to), 0,
                             highest);
   plot_start(m, utilization ? "utilization" : "queue", plot,
-             time_axis_ticks(clock, plot.x_lo, plot.x_hi),
+             time_axis_ticks(clock, plot.x_lo, plot.x_hi, time_units(schedules)),
              linear_ticks(0, plot.y_hi, 5, !utilization), clock.axis_name(),
              utilization ? "busy processors / m" : "tasks waiting");
   std::int64_t bucket = 0;
@@ -213,7 +228,7 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
   if (bucket > 0) {
     m.open("p").attribute("class", "series-label").end();
     m.raw("Curves that change more often than the plot shows are means over buckets of up to ");
-    m.number(bucket).raw(" time units.").close("p").line();
+    m.text(fixed_point_text(bucket, time_units(schedules))).raw(" time units.").close("p").line();
   }
 }
 
@@ -294,8 +309,8 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
     if (!has_data(schedules[k])) continue;
     for (const ScheduledTask& t : schedules[k].audit.scheduled) {
       if (t.id < 0 || t.id > largest_id || !first_start[static_cast<std::size_t>(t.id)]) continue;
-      const double difference =
-          static_cast<double>(t.start - *first_start[static_cast<std::size_t>(t.id)]);
+      const double difference = static_cast<double>(t.start - *first_start[static_cast<std::size_t>(t.id)]) /
+                                static_cast<double>(time_units(schedules));
       points[k].push_back({static_cast<double>(t.ready), difference});
       ready_lo = std::min(ready_lo.value_or(t.ready), static_cast<double>(t.ready));
       ready_hi = std::max(ready_hi.value_or(t.ready), static_cast<double>(t.ready));
@@ -307,8 +322,9 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   if (high == low) high = low + 1;
   const Plot plot = plot_of(*ready_lo, *ready_hi, low, high);
   const ChartScale& scale = plot.scale;
-  plot_start(m, "differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi),
-             linear_ticks(plot.y_lo, plot.y_hi, 6, true), "ready " + clock.axis_name(),
+  plot_start(m, "differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi, time_units(schedules)),
+             linear_ticks(plot.y_lo, plot.y_hi, 6, time_units(schedules) == 1),
+             "ready " + clock.axis_name(),
              "start - start in " + first.label);
   m.open("line").attribute("class", "zero").attribute("x1", Plot::kLeft);
   m.attribute("x2", Plot::kRight).attribute("y1", scale.y(0)).attribute("y2", scale.y(0));

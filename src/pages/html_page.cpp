@@ -39,7 +39,7 @@ void table(Markup& m, const Rows& rows, bool header) {
 // A step series as a small chart: a path in a 1000 x 160 box, stretched to
 // the page's width.
 void series_chart(Markup& m, const char* id, const StepSeries& series, std::int64_t t0,
-                  std::int64_t t1, const TraceTime& clock, const char* what) {
+                  std::int64_t t1, std::int64_t units, const TraceTime& clock, const char* what) {
   m.open("p").attribute("class", "series-label").end().text(what);
   if (series.times.empty()) {
     m.raw(": nothing to draw.").close("p").line();
@@ -52,9 +52,16 @@ void series_chart(Markup& m, const char* id, const StepSeries& series, std::int6
   ChartScale scale;
   scale.x = {0, static_cast<double>(t0), span, 1000};
   scale.y = {160, 0, top, -150};
-  m.raw(": at most ").text(readable_number(highest)).raw(", ").text(clock.span(t0, t1));
+  // The span and the buckets in whole seconds (times with fractions, `units`
+  // a second, rounded outward).
+  const auto seconds = [&](std::int64_t t, bool up) {
+    const std::int64_t whole = t / units - (t % units != 0 && t < 0 ? 1 : 0);
+    return up && whole * units != t ? whole + 1 : whole;
+  };
+  m.raw(": at most ").text(readable_number(highest)).raw(", ");
+  m.text(clock.span(seconds(t0, false), seconds(t1, true)));
   if (series.bucket > 0) {
-    m.raw("; means over buckets of ").text(TraceTime().instant(series.bucket));
+    m.raw("; means over buckets of ").text(TraceTime().instant(seconds(series.bucket, true)));
   }
   m.close("p").line();
   // The axes' titles: the value up the left, time below.
@@ -268,11 +275,11 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   m.open("section").end().element("h2", "Utilization over time").line();
   series_chart(m, "utilization",
                utilization_over_time(audit.scheduled, audit.m.value_or(0), frame.t0, frame.t1),
-               frame.t0, frame.t1, clock, "busy processors / m");
+               frame.t0, frame.t1, audit.time_scale, clock, "busy processors / m");
   m.element("h2", "Queue length over time").line();
   series_chart(m, "queue",
                queue_over_time(audit.scheduled, audit.unstarted_ready, frame.t0, frame.t1),
-               frame.t0, frame.t1, clock, "tasks ready and not started");
+               frame.t0, frame.t1, audit.time_scale, clock, "tasks ready and not started");
   m.close("section").line().close("main").line();
   m.open("script").attribute("id", "chart-data").attribute("type", "application/json").end();
   m.raw(chart_json(audit, chart, frame, heat, encoded, clock)).close("script").line();

@@ -33,6 +33,10 @@
  * Without them, times read as durations from 0. The axis labels, the
  * tooltips' times and #view come from time_axis.js (TessivoTime), which the
  * page's <script> holds before this script.
+ * and, when the schedule's times have fractions (a Batsim jobs.csv),
+ *   timeScale integer  the units of every time above in a second (10^6:
+ *                      microseconds); without it, times are seconds. The
+ *                      tooltips then give each time's seconds exactly.
  * and, when the chart is drawn task by task,
  *   canvas  boolean  false: #gantt holds an SVG shape per rectangle (at most
  *                    ChartBuilder::kMaxShapes, 50,000); true: the script
@@ -116,6 +120,16 @@
   const data = JSON.parse(document.getElementById('chart-data').textContent);
   // Dates or durations, as the trace's header has it (time_axis.js).
   const clock = TessivoTime.clock(data.unixStart, data.zone);
+  // The data's times are timeScale units a second; the clock's are seconds.
+  const timeScale = data.timeScale || 1;
+  const places = String(timeScale).length - 1;
+  // A time of the data as its exact seconds: "75", "75.25".
+  function exactSeconds(t) {
+    if (timeScale === 1) return String(t);
+    const magnitude = Math.abs(t), whole = Math.floor(magnitude / timeScale);
+    const fraction = String(magnitude - whole * timeScale).padStart(places, '0').replace(/0+$/, '');
+    return (t < 0 ? '-' : '') + whole + (fraction ? '.' + fraction : '');
+  }
   if (clock.fellBack) document.getElementById('time-note').textContent = TessivoTime.note(clock);
   const svg = document.getElementById('gantt');
   const plot = document.getElementById('plot');
@@ -472,8 +486,8 @@
   function axis(element, horizontal) {
     while (element.firstChild) element.removeChild(element.firstChild);
     const box = element.getBoundingClientRect();
-    const low = horizontal ? view.x + data.t0 : view.y + data.p0;
-    const size = horizontal ? view.w : view.h;
+    const low = horizontal ? (view.x + data.t0) / timeScale : view.y + data.p0;
+    const size = horizontal ? view.w / timeScale : view.h;
     // Times as dates or durations, a tick's context (the date below times of
     // day) on a second line (time_axis.js); processors are whole numbers,
     // labelled at the middle of their rows.
@@ -508,12 +522,15 @@
 
   // Times as dates or durations, with their seconds (time_axis.js).
   function viewText() {
-    return 'time ' + TessivoTime.span(clock, view.x + data.t0, view.x + view.w + data.t0) +
+    return 'time ' + TessivoTime.span(clock, (view.x + data.t0) / timeScale,
+                                      (view.x + view.w + data.t0) / timeScale) +
       ', processors ' + Math.floor(view.y + data.p0) + ' to ' +
       Math.ceil(view.y + view.h + data.p0 - 1);
   }
   function tooltipText(id, t) {
-    const time = v => TessivoTime.moment(clock, v);
+    const time = v => timeScale === 1 ? TessivoTime.moment(clock, v)
+                                      : TessivoTime.instant(clock, v / timeScale) + ' (' +
+                                        exactSeconds(v) + ' s)';
     return 'task ' + id + '\nready ' + time(t[0]) + '\nstart ' + time(t[1]) +
       '\nfinish ' + time(t[2]) + '\nwidth ' + t[3] + '\nprocessors ' + t[4];
   }

@@ -82,6 +82,13 @@ RunResult Run::execute() {
     }
   }
   check_all(*tasks, result, opened);
+  // The schedules of a comparison share one unit, the finest, for the
+  // outputs that draw them together; each keeps its metrics in its own.
+  std::int64_t finest = 1;
+  for (const ComparedSchedule& schedule : result.schedules) {
+    finest = std::max(finest, schedule.audit.time_scale);
+  }
+  for (ComparedSchedule& schedule : result.schedules) refine_time_scale(schedule.audit, finest);
   return result;
 }
 

@@ -85,6 +85,10 @@ std::string RunDocuments::text_of(DocumentKind kind, const RunResult& result) co
 }
 
 void RunDocuments::finish(const RunResult& result) {
+  // Each chart in its schedule's unit, which a comparison may have refined.
+  for (std::size_t k = 0; k < charts_.size() && k < result.schedules.size(); ++k) {
+    charts_[k].set_time_scale(result.schedules[k].audit.time_scale);
+  }
   for (const Document& document : documents_) {
     try {
       *document.out << text_of(document.kind, result);
