@@ -1,11 +1,11 @@
 #include "batsim/jobs_check.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "audit/interval_set.h"
 #include "batsim/jobs_file.h"
 #include "batsim/start_order_overlaps.h"
+#include "batsim/trace_jobs.h"
 #include "io/file_messages.h"
 #include "io/fixed_point.h"
 
@@ -14,49 +14,6 @@ namespace tessivo {
 namespace {
 
 using Kind = Violation::Kind;
-
-// A job of the trace as a row is checked against it, in microseconds.
-struct TraceJob {
-  std::int64_t submit = 0;
-  std::int64_t duration = ExactJob::kNone;  // none when the job's profile fixes none
-  std::int64_t walltime = ExactJob::kNone;
-  std::int32_t width = 0;
-};
-
-// The trace's jobs by record index: a Batsim workload's exact times, or an
-// SWF trace's seconds scaled (its requested time, field 9, is the walltime).
-class TraceJobs {
- public:
-  explicit TraceJobs(const TaskFile& tasks) : tasks_(tasks) {}
-
-  bool is_workload() const { return tasks_.exact != nullptr; }
-  // The highest processor that exists: resources - 1 of a workload, m of an SWF trace.
-  std::int32_t highest() const { return is_workload() ? tasks_.exact->resources - 1 : tasks_.m; }
-
-  TraceJob operator[](std::int32_t index) const {
-    const TaskRecord& record = tasks_.table[index];
-    if (is_workload()) {
-      const ExactJob& job = tasks_.exact->jobs[static_cast<std::size_t>(index)];
-      return {job.submit, job.duration, job.walltime, record.width};
-    }
-    TraceJob job{record.ready * kMicroseconds, record.duration * kMicroseconds, ExactJob::kNone,
-                 record.width};
-    if (tasks_.table.has_details()) {
-      const std::int32_t requested = tasks_.table.details(index).requested_time;
-      if (requested > 0) job.walltime = requested * kMicroseconds;
-    }
-    return job;
-  }
-
-  std::int32_t user(std::int32_t index) const {
-    return tasks_.table.has_details() ? tasks_.table.details(index).user : -1;
-  }
-
- private:
-  const TaskFile& tasks_;
-};
-
-std::string seconds_text(std::int64_t microseconds) { return fixed_point_text(microseconds, kMicroseconds); }
 
 // "line L of the jobs file: job J ", the start of a row's message.
 std::string row_prefix(const JobsRow& row) {
@@ -73,40 +30,6 @@ LineViolation row_violation(Kind kind, const JobsRow& row, const std::string& te
   v.finish_time = row.finish;
   v.message = row_prefix(row) + text;
   return v;
-}
-
-// The first check of a row's duration that fails, as its final state
-// says, if any: its message text.
-std::optional<std::string> duration_problem(const JobsRow& row, const TraceJob& job,
-                                            std::int64_t tolerance) {
-  const std::int64_t ran = row.finish - row.start;
-  const std::string processed = "processed for " + seconds_text(ran);
-  switch (row.state) {
-    case JobState::kCompleted:
-      if (job.duration != ExactJob::kNone &&
-          (ran > job.duration + tolerance || ran < job.duration - tolerance)) {
-        return processed + " which is different than required processing time " + seconds_text(job.duration);
-      }
-      return std::nullopt;
-    case JobState::kWalltimeReached:
-      if (job.walltime == ExactJob::kNone) return std::string("reached its walltime, which it has not");
-      if (ran > job.walltime + tolerance || ran < job.walltime - tolerance) {
-        return processed + " which is different than its walltime " + seconds_text(job.walltime);
-      }
-      return std::nullopt;
-    case JobState::kKilled:
-    case JobState::kFailed:
-      if (job.duration != ExactJob::kNone && ran > job.duration + tolerance) {
-        return processed + " which is more than required processing time " + seconds_text(job.duration);
-      }
-      if (job.walltime != ExactJob::kNone && ran > job.walltime + tolerance) {
-        return processed + " which is more than its walltime " + seconds_text(job.walltime);
-      }
-      return std::nullopt;
-    case JobState::kRejected:
-      return std::nullopt;
-  }
-  return std::nullopt;
 }
 
 // The rows of a file, read, and the checks that need only one row.
