@@ -12,8 +12,14 @@ arrays (see Trace.check and Trace.check_arrays). The result holds what
 violations, missing tasks and metrics, and the same JSON document, HTML
 page, SVG chart and jobs table, byte for byte.
 
-Checks release the GIL: several threads may check schedules on one Trace at
-the same time.
+For a paper's analysis: Result.tasks() is the per-task table the metrics
+are computed from (wait, turnaround, slowdowns per task), Result.violations
+and Result.violations_frame() give each violation's kind and values, and
+Trace.compare() checks several schedules at once and gives the comparison's
+table, JSON and page.
+
+Checks and comparisons release the GIL: several threads may check schedules
+on one Trace at the same time.
 """
 
 import html as _html
