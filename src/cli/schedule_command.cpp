@@ -194,7 +194,7 @@ int schedule_command(std::span<const char* const> args) {
     Report& out = output.report();
     HeldSchedule held;
     const bool in_start_order = options->line_order == LineOrder::kStart;
-    simulate_baseline(jobs.jobs, machine_size, *options->policy,
+    simulate_baseline(jobs.jobs, machine_size, *options->policy, QueueOrder::kSubmit,
                       [&](const BaselineJob& job, std::int64_t start,
                           std::span<const std::int32_t> processors) {
                         const std::int64_t finish = start + job.run_time;
