@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Processors 0 to 3; job 2 waits for job 1 under fcfs and is overtaken by
-// job 3 under easy.
+// job 3 under easy and conservative, and under fcfs when the smallest go
+// first.
 const std::string kTrace =
     "; MaxJobs: 3\n"
     "; MaxProcs: 4\n"
@@ -92,17 +94,32 @@ class ScheduleCommand : public ::testing::Test {
 
 TEST_F(ScheduleCommand, WritesEachPolicyToStandardOutputOrAFile) {
   for (const auto& [policy, expected] :
-       {std::pair{"fcfs", kFcfsSchedule}, std::pair{"easy", kEasySchedule}}) {
+       {std::pair{"fcfs", kFcfsSchedule}, std::pair{"easy", kEasySchedule},
+        std::pair{"conservative", kEasySchedule}, std::pair{"fcfs --order=smallest", kEasySchedule},
+        std::pair{"fcfs --order submit", kFcfsSchedule}}) {
     SCOPED_TRACE(policy);
-    const Outcome to_stdout = schedule({"--policy", policy, "trace.swf"});
+    std::vector<std::string> words;
+    std::istringstream split{std::string(policy)};
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<std::string> args = {"--policy"};
+    args.insert(args.end(), words.begin(), words.end());
+    const auto with = [&args](std::vector<std::string> more) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), more.begin(), more.end());
+      return all;
+    };
+    const Outcome to_stdout = schedule(with({"trace.swf"}));
     EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
     EXPECT_EQ(to_stdout.out, expected);
     EXPECT_EQ(to_stdout.err, "");
-    const Outcome to_file = schedule({"--policy=" + std::string(policy), "-o", "out.schedule", "trace.swf"});
+    std::vector<std::string> joined = {"--policy=" + words[0]};  // the --name=value form
+    joined.insert(joined.end(), words.begin() + 1, words.end());
+    joined.insert(joined.end(), {"-o", "out.schedule", "trace.swf"});
+    const Outcome to_file = schedule(joined);
     EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(read_file(folder_ / "out.schedule"), expected);
-    const Outcome from_stdin = schedule({"--policy", policy, "--output", "-", "-"}, kTrace);
+    const Outcome from_stdin = schedule(with({"--output", "-", "-"}), kTrace);
     EXPECT_EQ(from_stdin.out, expected);
     const Outcome checked = run(TESSIVO_BINARY, {"trace.swf", "out.schedule"});
     EXPECT_EQ(checked.status, 0);
@@ -115,8 +132,11 @@ TEST_F(ScheduleCommand, UsageErrorsExitWithTwoAndWriteNothing) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"trace.swf"}, "needs --policy fcfs or --policy easy"},
-      {{"--policy", "sjf", "trace.swf"}, "--policy is fcfs or easy, not 'sjf'"},
+      {{"trace.swf"}, "needs --policy fcfs, easy or conservative"},
+      {{"--policy", "sjf", "trace.swf"}, "--policy is fcfs, easy or conservative, not 'sjf'"},
+      {{"--policy", "easy", "--order", "lifo", "trace.swf"},
+       "--order is submit, sjf, smallest, saf, wfp3, unicef or f1, not 'lifo'"},
+      {{"--policy", "easy", "trace.swf", "--order"}, "--order needs a value"},
       {{"--policy", "easy"}, "needs a trace"},
       {{"--policy", "easy", "trace.swf", "other.swf"}, "takes one trace, not 2"},
       {{"--policy", "easy", "--fast", "trace.swf"}, "unknown option --fast"},
@@ -138,7 +158,8 @@ TEST_F(ScheduleCommand, UsageErrorsExitWithTwoAndWriteNothing) {
 TEST_F(ScheduleCommand, HelpAndVersion) {
   const Outcome help = schedule({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: tessivo-schedule --policy fcfs|easy")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("usage: tessivo-schedule --policy fcfs|easy|conservative [--order ORDER]"))
+      << help.out;
   const Outcome version = schedule({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tessivo-schedule " TESSIVO_VERSION "\n");

@@ -22,7 +22,8 @@
 namespace tessivo {
 
 const char* const kScheduleUsage =
-    "usage: tessivo-schedule --policy fcfs|easy [-o FILE] TRACE\n"
+    "usage: tessivo-schedule --policy fcfs|easy|conservative [--order ORDER]\n"
+    "                        [-o FILE] TRACE\n"
     "\n"
     "Reads the SWF trace TRACE as tessivo reads it and writes a feasible\n"
     "schedule of its jobs, in tessivo's format, made by a batch scheduler on\n"
@@ -30,14 +31,23 @@ const char* const kScheduleUsage =
     "\n"
     "  --policy fcfs   first come, first served: jobs start in queue order\n"
     "  --policy easy   EASY backfilling: a later job may start first when it\n"
-    "                  does not delay the reservation of the queue's head\n"
+    "                  does not delay the reservation of the queue's first job\n"
+    "  --policy conservative\n"
+    "                  conservative backfilling: a job may start first when it\n"
+    "                  delays the reservation of no job before it in the queue\n"
+    "  --order ORDER   the queue's order, by a score of each job (s submit time,\n"
+    "                  r estimate, n width, w wait so far): submit (s, the\n"
+    "                  default), sjf (r), smallest (n), saf (r*n), wfp3\n"
+    "                  (-(w/r)^3*n), unicef (n = 1 first by -w/r, then\n"
+    "                  -w/(log2(n)*r)) or f1 (log10(r)*n + 870*log10(s))\n"
     "  -o FILE, --output FILE\n"
     "                  write the schedule to FILE (default: standard output)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
-    "The queue is in order of submit time, then id. Jobs run for their run time;\n"
-    "the scheduler plans with the larger of the run time and the requested time.\n"
+    "The queue is in ascending order of the score, then of submit time, then id.\n"
+    "Jobs run for their run time; the scheduler plans with the estimate, the\n"
+    "larger of the run time and the requested time.\n"
     "A TRACE of - is standard input. FILE is replaced only once it is written\n"
     "whole, and never names TRACE. Exit status: 0 when the schedule is written,\n"
     "1 when the trace cannot be read or the schedule cannot be written, 2 for a\n"
@@ -92,8 +102,8 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
       continue;
     }
     const auto takes_value = [](std::string_view name) {
-      return name == "--policy" || name == "--output" || name == "-o" || name == "--line-order" ||
-             name == "--seed";
+      return name == "--policy" || name == "--order" || name == "--output" || name == "-o" ||
+             name == "--line-order" || name == "--seed";
     };
     const std::optional<CommandOption> option = read_option(args, k, takes_value, error);
     if (!option) return std::nullopt;
@@ -106,9 +116,17 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
     } else if (name == "--policy") {
       options.policy = parse_queue_policy(value);
       if (!options.policy) {
-        error = "--policy is fcfs or easy, not '" + std::string(value) + "'";
+        error = "--policy is fcfs, easy or conservative, not '" + std::string(value) + "'";
         return std::nullopt;
       }
+    } else if (name == "--order") {
+      const std::optional<QueueOrder> order = parse_queue_order(value);
+      if (!order) {
+        error = "--order is submit, sjf, smallest, saf, wfp3, unicef or f1, not '" +
+                std::string(value) + "'";
+        return std::nullopt;
+      }
+      options.order = *order;
     } else if (name == "--output") {
       options.output = std::string(value);
     } else if (name == "--line-order") {
@@ -132,7 +150,7 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
   }
   if (options.help || options.version) return options;
   if (!options.policy) {
-    error = "needs --policy fcfs or --policy easy";
+    error = "needs --policy fcfs, easy or conservative";
     return std::nullopt;
   }
   if (files.size() != 1) {
@@ -194,7 +212,7 @@ int schedule_command(std::span<const char* const> args) {
     Report& out = output.report();
     HeldSchedule held;
     const bool in_start_order = options->line_order == LineOrder::kStart;
-    simulate_baseline(jobs.jobs, machine_size, *options->policy, QueueOrder::kSubmit,
+    simulate_baseline(jobs.jobs, machine_size, *options->policy, options->order,
                       [&](const BaselineJob& job, std::int64_t start,
                           std::span<const std::int32_t> processors) {
                         const std::int64_t finish = start + job.run_time;

@@ -16,6 +16,7 @@ extern const char* const kScheduleUsage;
 // What tessivo-schedule's command line asks for.
 struct ScheduleOptions {
   std::optional<QueuePolicy> policy;
+  QueueOrder order = QueueOrder::kSubmit;
   std::string trace;
   std::string output = "-";  // standard output
   // Not in the usage text: the line orders that the tests and benchmarks
