@@ -22,7 +22,7 @@ for i in "${!cases[@]}"; do
   # shellcheck disable=SC2086
   "$gen" ${cases[$i]} --seed 11 --trace "$trace" 2>/dev/null
   if ! grep -q '^; MaxJobs: ' "$trace"; then echo "FAIL case $i: no header"; failed=1; fi
-  for policy in fcfs easy; do
+  for policy in fcfs easy conservative; do
     for order in start id random; do
       schedule=$work/case$i.$policy.$order.schedule
       "$schedule_baseline" --policy "$policy" --line-order "$order" --seed 11 -o "$schedule" "$trace"
