@@ -435,10 +435,11 @@ std::map<std::int32_t, Started> plain_simulation(const std::vector<BaselineJob>&
       for (const std::size_t job : queue) {
         const std::int64_t width = jobs[job].width;
         const std::int64_t length = jobs[job].estimate + (change == TieChange::kWindowEnd ? 1 : 0);
+        // The first second t whose window has enough at every second: a
+        // second without enough rules out every window over it.
         std::int64_t t = 0;
-        while (!std::all_of(free.begin() + t, free.begin() + std::min(t + length, horizon),
-                            [&](std::int64_t f) { return f >= width; })) {
-          ++t;
+        for (std::int64_t k = 0; k < std::min(t + length, horizon); ++k) {
+          if (free[k] < width) t = k + 1;
         }
         for (std::int64_t k = t; k < t + jobs[job].estimate; ++k) free[k] -= width;
         if (t == 0) start(job);
