@@ -338,6 +338,8 @@ enum class TieChange {
   kScore,       // a job goes before another of an equal score, whatever their submit times and ids
   kWindowEnd,   // a conservative window [t, t + r) blocked by a reservation that starts at t + r
   kShadowTime,  // under easy, a job ending exactly at the shadow time not backfilled
+  kExtra,       // under easy, a job as wide as the extra processors not backfilled on them
+  kFits,        // under fcfs and easy, a job as wide as the free processors not started
 };
 
 // A job's score, as the table of orders writes it, and its group (unicef's
@@ -446,8 +448,11 @@ std::map<std::int32_t, Started> plain_simulation(const std::vector<BaselineJob>&
       }
       continue;
     }
+    const auto fits = [&](std::int64_t width, std::int64_t free) {
+      return change == TieChange::kFits ? width < free : width <= free;
+    };
     std::size_t head = 0;
-    while (head < queue.size() && jobs[queue[head]].width <= free_count()) start(queue[head++]);
+    while (head < queue.size() && fits(jobs[queue[head]].width, free_count())) start(queue[head++]);
     if (policy != QueuePolicy::kEasy || head == queue.size()) continue;
     std::vector<std::size_t> by_estimated_end = running;
     std::sort(by_estimated_end.begin(), by_estimated_end.end(), [&](std::size_t a, std::size_t b) {
@@ -469,7 +474,8 @@ std::map<std::int32_t, Started> plain_simulation(const std::vector<BaselineJob>&
       const BaselineJob& job = jobs[queue[k]];
       const bool ends_by_shadow = change == TieChange::kShadowTime ? now + job.estimate < shadow
                                                                    : now + job.estimate <= shadow;
-      if (job.width <= free_count() && (ends_by_shadow || job.width <= extra)) {
+      const bool on_extra = change == TieChange::kExtra ? job.width < extra : job.width <= extra;
+      if (job.width <= free_count() && (ends_by_shadow || on_extra)) {
         if (!ends_by_shadow) extra -= job.width;
         start(queue[k]);
       }
@@ -522,10 +528,12 @@ TEST(BaselineProperty, SameStartsAndProcessorsAsThePlainPassOnRandomTraces) {
 }
 
 // The random traces above hold ties enough that each rule changed from `<`
-// to `<=` at a tie gives another schedule on some of them: under every
-// order, a tie in score not broken by submit time and id; under
-// conservative backfilling, a window that ends as a reservation begins;
-// under easy, a job that ends exactly at the shadow time.
+// to `<=` (or back) at a tie gives another schedule on some of them: under
+// every order and policy, a tie in score not broken by submit time and id;
+// under conservative backfilling, a window that ends as a reservation
+// begins; under easy, a job that ends exactly at the shadow time, or as
+// wide as the extra processors; under fcfs and easy, a job exactly as wide
+// as the free processors.
 TEST(BaselineProperty, TheRandomTracesTellEachRuleFromItsChangeAtATie) {
   struct Change {
     TieChange change;
@@ -533,8 +541,13 @@ TEST(BaselineProperty, TheRandomTracesTellEachRuleFromItsChangeAtATie) {
     QueueOrder order;
   };
   std::vector<Change> changes = {{TieChange::kWindowEnd, QueuePolicy::kConservative, QueueOrder::kSubmit},
-                                 {TieChange::kShadowTime, QueuePolicy::kEasy, QueueOrder::kSubmit}};
-  for (const QueueOrder order : kOrders) changes.push_back({TieChange::kScore, QueuePolicy::kFcfs, order});
+                                 {TieChange::kShadowTime, QueuePolicy::kEasy, QueueOrder::kSubmit},
+                                 {TieChange::kExtra, QueuePolicy::kEasy, QueueOrder::kSubmit},
+                                 {TieChange::kFits, QueuePolicy::kFcfs, QueueOrder::kSubmit},
+                                 {TieChange::kFits, QueuePolicy::kEasy, QueueOrder::kSubmit}};
+  for (const QueuePolicy policy : kPolicies) {
+    for (const QueueOrder order : kOrders) changes.push_back({TieChange::kScore, policy, order});
+  }
   for (const Change& change : changes) {
     SCOPED_TRACE(name(change.policy, change.order) + ", change " +
                  std::to_string(static_cast<int>(change.change)));
