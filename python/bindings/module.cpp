@@ -200,7 +200,13 @@ PYBIND11_MODULE(_tessivo, module) {
      py::arg("name"));
 
   py::class_<Trace>(module, "Trace")
-      .def(py::init<std::string>(), py::arg("path"), py::call_guard<py::gil_scoped_release>())
+      .def(py::init([](std::string path, const std::string& task_count) {
+             const std::optional<tessivo::TaskCount> count = tessivo::parse_task_count(task_count);
+             if (!count) throw py::value_error("task_count is \"header\" or \"records\", not \"" + task_count + "\"");
+             py::gil_scoped_release unlocked;
+             return Trace(std::move(path), *count);
+           }),
+           py::arg("path"), py::arg("task_count") = "header")
       .def_property_readonly("path", &Trace::path)
       .def_property_readonly("processors", [](const Trace& t) { return t.tasks().m; })
       .def_property_readonly("task_count", [](const Trace& t) { return t.tasks().n; })

@@ -5,9 +5,9 @@
 
 namespace tessivo::python {
 
-Trace::Trace(std::string path) : path_(std::move(path)) {
+Trace::Trace(std::string path, TaskCount count) : path_(std::move(path)) {
   std::string error;
-  tasks_ = load_trace(path_, error);
+  tasks_ = load_trace(path_, error, count);
   if (!tasks_) throw TraceError(error);
 }
 

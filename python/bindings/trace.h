@@ -24,8 +24,9 @@ class TraceError : public std::runtime_error {
 // is never changed after it was read.
 class Trace {
  public:
-  // Reads the task file at `path` (plain, gzip or zstd). Throws TraceError.
-  explicit Trace(std::string path);
+  // Reads the task file at `path` (plain, gzip or zstd), its task count
+  // from where `count` says. Throws TraceError.
+  explicit Trace(std::string path, TaskCount count = TaskCount::kHeader);
 
   const TaskFile& tasks() const { return *tasks_; }
   const std::string& path() const { return path_; }

@@ -294,7 +294,10 @@ class Trace:
     """A task file (SWF trace; plain, gzip or zstd), read once.
 
     Trace(path) raises TraceError when the file cannot be read or its header
-    is refused, with tessivo's message.
+    is refused, with tessivo's message. Trace(path, task_count="records")
+    takes n as the largest id of an accepted record rather than from the
+    header's MaxJobs and MaxRecords, so a header without them is read (as
+    tessivo-report --task-count records reads it).
 
     processors   m, the processor count (processors 0 to m exist)
     task_count   n, the task count (at most n rows are checked; no id above n)
@@ -306,8 +309,8 @@ class Trace:
     path         the path as given
     """
 
-    def __init__(self, path):
-        self._trace = _tessivo.Trace(_fspath(path))
+    def __init__(self, path, task_count="header"):
+        self._trace = _tessivo.Trace(_fspath(path), task_count)
 
     @property
     def path(self):

@@ -164,11 +164,11 @@ const char* verdict_name(Verdict verdict) {
 }
 
 std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,
-                                               std::string& error) {
+                                               std::string& error, TaskCount count) {
   try {
     RefusalSink refusal;  // the warnings, skip lines and summary are left out
     std::optional<TaskFile> tasks =
-        read_task_file(task_file, task_file_name, refusal, RecordFields::kWithDetails);
+        read_task_file(task_file, task_file_name, refusal, RecordFields::kWithDetails, count);
     if (!tasks) error = task_file_problem_text(refusal.problem());
     return tasks;
   } catch (const ReadError& failure) {

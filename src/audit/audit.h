@@ -121,9 +121,10 @@ Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
 
 // Reads a task file as the audit does: the TaskFile, or nothing with
 // `error` set to the audit's message (a refused header, a read failure).
-// `task_file_name` is for messages.
+// `task_file_name` is for messages; `count` says where n comes from.
 std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,
-                                               std::string& error);
+                                               std::string& error,
+                                               TaskCount count = TaskCount::kHeader);
 
 // Checks the schedule of an open reader against a task file already read.
 // Several audits may run at once on one TaskFile: it is only read.

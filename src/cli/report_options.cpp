@@ -31,6 +31,10 @@ const char* const kReportUsage =
     "                  standard output, in place of the summary\n"
     "  --label NAME    a schedule's name in the comparison, one per schedule in\n"
     "                  order (default: its file name)\n"
+    "  --task-count header|records\n"
+    "                  the task count n from the header's MaxJobs and MaxRecords\n"
+    "                  (the default, as tessivo), or the largest id of an accepted\n"
+    "                  record, for a header without them\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -77,7 +81,7 @@ namespace {
 bool takes_value(std::string_view name) {
   return name == "--json" || name == "--csv" || name == "--tau" || name == "--html" ||
          name == "--svg" || name == "--from" || name == "--to" || name == "--processors" ||
-         name == "--table" || name == "--label";
+         name == "--table" || name == "--label" || name == "--task-count";
 }
 
 // Applies the option `name` with `value` to `options`; false with `error`
@@ -124,6 +128,10 @@ bool apply_option(std::string_view name, std::string_view value, ReportOptions& 
     }
   } else if (name == "--label") {
     options.labels.emplace_back(value);
+  } else if (name == "--task-count") {
+    const std::optional<TaskCount> count = parse_task_count(value);
+    if (!count) return refuse("--task-count needs header or records, not '" + std::string(value) + "'");
+    options.task_count = *count;
   } else if (name == "--tau") {
     if (!parse_tau(value, options.tau)) {
       return refuse("--tau needs a positive number of seconds, not '" + std::string(value) + "'");

@@ -35,6 +35,7 @@ void RunDocuments::add(DocumentKind kind, Report& out, std::string name) {
 }
 
 void RunDocuments::trace_read(const TaskFile& tasks) {
+  if (csv_) csv_->start(tasks);
   for (ChartBuilder& chart : charts_) chart.start(tasks);
 }
 

@@ -20,7 +20,7 @@ std::shared_ptr<const TaskFile> TraceInput::read(std::string& error) {
     return nullptr;
   }
   std::string message;
-  std::optional<TaskFile> tasks = read_audited_task_file(*reader_, path_, message);
+  std::optional<TaskFile> tasks = read_audited_task_file(*reader_, path_, message, count_);
   reader_.reset();  // the file is closed once read
   if (!tasks) {
     error_ = message;
@@ -31,8 +31,9 @@ std::shared_ptr<const TaskFile> TraceInput::read(std::string& error) {
   return tasks_;
 }
 
-std::shared_ptr<const TaskFile> load_trace(const std::string& path, std::string& error) {
-  TraceInput trace(path);
+std::shared_ptr<const TaskFile> load_trace(const std::string& path, std::string& error,
+                                           TaskCount count) {
+  TraceInput trace(path, count);
   if (std::optional<std::string> failure = trace.open()) {
     error = std::move(*failure);
     return nullptr;

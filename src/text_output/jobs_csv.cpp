@@ -29,13 +29,21 @@ JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
   out_ << kJobsCsvHeader;
 }
 
+std::int32_t JobsCsv::requested_time(const ScheduledTask& task) const {
+  if (tasks_ == nullptr || !tasks_->table.has_details()) return task.duration;
+  const std::int32_t index = tasks_->table.find(task.id);
+  if (index == TaskTable::kNoRecord) return task.duration;
+  const std::int32_t requested = tasks_->table.details(index).requested_time;
+  return requested > 0 ? requested : task.duration;
+}
+
 void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> processors) {
   // A line that passed runs for exactly its processing time, so its
   // stretch is its slowdown.
   const std::int64_t execution = std::int64_t{task.finish} - task.start;
   const TaskMeasures measures = task_measures(task, kNoBound);
   out_ << task.id << ',' << workload_ << ",rigid," << task.ready << ',' << task.width << ','
-       << task.duration << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
+       << requested_time(task) << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
        << task.finish << ',' << measures.wait << ',' << measures.turnaround << ',';
   if (measures.slowdown) out_ << shortest_decimal(*measures.slowdown);
   resources_.clear();
