@@ -16,6 +16,7 @@
 
 #include "audit/audit.h"
 #include "baseline/baseline_jobs.h"
+#include "baseline_schedule.h"
 #include "check_result.h"
 #include "rows_conversion.h"
 #include "run/schedule_source.h"
@@ -23,6 +24,7 @@
 
 namespace py = pybind11;
 using tessivo::DocumentKind;
+using tessivo::python::BaselineSchedule;
 using tessivo::python::CheckResult;
 using tessivo::python::ComparisonResult;
 using tessivo::python::Trace;
@@ -35,7 +37,7 @@ namespace {
 struct PendingSchedule {
   std::string name;
   std::optional<std::string> path;
-  std::unique_ptr<tessivo::ScheduleRows> rows;
+  std::shared_ptr<const tessivo::ScheduleRows> rows;
   py::object borrowed;
 
   std::unique_ptr<tessivo::ScheduleSource> source() const {
@@ -47,8 +49,17 @@ struct PendingSchedule {
 PendingSchedule pending_rows(tessivo::ScheduleRows rows, std::string name, py::object borrowed = {}) {
   PendingSchedule pending;
   pending.name = std::move(name);
-  pending.rows = std::make_unique<tessivo::ScheduleRows>(std::move(rows));
+  pending.rows = std::make_shared<const tessivo::ScheduleRows>(std::move(rows));
   pending.borrowed = std::move(borrowed);
+  return pending;
+}
+
+// A baseline schedule, checked as its rows; they are the schedule's own, so
+// the pending schedule keeps the schedule.
+PendingSchedule pending_baseline(std::shared_ptr<const BaselineSchedule> schedule, std::string name) {
+  PendingSchedule pending;
+  pending.name = std::move(name);
+  pending.rows = std::shared_ptr<const tessivo::ScheduleRows>(schedule, &schedule->rows);
   return pending;
 }
 
@@ -177,7 +188,46 @@ PYBIND11_MODULE(_tessivo, module) {
         write_output(r, path, DocumentKind::kHtml);
       });
 
+  py::class_<BaselineSchedule, std::shared_ptr<BaselineSchedule>>(module, "BaselineSchedule")
+      .def("__len__", [](const BaselineSchedule& s) { return s.rows.size(); })
+      .def_readonly("too_wide", &BaselineSchedule::too_wide)
+      .def_readonly("first_too_wide", &BaselineSchedule::first_too_wide)
+      .def("text", [](const BaselineSchedule& s) {
+        py::gil_scoped_release release;
+        return tessivo::python::baseline_text(s);
+      })
+      .def("arrays", [](std::shared_ptr<BaselineSchedule> s) {
+        // Views of the schedule's own vectors, which the arrays keep alive.
+        py::object owner = py::cast(s);
+        const tessivo::ScheduleRows& rows = s->rows;
+        py::dict arrays;
+        const auto view = [&](const auto& values) {
+          using T = typename std::decay_t<decltype(values)>::value_type;
+          py::array_t<T> array(static_cast<py::ssize_t>(values.size()), values.data(), owner);
+          array.attr("setflags")(py::arg("write") = false);
+          return array;
+        };
+        arrays["id"] = view(rows.id);
+        arrays["start"] = view(rows.start);
+        arrays["finish"] = view(rows.finish);
+        arrays["offsets"] = view(rows.offsets);
+        arrays["processors"] = view(rows.processors);
+        return arrays;
+      });
+  module.def("schedule_baseline", [](std::shared_ptr<BaselineSchedule> schedule, std::string name) {
+    return pending_baseline(std::move(schedule), std::move(name));
+  }, py::arg("schedule"), py::arg("name"));
+
   py::class_<PendingSchedule>(module, "PendingSchedule");
+  module.def("write_text", [](const std::string& path, const std::string& text, const std::string& trace) {
+    try {
+      py::gil_scoped_release release;
+      tessivo::python::write_document(path, text, trace, {});
+    } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
+      PyErr_SetString(PyExc_OSError, failure.what());
+      throw py::error_already_set();
+    }
+  }, py::arg("path"), py::arg("text"), py::arg("trace"));
   module.def("schedule_file", [](std::string path, std::string name) {
     PendingSchedule pending;
     pending.name = std::move(name);
@@ -233,6 +283,17 @@ PYBIND11_MODULE(_tessivo, module) {
         });
         return columns;
       })
+      .def("schedule",
+           [](const Trace& t, const std::string& policy, const std::string& order) {
+             const std::optional<tessivo::QueuePolicy> parsed_policy = tessivo::parse_queue_policy(policy);
+             if (!parsed_policy) throw std::invalid_argument("unknown policy: " + policy);
+             const std::optional<tessivo::QueueOrder> parsed_order = tessivo::parse_queue_order(order);
+             if (!parsed_order) throw std::invalid_argument("unknown order: " + order);
+             py::gil_scoped_release release;
+             return std::const_pointer_cast<BaselineSchedule>(
+                 tessivo::python::make_baseline_schedule(t.tasks(), *parsed_policy, *parsed_order));
+           },
+           py::arg("policy"), py::arg("order"))
       .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"))
       .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),
            py::arg("name"), py::call_guard<py::gil_scoped_release>())

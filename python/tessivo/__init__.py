@@ -29,7 +29,7 @@ import os as _os
 from . import _tessivo
 from ._tessivo import TraceError
 
-__all__ = ["Trace", "Result", "Comparison", "TraceError", "VIOLATION_KINDS", "VIOLATION_COLUMNS"]
+__all__ = ["Trace", "Result", "Schedule", "Comparison", "TraceError", "VIOLATION_KINDS", "VIOLATION_COLUMNS"]
 
 TraceError.__doc__ = (
     "A trace that cannot be read, or whose header is refused; the message is tessivo's.")
@@ -240,6 +240,55 @@ class Result:
         return f"<tessivo.Result {self.verdict}: {self.message}>"
 
 
+class Schedule:
+    """A baseline schedule made by Trace.schedule(): its lines are exactly
+    those `tessivo-schedule --policy POLICY --order ORDER` writes for the
+    trace, in start order.
+
+    policy, order   as made
+    too_wide        how many jobs need more processors than the machine has
+                    and never start (the schedule is then incomplete)
+    len(schedule)   its number of lines
+
+    Check it with trace.check(schedule), compare it with trace.compare(), or
+    write it with write(path).
+    """
+
+    def __init__(self, made, trace_path, policy, order):
+        self._made = made
+        self._trace_path = trace_path
+        self.policy = policy
+        self.order = order
+
+    @property
+    def too_wide(self):
+        return self._made.too_wide
+
+    def __len__(self):
+        return len(self._made)
+
+    def arrays(self):
+        """The lines as read-only numpy arrays, as check_arrays takes them: a
+        dict {"id", "start", "finish" (int32, a value per line), "offsets"
+        (int64, one more than the lines), "processors" (int32, every line's
+        processors one after another: line k's are
+        processors[offsets[k]:offsets[k + 1]])}."""
+        return self._made.arrays()
+
+    def to_text(self):
+        """The schedule in tessivo's format, as a str: tessivo-schedule's bytes."""
+        return self._made.text()
+
+    def write(self, path):
+        """Writes the schedule to `path` in tessivo's format: beside it, then
+        renamed into place once whole. A path that names the trace raises
+        ValueError, one that cannot be written OSError."""
+        _tessivo.write_text(_fspath(path), self._made.text(), self._trace_path)
+
+    def __repr__(self):
+        return f"<tessivo.Schedule {self.policy}/{self.order}: {len(self)} lines>"
+
+
 class Comparison:
     """Several schedules of one trace, checked as `tessivo-report` compares
     schedule files (see Trace.compare).
@@ -345,6 +394,7 @@ class Trace:
                     order; row k (from 1) is line k of a schedule file;
                   - a pandas DataFrame with columns id, start, finish and
                     processors (a sequence per row);
+                  - a Schedule made by Trace.schedule();
                   for large schedules, check_arrays is faster.
                   Values are ints or numpy integers of any size: one outside
                   the 32-bit signed range is that line's field problem, as in
@@ -362,6 +412,10 @@ class Trace:
 
         Returns a Result. The GIL is released while the schedule is checked.
         """
+        if isinstance(schedule, Schedule):
+            name = f"{schedule.policy} schedule" if name is None else str(name)
+            compared = self._trace.compare([self._pending(schedule, name)], [name], bool(all), float(tau))
+            return Result(compared.schedule(0))
         if isinstance(schedule, (str, bytes, _os.PathLike)):
             path = _fspath(schedule)
             return Result(self._trace.check_file(path, bool(all), float(tau),
@@ -397,8 +451,24 @@ class Trace:
         pending = [self._pending(schedule, label) for label, schedule in zip(labels, schedules.values())]
         return Comparison(self._trace.compare(pending, labels, bool(all), float(tau)), labels)
 
+    def schedule(self, policy, order="submit"):
+        """A baseline schedule of the trace, made as tessivo-schedule makes it
+        (see `man tessivo-schedule` for the exact rules).
+
+        policy  "fcfs", "easy" or "conservative"
+        order   the queue order: "submit" (default), "sjf", "smallest", "saf",
+                "wfp3", "unicef" or "f1"
+
+        Returns a Schedule. An unknown policy or order raises ValueError; a
+        job that would finish past 2147483647, OverflowError. The GIL is
+        released while it is made."""
+        made = self._trace.schedule(str(policy), str(order))
+        return Schedule(made, self.path, str(policy), str(order))
+
     def _pending(self, schedule, name):
         """A schedule in any form check() takes, converted for compare()."""
+        if isinstance(schedule, Schedule):
+            return _tessivo.schedule_baseline(schedule._made, name)
         if isinstance(schedule, (str, bytes, _os.PathLike)):
             return _tessivo.schedule_file(_fspath(schedule), _fspath(schedule))
         columns = getattr(schedule, "columns", None)

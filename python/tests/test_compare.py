@@ -8,7 +8,7 @@ import os
 import pytest
 
 import tessivo
-from conftest import FOUR_TASKS, TRACES_DIR, report_outputs, rows_of_text
+from conftest import report_outputs, rows_of_text
 
 # Two schedules of FOUR_TASKS that pass, one later than the other, and one
 # with an overlap.
@@ -76,8 +76,3 @@ def test_outputs_refuse_an_input(four_tasks, tmp_path):
     assert out.read_text() == comparison.to_json()
     assert comparison.to_html().startswith("<!DOCTYPE html>")
 
-
-@pytest.mark.skipif(not os.path.exists(os.path.join(TRACES_DIR, "KTH-SP2-log.swf.gz")),
-                    reason="the real traces are absent")
-def test_kth_sp2(tmp_path):
-    pytest.skip("needs trace.schedule()")
