@@ -54,18 +54,19 @@ void InOrderOccupancy::keep(Ref ref, std::int32_t first, std::int64_t count) {
   if (count == 0) return;
   assignments_ += count;
   const auto last = static_cast<std::int32_t>(first + count - 1);
-  if (!entered_.empty()) {
-    Entered& previous = entered_.back();
+  if (in_last_ > 0 && !chunks_.empty()) {
+    Entered& previous = chunks_.back()[in_last_ - 1];
     if (previous.ref == ref && std::int64_t{previous.last} + 1 == first) {
       previous.last = last;
       return;
     }
   }
-  reserve_once_large(entered_);
-  entered_.push_back({ref, first, last});
-  if (entered_.size() % kCheckEvery == 0) {
-    outgrown_ = static_cast<std::int64_t>(entered_.size()) * 3 > assignments_;
+  if (in_last_ == kChunk) {
+    chunks_.push_back(std::make_unique_for_overwrite<Entered[]>(kChunk));
+    in_last_ = 0;
   }
+  chunks_.back()[in_last_++] = {ref, first, last};
+  if (++ranges_ % kCheckEvery == 0) outgrown_ = ranges_ * 3 > assignments_;
 }
 
 }  // namespace tessivo

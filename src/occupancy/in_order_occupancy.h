@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "memory/large_tables.h"
 #include "occupancy/conflict.h"
 #include "occupancy/interval_table.h"
 #include "occupancy/processor_table.h"
@@ -46,25 +48,39 @@ class InOrderOccupancy {
   // of them at least), so the trees are the smaller record.
   bool ranges_outgrow_trees() const { return outgrown_; }
 
-  // Calls `enter(ref, first, last)` for every range entered, in entry order.
+  // Calls `enter(ref, first, last)` for every range entered, in entry order,
+  // and lets go of each part of the record once replayed, so that the trees
+  // built from it grow as it shrinks.
   template <class Enter>
-  void replay(Enter enter) const {
-    for (const Entered& range : entered_) enter(range.ref, range.first, range.last);
+  void replay(Enter enter) {
+    for (std::size_t k = 0; k < chunks_.size(); ++k) {
+      const std::size_t count = k + 1 == chunks_.size() ? in_last_ : kChunk;
+      for (std::size_t at = 0; at < count; ++at) {
+        const Entered& range = chunks_[k][at];
+        enter(range.ref, range.first, range.last);
+      }
+      chunks_[k].reset();
+    }
   }
 
  private:
-  static constexpr std::size_t kCheckEvery = std::size_t{1} << 20;
-
-  // Processors first to first + count - 1 took `ref`.
+  // Processors first to last took `ref`.
   struct Entered {
     Ref ref;
     std::int32_t first;
     std::int32_t last;
   };
+  static constexpr std::size_t kChunk = std::size_t{1} << 16;  // ranges a chunk, 768 KiB
+  static constexpr std::size_t kCheckEvery = std::size_t{1} << 20;
+
+  // Keeps the range of `count` processors from `first` (none when 0).
   void keep(Ref ref, std::int32_t first, std::int64_t count);
 
   ProcessorTable<Ref> latest_;  // IntervalTable::kBeforeAll where nothing was entered
-  LargeVector<Entered> entered_;
+  // The ranges entered, in chunks; in_last_ of the last one are used.
+  std::vector<std::unique_ptr<Entered[]>> chunks_;
+  std::size_t in_last_ = kChunk;
+  std::int64_t ranges_ = 0;
   std::int64_t assignments_ = 0;  // processors entered, over all ranges
   bool outgrown_ = false;
 };
