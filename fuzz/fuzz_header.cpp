@@ -4,6 +4,32 @@
 #include <string_view>
 
 #include "task_file/header.h"
+#include "task_file/task_file_printer.h"
+
+namespace {
+
+// tessivo's printing, counting the refusals on the way. A warning comes
+// with two counts that differ, and the count chosen is the larger of
+// MaxNodes and MaxProcs, the smaller of MaxRecords and MaxJobs.
+struct CountingPrinter final : tessivo::TaskFileSink {
+  explicit CountingPrinter(tessivo::Report& out) : printer(out) {}
+  void processor_counts_differ(std::int32_t nodes, std::int32_t procs, std::int32_t m) override {
+    if (nodes == procs || m != (nodes > procs ? nodes : procs)) __builtin_trap();
+    printer.processor_counts_differ(nodes, procs, m);
+  }
+  void task_counts_differ(std::int32_t records, std::int32_t jobs, std::int32_t n) override {
+    if (records == jobs || n != (records < jobs ? records : jobs)) __builtin_trap();
+    printer.task_counts_differ(records, jobs, n);
+  }
+  void refused(const tessivo::TaskFileProblem& problem) override {
+    ++refusals;
+    printer.refused(problem);
+  }
+  tessivo::TaskFilePrinter printer;
+  int refusals = 0;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -12,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tessivo::LineReader reader;
   reader.open_text(input);
   tessivo::Report out;
-  const auto header = tessivo::read_header(reader, "trace", out);
+  CountingPrinter sink(out);
+  const auto header = tessivo::read_header(reader, "trace", sink);
   out.flush();
+  // A failure is told once, and only a failure.
+  if (sink.refusals != (header ? 0 : 1)) __builtin_trap();
   // The line the header leaves unread never begins with a comment marker.
   const std::string_view next = reader.next_or_empty();
   if (header && !next.empty() && next.front() == ';') __builtin_trap();

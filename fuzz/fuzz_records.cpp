@@ -10,6 +10,35 @@
 
 #include "task_file/records.h"
 
+namespace {
+
+// The events that must agree with what the reader returns.
+struct CountingSink final : tessivo::TaskFileSink {
+  void record_skipped(const tessivo::TaskRecord& record, std::int64_t count) override {
+    if (record.ready >= 0 && record.duration >= 0 && record.width >= 0) __builtin_trap();
+    if (count != ++skipped) __builtin_trap();  // numbered from 1, in turn
+  }
+  void ended_early(std::int32_t last_id) override {
+    ++early_ends;
+    early_n = last_id;
+  }
+  void records_read(std::int32_t final_n, const tessivo::RecordCounts& told) override {
+    ++reads;
+    n = final_n;
+    counts = told;
+  }
+  void refused(const tessivo::TaskFileProblem&) override { ++refusals; }
+  std::int64_t skipped = 0;
+  int early_ends = 0;
+  std::int32_t early_n = 0;
+  int reads = 0;
+  int refusals = 0;
+  std::int32_t n = 0;
+  tessivo::RecordCounts counts;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t feed = input.find('\n');
@@ -22,10 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tessivo::compression_of(records.substr(0, 4)) != tessivo::Compression::kNone) return 0;
   tessivo::LineReader reader;
   reader.open_text(records);
-  tessivo::Report out;
-  const std::optional<tessivo::Records> read = tessivo::read_records(reader, n, out);
-  out.flush();
+  CountingSink sink;
+  const std::optional<tessivo::Records> read = tessivo::read_records(reader, n, sink);
+  // Either the counts or the refusal is told, once; the counts told are
+  // those returned, and every skipped record was told.
+  if (sink.refusals + sink.reads != 1 || sink.refusals != (read ? 0 : 1)) __builtin_trap();
   if (!read) return 0;
+  if (sink.n != read->n || sink.counts.accepted != read->counts.accepted ||
+      sink.counts.zero_time != read->counts.zero_time ||
+      sink.counts.skipped != read->counts.skipped || sink.skipped != read->counts.skipped ||
+      sink.early_ends > 1 || (sink.early_ends == 1 && sink.early_n != read->n)) {
+    __builtin_trap();
+  }
   // The counts agree with the table, and the index points at records that
   // carry the id looked up.
   const tessivo::TaskTable& table = read->table;

@@ -10,8 +10,8 @@
 
 #include "audit/audit.h"
 #include "chart/chart.h"
-#include "chart/chart_drawing.h"
-#include "chart/html_page.h"
+#include "pages/chart_svg.h"
+#include "pages/html_page.h"
 #include "audit/metrics.h"
 #include "whole_run.h"
 

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "chart/time_ticks.h"
-#include "chart/time_zone.h"
+#include "time/time_ticks.h"
+#include "time/time_zone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -49,9 +49,9 @@ std::string make_trace(std::int32_t machine_size, const std::vector<Row>& rows) 
 TaskFile read_trace(const std::string& text) {
   LineReader reader;
   reader.open_text(text);
-  Report messages;
+  TaskFileSink ignored;
   std::optional<TaskFile> tasks =
-      read_task_file(reader, "t.swf", messages, nullptr, RecordFields::kWithDetails);
+      read_task_file(reader, "t.swf", ignored, RecordFields::kWithDetails);
   EXPECT_TRUE(tasks.has_value()) << text;
   return std::move(*tasks);
 }

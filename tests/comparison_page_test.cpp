@@ -1,4 +1,4 @@
-#include "chart/comparison_page.h"
+#include "pages/comparison_page.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/comparison.h"
+#include "run/check_memory.h"
 #include "compare/schedule_labels.h"
 #include "text_output/comparison_table.h"
 

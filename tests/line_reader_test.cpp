@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,17 @@ TEST_F(LineReaderFile, ThatCannotBeRead) {
   EXPECT_FALSE(reader.open(path_.string()));  // a directory
   EXPECT_TRUE(reader.open("/dev/null"));
   EXPECT_TRUE(all_lines(reader).empty());
+}
+
+TEST(CompressionSuffix, OneSuffixComesOffANameLongerThanIt) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"t.swf.gz", "t.swf"}, {"s.zst", "s"},     {"s.zstd", "s"},   {"a.gz.zst", "a.gz"},
+      {".gz", ".gz"},        {"zst", "zst"},     {"x.GZ", "x.GZ"},  {"plain.swf", "plain.swf"},
+      {"", ""},
+  };
+  for (const auto& [name, stripped] : cases) {
+    EXPECT_EQ(without_compression_suffix(name), stripped) << name;
+  }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "task_file_events.h"
+
 namespace tessivo {
 namespace {
 
 struct Read {
-  std::string out;  // the lines written, then "n=<final n>" or "failed"
+  std::string out;  // the events told (TaskFileEvents), then "n=<final n>" or "failed"
   TaskTable table;
 };
 
@@ -19,10 +21,9 @@ Read read(const std::string& text, std::int32_t n) {
   LineReader reader;
   reader.open_text(text);
   Read result;
-  Report out;
-  std::optional<Records> records = read_records(reader, n, out);
-  out.flush();
-  result.out = out.text() + (records ? "n=" + std::to_string(records->n) : "failed");
+  TaskFileEvents events;
+  std::optional<Records> records = read_records(reader, n, events);
+  result.out = events.text + (records ? "n=" + std::to_string(records->n) : "failed");
   if (records) result.table = std::move(records->table);
   return result;
 }
@@ -37,19 +38,15 @@ std::string index_of(const TaskTable& table, std::int64_t from, std::int64_t to)
 }
 
 std::string summary(int n, int total, int zero, int skipped) {
-  return "read up to task id: " + std::to_string(n) + " total tasks: " + std::to_string(total) +
-         " zero processing time tasks: " + std::to_string(zero) +
-         " nonzero tasks: " + std::to_string(total - zero) + " skipped: " + std::to_string(skipped) +
-         "\n";
+  return "read: n=" + std::to_string(n) + " accepted=" + std::to_string(total) +
+         " zero=" + std::to_string(zero) + " skipped=" + std::to_string(skipped) + "\n";
 }
 
-const std::string kEarlyEnd =
-    "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number to the last id "
-    "found: ";
+const std::string kEarlyEnd = "ended early: n=";
 
 TEST(ReadRecords, WorkedExample) {
   const Read r = read("1 0 5 10 2\n2 5 0 -1 4\n3 7 0 0 1\n4 9 0 20 3\nnever read\n", 4);
-  EXPECT_EQ(r.out, "skipping 1 id:2 r_j:5 p_j:-1 size_j:4\n" + summary(4, 3, 1, 1) + "n=4");
+  EXPECT_EQ(r.out, "skipped 1: {2 5 -1 4}\n" + summary(4, 3, 1, 1) + "n=4");
   EXPECT_EQ(index_of(r.table, 0, 4), "0:-1 1:0 2:-1 3:1 4:2 ");
   EXPECT_EQ(r.table[1].duration, 0);
   EXPECT_EQ(r.table[2].width, 3);
@@ -71,32 +68,32 @@ TEST(ReadRecords, Cases) {
       {"reading stops at the id equal to n wherever it stands", "3 0 0 1 1\n2 0 0 1 1\n1 0 0 1 1\n",
        2, summary(2, 2, 0, 0) + "n=2"},
       {"the last record is skipped like any other", "1 0 0 1 1\n2 0 0 1 -1\n", 2,
-       "skipping 1 id:2 r_j:0 p_j:1 size_j:-1\n" + summary(2, 1, 0, 1) + "n=2"},
+       "skipped 1: {2 0 1 -1}\n" + summary(2, 1, 0, 1) + "n=2"},
       {"the last record before an early end too, skip line before the warning",
        "1 0 0 1 1\n2 -1 0 1 1\n", 5,
-       "skipping 1 id:2 r_j:-1 p_j:1 size_j:1\n" + kEarlyEnd + "2\n" + summary(2, 1, 0, 1) + "n=2"},
+       "skipped 1: {2 -1 1 1}\n" + kEarlyEnd + "2\n" + summary(2, 1, 0, 1) + "n=2"},
       {"missing fields keep the values at a fresh record index", "7 1 2\n8 1 2 3\n9 0 0 1 1\n", 9,
-       "skipping 1 id:7 r_j:1 p_j:-1 size_j:0\n" + summary(9, 2, 0, 1) + "n=9"},
+       "skipped 1: {7 1 -1 0}\n" + summary(9, 2, 0, 1) + "n=9"},
       {"a skipped record's values stay for the next line at its index", "5 1 0 -1 2\n6 3\n7 0 0 1 1\n",
-       7, "skipping 1 id:5 r_j:1 p_j:-1 size_j:2\nskipping 2 id:6 r_j:3 p_j:-1 size_j:2\n" +
+       7, "skipped 1: {5 1 -1 2}\nskipped 2: {6 3 -1 2}\n" +
               summary(7, 1, 0, 2) + "n=7"},
       {"fields after the fifth are not read; tabs separate", "1\t0\t0\t0\t2\tx\n2 0 0 1 1 -1.5\n", 2,
        summary(2, 2, 1, 0) + "n=2"},
       {"a line of blanks as the last line is a record with nothing in it", "1 0 0 1 1\n   \n", 5,
-       "skipping 1 id:0 r_j:0 p_j:-1 size_j:0\n" + kEarlyEnd + "1\n" + summary(1, 1, 0, 1) + "n=1"},
+       "skipped 1: {0 0 -1 0}\n" + kEarlyEnd + "1\n" + summary(1, 1, 0, 1) + "n=1"},
       {"an empty line ends the reading", "1 0 0 1 1\n2 0 0 1 1\n\n3 0 0 1 1\n", 3,
        kEarlyEnd + "2\n" + summary(2, 2, 0, 0) + "n=2"},
       {"no records, count 0: nothing at all", "", 0, summary(0, 0, 0, 0) + "n=0"},
       {"no records, count 3: the warning with 0", "", 3,
        kEarlyEnd + "0\n" + summary(0, 0, 0, 0) + "n=0"},
       {"an empty first line followed by records is a record that is skipped", "\n1 0 0 1 1\n", 1,
-       "skipping 1 id:0 r_j:0 p_j:-1 size_j:0\n" + summary(1, 1, 0, 1) + "n=1"},
+       "skipped 1: {0 0 -1 0}\n" + summary(1, 1, 0, 1) + "n=1"},
       {"out of range: ready time", "1 0 0 1 1\n2 2147483648 0 1 1\n", 2,
-       "line 2 of the task file: field 2 is out of range\nfailed"},
+       "refused: line 2 field 2\nfailed"},
       {"out of range in field 3 is read and dropped", "1 0 -99999999999 1 1\n", 1,
        summary(1, 1, 0, 0) + "n=1"},
       {"out of range id of the line read ahead", "1 0 0 1 1\n-2147483649 0 0 1 1\n", 5,
-       "line 2 of the task file: field 1 is out of range\nfailed"},
+       "refused: line 2 field 1\nfailed"},
   };
   for (const RecordsCase& c : cases) EXPECT_EQ(read(c.text, c.n).out, c.expected) << c.name;
 }
@@ -143,9 +140,8 @@ TEST(ReadRecords, Details) {
       "9 9 0 50 2 -1 -1 2\n";
   LineReader reader;
   reader.open_text(text);
-  Report out;
-  std::optional<Records> records =
-      read_records(reader, 9, out, nullptr, RecordFields::kWithDetails);
+  TaskFileEvents events;
+  std::optional<Records> records = read_records(reader, 9, events, RecordFields::kWithDetails);
   ASSERT_TRUE(records);
   const TaskTable& table = records->table;
   ASSERT_TRUE(table.has_details());
@@ -156,7 +152,7 @@ TEST(ReadRecords, Details) {
             "," + std::to_string(table.details(index).user) + " ";
   }
   EXPECT_EQ(seen, "1:30,7 2:-1,-1 4:60,9 5:-1,3 6:45,11 7:46,12 8:47,-1 9:-1,-1 ");
-  EXPECT_EQ(out.text(), read(text, 9).out.substr(0, out.text().size()));
+  EXPECT_EQ(events.text + "n=9", read(text, 9).out);
   EXPECT_FALSE(read(text, 9).table.has_details());
 }
 

@@ -1,4 +1,4 @@
-#include "cli/report_command.h"
+#include "cli/report_options.h"
 
 #include <string>
 #include <vector>

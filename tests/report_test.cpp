@@ -1,5 +1,7 @@
 #include "io/report.h"
 
+#include "io/string_output.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +23,25 @@ TEST(Report, FormatsNumbersAndText) {
   out.flush();
   EXPECT_EQ(out.text(),
             "a0 -1 7 10 99 100 2147483647 -2147483648 -9223372036854775808 -4294967286\n");
+}
+
+// A message written into a string has the report's bytes.
+TEST(StringOutput, AppendsWhatTheReportWrites) {
+  const auto write = [](TextOutput auto& out) {
+    out << "a" << 'b' << std::string_view(" ") << 0 << " " << -1 << " " << 99 << " " << 100
+        << " " << std::numeric_limits<std::int32_t>::min() << " "
+        << std::numeric_limits<std::int64_t>::min() << " "
+        << std::numeric_limits<std::int64_t>::max() << " " << std::uint8_t{200} << "\n";
+  };
+  Report report;
+  write(report);
+  report.flush();
+  std::string text = "kept ";
+  StringOutput appended(text);
+  write(appended);
+  EXPECT_EQ(text, "kept " + report.text());
+  EXPECT_EQ(report.text(),
+            "ab 0 -1 99 100 -2147483648 -9223372036854775808 9223372036854775807 200\n");
 }
 
 TEST(Report, KeepsOrderAcrossManyBuffers) {

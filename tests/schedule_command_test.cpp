@@ -167,8 +167,10 @@ TEST_F(ScheduleCommand, ATraceThatCannotBeUsedFailsWithTessivosMessageAndLeavesT
     EXPECT_EQ(outcome.err, failing.message);
     EXPECT_EQ(read_file(folder_ / "old.schedule"), "kept\n");
   }
+  // An output that cannot be created is status 2, as in tessivo-report:
+  // nothing was done.
   const Outcome unwritable = schedule({"--policy", "easy", "-o", "no/such/folder/s", "trace.swf"});
-  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.status, 2);
   EXPECT_TRUE(unwritable.err.starts_with("tessivo-schedule: ")) << unwritable.err;
   EXPECT_NE(unwritable.err.find("no/such/folder/s"), std::string::npos) << unwritable.err;
   std::vector<std::string> left;

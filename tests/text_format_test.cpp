@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tessivo {
 namespace {
@@ -83,6 +84,23 @@ TEST(GroupedDigits, FiveDigitsOrMoreGroupedByThree) {
       {"+12345", "+12345"},
   };
   for (const auto& c : cases) EXPECT_EQ(grouped_digits(c.text), c.grouped) << c.text;
+}
+
+TEST(XmlEscape, KeepsValidUtf8AndReplacesTheRest) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a<b>&\"'", "a&lt;b&gt;&amp;&quot;&#39;"},
+      {"tab\tcr\rnul" + std::string(1, '\0'), "tab\tcr?nul?"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x8A", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x8A"},
+      {"x\xFF.swf", "x\xEF\xBF\xBD.swf"},                    // not UTF-8
+      {"\xC3", "\xEF\xBF\xBD"},                              // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xEF\xBF\xBE", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // U+FFFE
+  };
+  for (const auto& c : cases) EXPECT_EQ(xml_escape(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The pages' times (src/chart/time_axis.js) under node, on the table of
+// The pages' times (src/time/time_axis.js) under node, on the table of
 // cases that tests/time_ticks_test.cpp runs on the C++ side:
 //
 //   node tests/time_axis_test.js [tests/time_ticks_cases.txt]
@@ -8,7 +8,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const TessivoTime = require(path.join(__dirname, '..', 'src', 'chart', 'time_axis.js'));
+const TessivoTime = require(path.join(__dirname, '..', 'src', 'time', 'time_axis.js'));
 
 try {
   new Intl.DateTimeFormat('en-US', { timeZone: 'Europe/Stockholm' });

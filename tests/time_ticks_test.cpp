@@ -1,8 +1,8 @@
-// The charts' times in C++ (chart/time_ticks.h, chart/time_zone.h). The
-// table of cases, tests/time_ticks_cases.txt, is shared with the pages'
-// script, which tests/time_axis_test.js runs on it with node: both
-// implementations must give every case's ticks and texts.
-#include "chart/time_ticks.h"
+// The charts' times in C++ (time/time_ticks.h, time/trace_time.h,
+// time/time_zone.h). The table of cases, tests/time_ticks_cases.txt, is
+// shared with the pages' script, which tests/time_axis_test.js runs on it
+// with node: both implementations must give every case's ticks and texts.
+#include "time/time_ticks.h"
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,10 +82,9 @@ TEST(TimeTicks, SharedCases) {
       std::string start;
       std::string zone;
       words >> start >> zone;
-      TraceClock trace;
-      if (start != "none") trace.unix_start = std::stoll(start);
-      trace.zone = zone;
-      clock = TraceTime::of(trace);
+      std::optional<std::int64_t> unix_start;
+      if (start != "none") unix_start = std::stoll(start);
+      clock = TraceTime::of(unix_start, zone);
     } else if (word == "ticks") {
       finish_ticks();
       double low = 0;
@@ -264,6 +264,8 @@ TEST(TimeZone, RefusesWhatIsNoZone) {
                            "Europe"}) {
     EXPECT_FALSE(TimeZone::load(name).has_value()) << name;
   }
+  // A NUL byte would end the file's path early, at a zone that exists.
+  EXPECT_FALSE(TimeZone::load(std::string("UTC\0x", 5)).has_value());
   for (const char* rule : {"", "CE", "CET", "CET-1CEST,M3.5.0", "CET-1CEST,M13.5.0,M10.5.0",
                            "CET-26", "CET-1CEST,M3.5.0,M10.5.0/168", "CET-1 ", "<AB>1",
                            "CET-1CEST,J0,J365", "CET-1CEST,366,0"}) {
@@ -324,20 +326,16 @@ TEST(TraceTime, NotesAndAxisNames) {
             "Times are durations from the trace's time 0: its header gives no UnixStartTime "
             "above 0.");
   EXPECT_EQ(durations.axis_name(), "time from 0");
-  TraceClock clock;
-  clock.unix_start = 843480031;
-  const TraceTime utc = TraceTime::of(clock);
+  const TraceTime utc = TraceTime::of(843480031, "");
   EXPECT_EQ(utc.note(), "Times are in UTC, from the trace's UnixStartTime (843480031 at time 0).");
   EXPECT_EQ(utc.axis_name(), "time (UTC)");
-  clock.zone = "Nowhere/Land";
-  const TraceTime unknown = TraceTime::of(clock);
+  const TraceTime unknown = TraceTime::of(843480031, "Nowhere/Land");
   EXPECT_EQ(unknown.zone().name(), "UTC");
   EXPECT_EQ(unknown.note(),
             "Times are in UTC, from the trace's UnixStartTime (843480031 at time 0); the trace's "
             "time zone, Nowhere/Land, is not one this system knows.");
   if (!system_has_zones()) return;
-  clock.zone = "Europe/Stockholm";
-  const TraceTime stockholm = TraceTime::of(clock);
+  const TraceTime stockholm = TraceTime::of(843480031, "Europe/Stockholm");
   EXPECT_EQ(stockholm.note(), "Times are Europe/Stockholm local time, from the trace's "
                               "UnixStartTime (843480031 at time 0).");
   EXPECT_EQ(stockholm.axis_name(), "time (Europe/Stockholm)");

@@ -1,58 +1,51 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "audit/audit.h"
 #include "audit/metrics.h"
-#include "chart/chart.h"
-#include "task_file/task_file.h"
+#include "run/run.h"
+#include "run/run_documents.h"
+#include "run/run_recording.h"
+#include "run/task_columns.h"
 
 namespace tessivo::python {
 
-// What a check of one schedule found, with what its outputs need: the
-// audit, its metrics, and each passed line's processors (as the line lists
-// them, in ranges), so that the page, the chart and the jobs table are made
-// from the result without checking again.
+// What a check of one schedule found: the run's result, and the run's
+// recording of the passed lines, from which the run's documents (the JSON
+// document, the page, the chart, the jobs table) are made on demand, as
+// tessivo-report makes them from the same files.
 class CheckResult {
  public:
-  CheckResult(Audit audit, double tau, std::shared_ptr<const TaskFile> tasks, std::string trace_path,
-              std::optional<std::string> schedule_path, std::string schedule_name,
-              std::vector<ProcessorRange> ranges, std::vector<std::size_t> range_offsets);
+  CheckResult(RunResult result, RunRecording recording, std::optional<std::string> schedule_path)
+      : result_(std::move(result)),
+        recording_(std::move(recording)),
+        schedule_path_(std::move(schedule_path)) {}
 
-  const Audit& audit() const { return audit_; }
-  const Metrics& metrics() const { return metrics_; }
+  const Audit& audit() const { return result_.schedules.front().audit; }
+  const Metrics& metrics() const { return result_.schedules.front().metrics; }
 
-  // tessivo-report's outputs for the same files: --json, --html, --svg and
-  // --csv. The page and the chart name the trace and the schedule as
-  // tessivo-report names its two file arguments.
-  std::string json() const;
-  std::string html() const;
-  std::string svg() const;
-  std::string csv() const;
+  // The document of `kind`, as tessivo-report writes it for the same files.
+  std::string document(DocumentKind kind) const { return recording_.document(kind, result_); }
 
-  // Writes `text` to `path` through an OutputFile (beside it, then renamed
-  // into place). Refuses the trace's file and the schedule's with
-  // std::invalid_argument; a file that cannot be written throws
-  // std::runtime_error with the reason.
+  // The tasks that passed, a row each in line order (none when the
+  // schedule could not be read).
+  TaskColumns task_columns() const {
+    if (!result_.tasks) return {};
+    return tessivo::task_columns(result_.schedules.front(), *result_.tasks);
+  }
+
+  // Writes `text` to `path` through the output set (beside it, then renamed
+  // into place). A path that names the trace's file or the schedule's throws
+  // std::invalid_argument; a file that cannot be written std::runtime_error
+  // with the reason.
   void write(const std::string& path, const std::string& text) const;
 
  private:
-  // The chart of the passed lines, as tessivo-report gathers it.
-  ChartBuilder chart() const;
-  std::string title() const { return trace_path_ + " and " + schedule_name_; }
-
-  Audit audit_;
-  Metrics metrics_;
-  std::shared_ptr<const TaskFile> tasks_;
-  std::string trace_path_;
+  RunResult result_;
+  RunRecording recording_;
   std::optional<std::string> schedule_path_;
-  std::string schedule_name_;
-  std::vector<ProcessorRange> ranges_;       // the passed lines' processors, one after another
-  std::vector<std::size_t> range_offsets_;   // scheduled task k's are ranges_[offsets[k]:offsets[k + 1]]
 };
 
 }  // namespace tessivo::python

@@ -12,11 +12,13 @@
 #include <stdexcept>
 
 #include "audit/audit.h"
+#include "baseline/baseline_jobs.h"
 #include "check_result.h"
 #include "rows_conversion.h"
 #include "trace.h"
 
 namespace py = pybind11;
+using tessivo::DocumentKind;
 using tessivo::python::CheckResult;
 using tessivo::python::Trace;
 
@@ -31,13 +33,48 @@ py::array_t<std::int32_t> record_column(const tessivo::TaskFile& tasks, Field fi
   return column;
 }
 
-// Writes `text` made without the GIL; a file that cannot be written raises
-// OSError, a path that names an input ValueError.
-template <class Make>
-void write_output(const CheckResult& result, const std::string& path, Make make) {
+// The run's document of `kind`, made without the GIL.
+std::string document(const CheckResult& result, DocumentKind kind) {
+  py::gil_scoped_release release;
+  return result.document(kind);
+}
+
+// A numpy array holding a copy of `values`.
+template <class T>
+py::array_t<T> array_of(const std::vector<T>& values) {
+  return py::array_t<T>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+// The per-task table as a dict of numpy arrays, in the documented order.
+py::dict task_columns(const CheckResult& result) {
+  tessivo::TaskColumns columns;
+  {
+    py::gil_scoped_release release;
+    columns = result.task_columns();
+  }
+  py::dict table;
+  table["id"] = array_of(columns.id);
+  table["user"] = array_of(columns.user);
+  table["submit"] = array_of(columns.submit);
+  table["start"] = array_of(columns.start);
+  table["finish"] = array_of(columns.finish);
+  table["run"] = array_of(columns.run);
+  table["width"] = array_of(columns.width);
+  table["requested"] = array_of(columns.requested);
+  table["estimate"] = array_of(columns.estimate);
+  table["wait"] = array_of(columns.wait);
+  table["turnaround"] = array_of(columns.turnaround);
+  table["slowdown"] = array_of(columns.slowdown);
+  table["bounded_slowdown"] = array_of(columns.bounded_slowdown);
+  return table;
+}
+
+// Writes the run's document of `kind`, made without the GIL; a file that
+// cannot be written raises OSError, a path that names an input ValueError.
+void write_output(const CheckResult& result, const std::string& path, DocumentKind kind) {
   try {
     py::gil_scoped_release release;
-    result.write(path, make(result));
+    result.write(path, result.document(kind));
   } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
     PyErr_SetString(PyExc_OSError, failure.what());
     throw py::error_already_set();
@@ -61,21 +98,22 @@ PYBIND11_MODULE(_tessivo, module) {
                              [](const CheckResult& r) { return tessivo::verdict_name(r.audit().verdict); })
       .def_property_readonly("message", [](const CheckResult& r) { return r.audit().message; })
       .def_property_readonly("lines_read", [](const CheckResult& r) { return r.audit().lines_read; })
-      .def("to_json", &CheckResult::json, py::call_guard<py::gil_scoped_release>())
-      .def("html", &CheckResult::html, py::call_guard<py::gil_scoped_release>())
-      .def("svg", &CheckResult::svg, py::call_guard<py::gil_scoped_release>())
-      .def("csv", &CheckResult::csv, py::call_guard<py::gil_scoped_release>())
+      .def("to_json", [](const CheckResult& r) { return document(r, DocumentKind::kJson); })
+      .def("html", [](const CheckResult& r) { return document(r, DocumentKind::kHtml); })
+      .def("svg", [](const CheckResult& r) { return document(r, DocumentKind::kSvg); })
+      .def("csv", [](const CheckResult& r) { return document(r, DocumentKind::kJobsCsv); })
+      .def("task_columns", &task_columns)
       .def("write_json", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.json(); });
+        write_output(r, path, DocumentKind::kJson);
       })
       .def("write_html", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.html(); });
+        write_output(r, path, DocumentKind::kHtml);
       })
       .def("write_svg", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.svg(); });
+        write_output(r, path, DocumentKind::kSvg);
       })
       .def("write_csv", [](const CheckResult& r, const std::string& path) {
-        write_output(r, path, [](const CheckResult& result) { return result.csv(); });
+        write_output(r, path, DocumentKind::kJobsCsv);
       });
 
   py::class_<Trace>(module, "Trace")
@@ -90,6 +128,20 @@ PYBIND11_MODULE(_tessivo, module) {
         columns["ready"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.ready; });
         columns["duration"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.duration; });
         columns["width"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.width; });
+        const tessivo::TaskTable& table = tasks.table;
+        const bool details = table.has_details();
+        const auto detail = [&](const tessivo::TaskRecord& r, std::int32_t tessivo::RecordDetails::*field) {
+          return details ? table.details(table.index_of(r)).*field : -1;
+        };
+        columns["user"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
+          return detail(r, &tessivo::RecordDetails::user);
+        });
+        columns["requested"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
+          return detail(r, &tessivo::RecordDetails::requested_time);
+        });
+        columns["estimate"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
+          return tessivo::job_estimate(r.duration, detail(r, &tessivo::RecordDetails::requested_time));
+        });
         return columns;
       })
       .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "audit/audit.h"
 #include "check_result.h"
+#include "run/schedule_source.h"
 #include "schedule/schedule_rows.h"
 #include "task_file/task_file.h"
 
 namespace tessivo::python {
 
-// A task file that cannot be read, or whose header is refused: the audit's
+// A task file that cannot be read, or whose header is refused: the run's
 // message.
 class TraceError : public std::runtime_error {
  public:
@@ -40,10 +39,8 @@ class Trace {
   CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;
 
  private:
-  // The audit run by `audit`, with the passed lines' processors kept.
-  template <class RunAudit>
-  CheckResult collect(RunAudit audit, bool all, double tau, std::optional<std::string> schedule_path,
-                      const std::string& name) const;
+  // A run of the one schedule of `source` on this trace.
+  CheckResult check(std::unique_ptr<ScheduleSource> source, bool all, double tau) const;
 
   std::string path_;
   std::shared_ptr<const TaskFile> tasks_;

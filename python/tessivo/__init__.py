@@ -29,6 +29,25 @@ TraceError.__doc__ = (
     "A trace that cannot be read, or whose header is refused; the message is tessivo's.")
 
 
+# The per-task table's columns, in order, as Result.tasks() documents them.
+_TASK_COLUMNS = ("id", "user", "submit", "start", "finish", "run", "width", "requested",
+                 "estimate", "wait", "turnaround", "slowdown", "bounded_slowdown")
+
+
+def _table(columns, as_frame):
+    """A dict of numpy arrays as a pandas DataFrame when pandas imports (or
+    as_frame is True), else as it is (as_frame=False forces the dict)."""
+    if as_frame is False:
+        return columns
+    try:
+        import pandas
+    except ImportError:
+        if as_frame:
+            raise
+        return columns
+    return pandas.DataFrame(columns, copy=False)
+
+
 def _fspath(path):
     """A path given as str or os.PathLike, as a str."""
     path = _os.fspath(path)
@@ -90,6 +109,31 @@ class Result:
         utilization, waits, slowdowns, ...; None where a value does not
         exist)."""
         return self._parsed()["metrics"]
+
+    def tasks(self, as_frame=None):
+        """One row per task that passed, in line order: the per-task table a
+        paper's analysis starts from. Columns:
+
+        id                the task's id
+        user              its user id (SWF field 12), or -1
+        submit            its ready time (field 2)
+        start, finish     as the line gives them
+        run               its processing time (field 4): finish - start
+        width             its processors (field 5)
+        requested         its requested time (field 9), or -1
+        estimate          what tessivo-schedule plans with: the larger of run
+                          and requested, or run when requested is -1 or 0
+        wait              start - submit
+        turnaround        finish - submit
+        slowdown          turnaround / run; NaN for a task of run time 0
+        bounded_slowdown  max(1, turnaround / max(run, tau)), with the check's tau
+
+        The measures are those the metrics are computed from, value for value
+        (see `man tessivo-report`). A pandas DataFrame when pandas imports,
+        else a dict of numpy arrays; as_frame=False gives the dict, and
+        as_frame=True insists on the DataFrame. A schedule that could not be
+        read has no rows."""
+        return _table(self._checked.task_columns(), as_frame)
 
     @property
     def lines_read(self):
@@ -154,7 +198,10 @@ class Trace:
     processors   m, the processor count (processors 0 to m exist)
     task_count   n, the task count (at most n rows are checked; no id above n)
     tasks        the accepted records as numpy int32 arrays, in file order:
-                 a dict {"id", "ready", "duration", "width"}
+                 a dict {"id", "ready", "duration", "width", "user",
+                 "requested", "estimate"}: user (field 12) and requested
+                 (field 9) are -1 where the record has none; estimate is what
+                 tessivo-schedule plans with (see Result.tasks)
     path         the path as given
     """
 
@@ -176,6 +223,12 @@ class Trace:
     @property
     def tasks(self):
         return self._trace.tasks
+
+    def task_frame(self):
+        """The trace's accepted records as a pandas DataFrame, in file order,
+        with the columns of `tasks`."""
+        import pandas
+        return pandas.DataFrame(self._trace.tasks, copy=False)
 
     def check(self, schedule, all=False, tau=10, name=None):
         """Checks a schedule against the trace, with tessivo's checks.

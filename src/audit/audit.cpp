@@ -6,6 +6,7 @@
 #include "io/file_messages.h"
 #include "memory/large_tables.h"
 #include "occupancy/tree_occupancy.h"
+#include "schedule/incomplete_report.h"
 #include "schedule/line_checker.h"
 #include "schedule/schedule_line.h"
 #include "schedule/schedule_lines.h"
@@ -95,7 +96,7 @@ class CollectingSink {
       audit_.message = audit_.violations.front().message;
     } else if (!audit_.missing_tasks.empty()) {
       audit_.verdict = Verdict::kIncomplete;
-      audit_.message = "too  few tasks in the schedule file";
+      audit_.message = kIncompleteMessage;
     }
   }
 
@@ -165,11 +166,10 @@ const char* verdict_name(Verdict verdict) {
 std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,
                                                std::string& error) {
   try {
-    Report messages;  // warnings, skip lines and the summary, which the audit leaves out
-    TaskFileProblem problem;
-    std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, messages, &problem,
-                                                   RecordFields::kWithDetails);
-    if (!tasks) error = task_file_problem_text(problem);
+    RefusalSink refusal;  // the warnings, skip lines and summary are left out
+    std::optional<TaskFile> tasks =
+        read_task_file(task_file, task_file_name, refusal, RecordFields::kWithDetails);
+    if (!tasks) error = task_file_problem_text(refusal.problem());
     return tasks;
   } catch (const ReadError& failure) {
     error = read_error_text(failure);

@@ -71,17 +71,6 @@ UserMeans user_means(const std::vector<std::pair<std::int32_t, UserSums>>& users
 
 }  // namespace
 
-TaskMeasures task_measures(const ScheduledTask& task, double tau) {
-  TaskMeasures measures;
-  measures.wait = std::int64_t{task.start} - task.ready;
-  measures.turnaround = std::int64_t{task.finish} - task.ready;
-  const double turnaround = static_cast<double>(measures.turnaround);
-  if (task.duration > 0) measures.slowdown = turnaround / task.duration;
-  measures.bounded_slowdown =
-      std::max(1.0, turnaround / std::max(static_cast<double>(task.duration), tau));
-  return measures;
-}
-
 std::string to_decimal(WideSum value) {
   if (value == 0) return "0";
   const bool negative = value < 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -73,7 +74,16 @@ struct TaskMeasures {
   double bounded_slowdown = 1;           // max(1, (f - r) / max(p, tau))
 };
 
-TaskMeasures task_measures(const ScheduledTask& task, double tau);
+inline TaskMeasures task_measures(const ScheduledTask& task, double tau) {
+  TaskMeasures measures;
+  measures.wait = std::int64_t{task.start} - task.ready;
+  measures.turnaround = std::int64_t{task.finish} - task.ready;
+  const double turnaround = static_cast<double>(measures.turnaround);
+  if (task.duration > 0) measures.slowdown = turnaround / task.duration;
+  measures.bounded_slowdown =
+      std::max(1.0, turnaround / std::max(static_cast<double>(task.duration), tau));
+  return measures;
+}
 
 // The metrics of the `scheduled` tasks on a machine of `m` processors; `tau` is the
 // bounded-slowdown threshold.

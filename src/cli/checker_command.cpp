@@ -5,6 +5,7 @@
 #include "io/file_messages.h"
 #include "schedule/schedule_check.h"
 #include "task_file/task_file.h"
+#include "task_file/task_file_printer.h"
 
 namespace tessivo {
 
@@ -17,7 +18,8 @@ constexpr int kFailure = 1;
 
 int check_files(LineReader& task_file, LineReader& schedule_file, std::string_view task_file_name,
                 Report& out, const RunOptions& options) {
-  const std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, out);
+  TaskFilePrinter printer(out);
+  const std::optional<TaskFile> tasks = read_task_file(task_file, task_file_name, printer);
   if (!tasks) return kFailure;
   task_file.close();
 

@@ -8,6 +8,19 @@
 
 namespace tessivo {
 
+// The exit statuses of every program: 0 for success, 1 for a failure (a
+// schedule that fails, a file that cannot be read, an output that cannot be
+// written once the work began), 2 for a usage error, which includes an output
+// that names an input or cannot be created, since nothing was done.
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+inline constexpr int kUsageError = 2;
+
+// Writes "PROGRAM: MESSAGE (see --help)" to standard error; returns kUsageError.
+int usage_error(const char* program, const std::string& message);
+// Writes "PROGRAM: MESSAGE" to standard error; returns `status`.
+int command_error(const char* program, const std::string& message, int status = kFailure);
+
 // One option of a command line, as "--name value", "--name=value" or, for
 // an option of one dash, "-n value".
 struct CommandOption {

@@ -1,46 +1,15 @@
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
-#include <vector>
-
-#include "chart/chart.h"
-#include "text_output/comparison_table.h"
 
 namespace tessivo {
 
-// The command line of tessivo-report.
-struct ReportOptions {
-  bool all = false;                    // --all
-  std::optional<std::string> json;     // --json FILE ("-": standard output)
-  std::optional<std::string> csv;      // --csv FILE ("-": standard output)
-  std::optional<std::string> html;     // --html FILE ("-": standard output)
-  std::optional<std::string> svg;      // --svg FILE ("-": standard output)
-  ChartWindow window;                  // --from T, --to T, --processors A-B
-  double tau = 10;                     // --tau SECONDS
-  bool help = false;                   // --help
-  bool version = false;                // --version
-  std::optional<TableForm> table;      // --table text|markdown|latex|csv
-  std::vector<std::string> labels;     // --label NAME, one per schedule
-  std::string task_file;
-  std::vector<std::string> schedule_files;  // one, or several to compare
-};
-
-// Reads `args` (the command name first). Options may come in any order, as
-// "--name value" or "--name=value"; "--" ends them. Returns the options, or
-// nothing with `error` set to a one-line message.
-std::optional<ReportOptions> parse_report_options(std::span<const char* const> args,
-                                                  std::string& error);
-
-// The usage text of --help.
-extern const char* const kReportUsage;
-
-// tessivo-report on the command line `args`: the audit, the metrics, and
-// the outputs asked for. Writes the summary to standard output (unless an
-// output file is "-"), messages about the command itself to standard error.
-// Returns the exit status: 0 exactly when tessivo passes the files, 2 for a
-// usage error, 1 otherwise.
+// tessivo-report on the command line `args`: the schedules checked against
+// the trace, and the outputs asked for. Writes the summary (or the table) to
+// standard output unless an output goes there, messages about the command
+// itself to standard error. Returns the exit status: 0 exactly when tessivo
+// passes every schedule, 1 otherwise, 2 for a usage error (an output that
+// names an input or cannot be created included).
 int report_command(std::span<const char* const> args);
 
 }  // namespace tessivo

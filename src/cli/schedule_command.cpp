@@ -1,7 +1,5 @@
 #include "cli/schedule_command.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,9 +12,9 @@
 #include "baseline/baseline_jobs.h"
 #include "cli/command_line.h"
 #include "io/file_messages.h"
-#include "io/line_reader.h"
-#include "io/output_file.h"
+#include "io/output_set.h"
 #include "io/report.h"
+#include "run/trace_input.h"
 #include "task_file/task_file.h"
 
 namespace tessivo {
@@ -41,32 +39,14 @@ const char* const kScheduleUsage =
     "A TRACE of - is standard input. FILE is replaced only once it is written\n"
     "whole, and never names TRACE. Exit status: 0 when the schedule is written,\n"
     "1 when the trace cannot be read or the schedule cannot be written, 2 for a\n"
-    "usage error. See tessivo-schedule(1).\n";
+    "usage error or a FILE that names TRACE or cannot be created.\n"
+    "See tessivo-schedule(1).\n";
 
 namespace {
 
-constexpr int kFailure = 1;
-constexpr int kUsageError = 2;
+constexpr const char* kProgram = "tessivo-schedule";
 // The largest time a schedule line may hold: tessivo reads 32-bit numbers.
 constexpr std::int64_t kLatestTime = 2147483647;
-
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "tessivo-schedule: %s (see --help)\n", message.c_str());
-  return kUsageError;
-}
-
-// Whether `output` is the existing regular file `input` (through any link),
-// which writing the schedule would replace.
-bool same_file(const std::string& input, const std::string& output) {
-  if (is_standard_input(input) || output == "-") return false;
-  struct stat input_file {};
-  struct stat output_file {};
-  if (::stat(input.c_str(), &input_file) != 0 || ::stat(output.c_str(), &output_file) != 0) {
-    return false;
-  }
-  return S_ISREG(input_file.st_mode) && input_file.st_dev == output_file.st_dev &&
-         input_file.st_ino == output_file.st_ino;
-}
 
 // A job whose finish lies past the times tessivo reads.
 struct TimeOverflow {
@@ -140,98 +120,90 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
     return std::nullopt;
   }
   options.trace = files[0];
-  if (same_file(options.trace, options.output)) {
-    error = "--output " + options.output + " would overwrite the trace " + options.trace;
-    return std::nullopt;
-  }
   return options;
 }
+
+namespace {
+
+// Simulates the policy on the jobs and writes each start as a line of the
+// schedule, in start order or, for the tests, in the line order asked for.
+void write_schedule(Report& out, const BaselineJobs& jobs, std::int32_t machine_size,
+                    const ScheduleOptions& options) {
+  HeldSchedule held;
+  const bool in_start_order = options.line_order == LineOrder::kStart;
+  simulate_baseline(jobs.jobs, machine_size, *options.policy,
+                    [&](const BaselineJob& job, std::int64_t start,
+                        std::span<const std::int32_t> processors) {
+                      const std::int64_t finish = start + job.run_time;
+                      if (finish > kLatestTime) throw TimeOverflow{job.id, finish};
+                      if (in_start_order) {
+                        write_schedule_line(out, job.id, start, finish, processors);
+                      } else {
+                        held.add(job.id, start, finish, processors);
+                      }
+                    });
+  if (!in_start_order) held.write(out, options.line_order, options.seed);
+}
+
+// Tells of the jobs that never start, being wider than the machine.
+void report_too_wide(const BaselineJobs& jobs, std::int32_t machine_size) {
+  if (jobs.too_wide == 0) return;
+  const bool one = jobs.too_wide == 1;
+  std::fprintf(stderr,
+               "tessivo-schedule: %lld job%s need%s more than the machine's %d processors and "
+               "never start%s; the first is job %d: the schedule is incomplete\n",
+               static_cast<long long>(jobs.too_wide), one ? "" : "s", one ? "s" : "", machine_size,
+               one ? "s" : "", jobs.first_too_wide);
+}
+
+}  // namespace
 
 int schedule_command(std::span<const char* const> args) {
   std::string error;
   const std::optional<ScheduleOptions> options = parse_schedule_options(args, error);
-  if (!options) return usage_error(error);
+  if (!options) return usage_error(kProgram, error);
   if (const std::optional<int> status =
-          answer_help_or_version(options->help, options->version, kScheduleUsage, "tessivo-schedule")) {
+          answer_help_or_version(options->help, options->version, kScheduleUsage, kProgram)) {
     return *status;
   }
 
-  // The output is opened first, so that a path that cannot be written is
-  // told before the work; its target is replaced only once it is complete.
-  OutputFile output;
-  if (!output.open(options->output, error)) {
-    std::fprintf(stderr, "tessivo-schedule: %s\n", error.c_str());
-    return kFailure;
+  // The output is checked against the trace and opened before the work; its
+  // target is replaced only once it is complete.
+  OutputSet outputs;
+  outputs.add_input("the trace", options->trace);
+  outputs.add_output("--output", options->output);
+  if (const std::optional<OutputProblem> problem = outputs.open()) {
+    return problem->kind == OutputProblem::Kind::kClash ? usage_error(kProgram, problem->message)
+                                                        : command_error(kProgram, problem->message, kUsageError);
   }
-  const auto fail = [](const std::string& message) {
-    std::fprintf(stderr, "tessivo-schedule: %s\n", message.c_str());
-    return kFailure;
-  };
 
   try {
     // The trace, read with tessivo's own reader, so that the jobs, n and m
-    // are the ones it checks against. Its warnings and skip lines are
-    // tessivo's report, not this program's.
-    std::optional<TaskFile> tasks;
-    {
-      LineReader reader;
-      if (!reader.open(options->trace)) return fail(read_error_text(ReadError{options->trace}));
-      try {
-        Report messages;
-        TaskFileProblem problem;
-        tasks = read_task_file(reader, options->trace, messages, &problem,
-                               RecordFields::kWithDetails);
-        if (!tasks) return fail(task_file_problem_text(problem));
-      } catch (const ReadError& failure) {
-        return fail(read_error_text(failure));
-      }
-    }
-
+    // are the ones it checks against.
+    std::shared_ptr<const TaskFile> tasks = load_trace(options->trace, error);
+    if (!tasks) return command_error(kProgram, error);
     const std::int32_t machine_size = tasks->m;
     const BaselineJobs jobs = collect_baseline_jobs(*tasks, machine_size);
     tasks.reset();  // the table's memory back before the simulation's
 
-    Report& out = output.report();
-    HeldSchedule held;
-    const bool in_start_order = options->line_order == LineOrder::kStart;
-    simulate_baseline(jobs.jobs, machine_size, *options->policy,
-                      [&](const BaselineJob& job, std::int64_t start,
-                          std::span<const std::int32_t> processors) {
-                        const std::int64_t finish = start + job.run_time;
-                        if (finish > kLatestTime) throw TimeOverflow{job.id, finish};
-                        if (in_start_order) {
-                          write_schedule_line(out, job.id, start, finish, processors);
-                        } else {
-                          held.add(job.id, start, finish, processors);
-                        }
-                      });
-    if (!in_start_order) held.write(out, options->line_order, options->seed);
-    output.finish();
-    output.commit();
-    if (jobs.too_wide > 0) {
-      std::fprintf(stderr,
-                   "tessivo-schedule: %lld job%s need%s more than the machine's %d processors and "
-                   "never start%s; the first is job %d: the schedule is incomplete\n",
-                   static_cast<long long>(jobs.too_wide), jobs.too_wide == 1 ? "" : "s",
-                   jobs.too_wide == 1 ? "s" : "", machine_size, jobs.too_wide == 1 ? "s" : "",
-                   jobs.first_too_wide);
-    }
-    return 0;
+    write_schedule(outputs.report(0), jobs, machine_size, *options);
+    outputs.commit();
+    report_too_wide(jobs, machine_size);
+    return kSuccess;
   } catch (const TimeOverflow& overflow) {
-    return fail("job " + std::to_string(overflow.id) + " would finish at " +
-                std::to_string(overflow.finish) +
-                ", past the largest time tessivo reads (2147483647)");
+    return command_error(kProgram, "job " + std::to_string(overflow.id) + " would finish at " +
+                                       std::to_string(overflow.finish) +
+                                       ", past the largest time tessivo reads (2147483647)");
+  } catch (const OutputWriteError& failure) {
+    if (failure.error_number == EPIPE) return kFailure;
+    return command_error(kProgram, "cannot write " + failure.name + ": " + std::strerror(failure.error_number));
   } catch (const WriteError& failure) {
-    if (failure.error_number != EPIPE) {
-      fail("cannot write " + (options->output == "-" ? std::string("standard output")
-                                                      : options->output) +
-           ": " + std::strerror(failure.error_number));
-    }
-    return kFailure;
+    if (failure.error_number == EPIPE) return kFailure;
+    return command_error(kProgram, "cannot write " + outputs.name(0) + ": " + std::strerror(failure.error_number));
   } catch (const std::bad_alloc&) {
-    return fail("out of memory");
+    return command_error(kProgram, "out of memory");
   } catch (const std::exception& failure) {
-    return fail(failure.what());
+    return command_error(kProgram, failure.what());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "io/byte_source.h"
 #include "io/file_messages.h"
 
 namespace tessivo {
@@ -22,12 +23,7 @@ std::vector<std::string> parts_of(const std::string& path) {
   }
   if (parts.empty()) parts.push_back(path);
   std::string& name = parts.back();
-  for (const std::string_view suffix : {".gz", ".zst", ".zstd"}) {
-    if (name.size() > suffix.size() && name.ends_with(suffix)) {
-      name.resize(name.size() - suffix.size());
-      break;
-    }
-  }
+  name.resize(without_compression_suffix(name).size());
   return parts;
 }
 

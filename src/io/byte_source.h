@@ -36,6 +36,12 @@ enum class Compression : std::uint8_t { kNone, kGzip, kZstd };
 // four bytes of the stream, or all of it when it is shorter.
 Compression compression_of(std::string_view head);
 
+// `name` without the suffix of a compressed file's name (".gz", ".zst",
+// ".zstd"), when it ends with one and is more than that suffix: how reports
+// name a workload or a schedule. (A file's compression is recognised by its
+// bytes, never by this suffix.)
+std::string_view without_compression_suffix(std::string_view name);
+
 // Whether this build reads `compression` (zlib and libzstd are optional).
 bool can_decode(Compression compression);
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "io/report.h"
+#include "io/string_output.h"
 
 namespace tessivo {
 
@@ -19,11 +19,17 @@ enum class InputFile : std::uint8_t { kTask, kSchedule };
 
 // Writes "line <line> of the <task|schedule> file: field <field> is <problem>",
 // without a line end.
-void write_field_problem(Report& out, InputFile file, std::int64_t line, std::int64_t field,
-                         FieldProblem problem);
-
-// The same followed by a line end, as the report prints it.
-void report_field_problem(Report& out, InputFile file, std::int64_t line, std::int64_t field,
-                          FieldProblem problem);
+template <TextOutput Out>
+void write_field_problem(Out& out, InputFile file, std::int64_t line, std::int64_t field,
+                         FieldProblem problem) {
+  out << "line " << line << " of the " << (file == InputFile::kTask ? "task" : "schedule")
+      << " file: field " << field;
+  switch (problem) {
+    case FieldProblem::kMissing: out << " is missing"; break;
+    case FieldProblem::kNotNumber: out << " is not a number"; break;
+    case FieldProblem::kOutOfRange: out << " is out of range"; break;
+    case FieldProblem::kNone: break;  // never reported
+  }
+}
 
 }  // namespace tessivo

@@ -1,10 +1,13 @@
 #include "io/file_messages.h"
 
+#include "io/string_output.h"
+
 namespace tessivo {
 
 namespace {
 
-void write_read_error_text(Report& out, const ReadError& error) {
+template <TextOutput Out>
+void write_read_error_text(Out& out, const ReadError& error) {
   if (is_standard_input(error.path)) {
     switch (error.kind) {
       case ReadError::Kind::kUnreadable:
@@ -51,7 +54,7 @@ void report_read_error(Report& out, const ReadError& error) {
 }
 
 std::string read_error_text(const ReadError& error) {
-  return written_text([&](Report& out) { write_read_error_text(out, error); });
+  return string_of([&](StringOutput& out) { write_read_error_text(out, error); });
 }
 
 }  // namespace tessivo

@@ -79,14 +79,4 @@ class Report {
   std::string kept_;
 };
 
-// What `write(Report&)` writes, as a string: for a message that one
-// function writes both into the report and into a list.
-template <class Write>
-std::string written_text(Write write) {
-  Report out;
-  write(out);
-  out.flush();
-  return out.text();
-}
-
 }  // namespace tessivo

@@ -5,7 +5,7 @@ namespace tessivo {
 void report_incomplete(std::int64_t lines_passed, std::int32_t last_scheduled,
                        const TaskFile& tasks, std::span<const std::uint8_t> named, Report& out) {
   const TaskTable& table = tasks.table;
-  out << "too  few tasks in the schedule file\n" << lines_passed << " tasks were OK\n";
+  out << kIncompleteMessage << "\n" << lines_passed << " tasks were OK\n";
   if (tasks.counts.has_zero_time_tasks()) {
     out << "tasks with 0 processing times to be skipped: ";
     table.for_each_id(last_scheduled, [&](IdEntry entry) {

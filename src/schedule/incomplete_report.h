@@ -2,11 +2,16 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "io/report.h"
 #include "task_file/task_file.h"
 
 namespace tessivo {
+
+// The first line of the report on an incomplete schedule, without its line
+// end: also the message a list of verdicts gives for one.
+inline constexpr std::string_view kIncompleteMessage = "too  few tasks in the schedule file";
 
 // The report on a schedule file that ends before `n` lines have passed and
 // before naming every task that needs a line: how many lines passed, the

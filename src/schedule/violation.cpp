@@ -1,11 +1,14 @@
 #include "schedule/violation.h"
 
+#include "io/string_output.h"
+
 namespace tessivo {
 
 namespace {
 
 // Writes the text of a violation's message, without its frame.
-void write_violation_text(Report& out, const Violation& v) {
+template <TextOutput Out>
+void write_violation_text(Out& out, const Violation& v) {
   using Kind = Violation::Kind;
   switch (v.kind) {
     case Kind::kNone:
@@ -67,7 +70,7 @@ void write_violation(Report& out, const Violation& violation) {
 }
 
 std::string violation_text(const Violation& violation) {
-  return written_text([&](Report& out) { write_violation_text(out, violation); });
+  return string_of([&](StringOutput& out) { write_violation_text(out, violation); });
 }
 
 Violation line_violation(Violation::Kind kind, std::int64_t number, const ScheduleLine& line,

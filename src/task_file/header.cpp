@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "io/decimal.h"
-#include "io/field_problem.h"
 #include "io/text.h"
 
 namespace tessivo {
@@ -79,10 +78,9 @@ bool valid_zone_name(std::string_view name) {
 }
 
 std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
-                                  Report& out, TaskFileProblem* problem) {
+                                  TaskFileSink& sink) {
   auto refuse = [&](const TaskFileProblem& found) -> std::optional<Header> {
-    write_task_file_problem(out, found);
-    if (problem != nullptr) *problem = found;
+    sink.refused(found);
     return std::nullopt;
   };
   // In the notation of the keys: m from MaxProcs and MaxNodes, n from MaxJobs
@@ -97,14 +95,14 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
   TraceClock clock;
 
   auto processor_count_warning = [&] {
-    out << "Warning: MaxNodes=" << max_nodes << " different than MaxProcs=" << m << " ";
+    const std::int32_t max_procs = m;
     if (max_nodes > m) m = max_nodes;
-    out << "choosing " << m << " as processor number\n";
+    sink.processor_counts_differ(max_nodes, max_procs, m);
   };
   auto task_count_warning = [&] {
-    out << "Warning: MaxRecords=" << max_records << " different than MaxJobs=" << n << " ";
+    const std::int32_t max_jobs = n;
     if (max_records < n) n = max_records;
-    out << "choosing " << n << " as task number\n";
+    sink.task_counts_differ(max_records, max_jobs, n);
   };
 
   while (!(have_procs && have_count && have_nodes)) {

@@ -6,8 +6,7 @@
 #include <string_view>
 
 #include "io/line_reader.h"
-#include "io/report.h"
-#include "task_file/task_file_problem.h"
+#include "task_file/task_file_sink.h"
 
 namespace tessivo {
 
@@ -48,15 +47,15 @@ struct Header {
 };
 
 // Reads the header comment lines of the task file until MaxProcs, MaxNodes and
-// MaxJobs or MaxRecords are known, writing a warning wherever two keys for one
+// MaxJobs or MaxRecords are known, telling `sink` wherever two keys for one
 // count disagree, then passes over the remaining comment lines, reading only
 // the trace's clock (TraceClock) from them, as from every comment line. MaxNodes
 // may be missing: then every comment line is read for keys. The first line after
 // the comments is left unread in `task_file`, for the records. On a header
 // that ends before MaxProcs and MaxJobs or MaxRecords, or a key value outside
-// the 32-bit range, writes the message and returns nothing, the problem in
-// `problem` when given: the run has failed. `task_file_name` is for messages.
+// the 32-bit range, tells `sink` the refusal and returns nothing: the run has
+// failed. `task_file_name` is for messages.
 std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
-                                  Report& out, TaskFileProblem* problem = nullptr);
+                                  TaskFileSink& sink);
 
 }  // namespace tessivo

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "io/decimal.h"
-#include "io/field_problem.h"
 #include "io/text.h"
 
 namespace tessivo {
@@ -104,15 +103,14 @@ int convert(std::string_view line, Decimal first, TaskRecord& record,
 // into the record at hand; the first number of the line after it is read
 // ahead, since it decides whether reading ends; then the record is accepted
 // or skipped. The record with which reading ends is accepted whatever it
-// holds. A method that finds a number out of range writes the message and
+// holds. A method that finds a number out of range tells the refusal and
 // returns false.
 class RecordReader {
  public:
-  RecordReader(LineReader& task_file, std::int32_t header_n, Report& out,
-               TaskFileProblem* problem, RecordFields fields)
+  RecordReader(LineReader& task_file, std::int32_t header_n, TaskFileSink& sink,
+               RecordFields fields)
       : task_file_(task_file),
-        out_(out),
-        problem_(problem),
+        sink_(sink),
         header_n_(header_n),
         keep_details_(fields == RecordFields::kWithDetails),
         record_(fresh(0)) {
@@ -133,11 +131,7 @@ class RecordReader {
       return std::nullopt;
     }
     records_.table.build_index();
-    const RecordCounts& counts = records_.counts;
-    out_ << "read up to task id: " << records_.n << " total tasks: " << counts.accepted
-         << " zero processing time tasks: " << counts.zero_time
-         << " nonzero tasks: " << counts.accepted - counts.zero_time
-         << " skipped: " << counts.skipped << "\n";
+    sink_.records_read(records_.n, records_.counts);
     return std::move(records_);
   }
 
@@ -153,10 +147,8 @@ class RecordReader {
         // The file ends (or an empty line stands) before the record with id
         // n: the current record is the last one.
         if (!line_was_empty) settle();
-        out_ << "Warning: a task with id==MaxJobs/MaxRecords not found. Reducing task number "
-                "to the last id found: "
-             << next_id_ << "\n";
         records_.n = next_id_;
+        sink_.ended_early(records_.n);
         return true;
       }
       if (!read_ahead()) return false;
@@ -184,8 +176,7 @@ class RecordReader {
     range.kind = TaskFileProblem::Kind::kOutOfRange;
     range.line = task_file_.line_number();
     range.field = field;
-    write_task_file_problem(out_, range);
-    if (problem_ != nullptr) *problem_ = range;
+    sink_.refused(range);
   }
 
   bool convert_line() {
@@ -209,8 +200,7 @@ class RecordReader {
     RecordCounts& counts = records_.counts;
     if (record_.ready < 0 || record_.duration < 0 || record_.width < 0) {
       ++counts.skipped;
-      out_ << "skipping " << counts.skipped << " id:" << record_.id << " r_j:" << record_.ready
-           << " p_j:" << record_.duration << " size_j:" << record_.width << "\n";
+      sink_.record_skipped(record_, counts.skipped);
       return;
     }
     records_.table.accept(record_, keep_details_ ? &details_ : nullptr);
@@ -220,8 +210,7 @@ class RecordReader {
   }
 
   LineReader& task_file_;
-  Report& out_;
-  TaskFileProblem* problem_;
+  TaskFileSink& sink_;
   const std::int32_t header_n_;
   const bool keep_details_;
   RecordDetails details_;     // of the line converted last, when kept
@@ -234,9 +223,9 @@ class RecordReader {
 
 }  // namespace
 
-std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out,
-                                    TaskFileProblem* problem, RecordFields fields) {
-  return RecordReader(task_file, header_n, out, problem, fields).read();
+std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n,
+                                    TaskFileSink& sink, RecordFields fields) {
+  return RecordReader(task_file, header_n, sink, fields).read();
 }
 
 }  // namespace tessivo

@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "io/line_reader.h"
-#include "io/report.h"
-#include "task_file/task_file_problem.h"
+#include "task_file/task_file_sink.h"
 #include "task_file/task_table.h"
 
 namespace tessivo {
@@ -36,12 +35,12 @@ struct Records {
 // Reads the task records from the first line after the header on, into a
 // table, until the record whose id equals the header's task count
 // `header_n`, the end of the file or an empty line. Records with a negative
-// ready time, processing time or processor count are skipped with a line
-// each. Writes the summary line and returns the records, or writes the
-// message and returns nothing for a number outside the 32-bit range, the
-// problem in `problem` when given.
-std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n, Report& out,
-                                    TaskFileProblem* problem = nullptr,
+// ready time, processing time or processor count are skipped, each told to
+// `sink`, and so is an end before that record. Tells the counts and returns
+// the records, or tells the refusal and returns nothing for a number outside
+// the 32-bit range.
+std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n,
+                                    TaskFileSink& sink,
                                     RecordFields fields = RecordFields::kChecked);
 
 }  // namespace tessivo

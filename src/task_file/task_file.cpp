@@ -4,11 +4,11 @@
 
 namespace tessivo {
 
-std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out,
-                                       TaskFileProblem* problem, RecordFields fields) {
-  std::optional<Header> header = read_header(task_file, name, out, problem);
+std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name,
+                                       TaskFileSink& sink, RecordFields fields) {
+  std::optional<Header> header = read_header(task_file, name, sink);
   if (!header) return std::nullopt;
-  std::optional<Records> records = read_records(task_file, header->n, out, problem, fields);
+  std::optional<Records> records = read_records(task_file, header->n, sink, fields);
   if (!records) return std::nullopt;
   return TaskFile{header->m, records->n, std::move(records->table), records->counts,
                   std::move(header->clock)};

@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "io/line_reader.h"
-#include "io/report.h"
 #include "task_file/header.h"
 #include "task_file/records.h"
-#include "task_file/task_file_problem.h"
+#include "task_file/task_file_sink.h"
 #include "task_file/task_table.h"
 
 namespace tessivo {
@@ -22,14 +21,14 @@ struct TaskFile {
   TraceClock clock;  // when the trace began, where its header says
 };
 
-// Reads the task file from its first line: the header, then the records.
-// Writes the header warnings, the skip lines and the summary line. Returns
-// nothing after writing the message of a header without the keys it needs or
-// of a number out of range, the problem in `problem` when given. `name` is
-// the file's name, for messages. `fields` says whether the records' details
-// are kept too.
-std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name, Report& out,
-                                       TaskFileProblem* problem = nullptr,
+// Reads the task file from its first line: the header, then the records,
+// telling `sink` what it finds on the way (the disagreeing keys, the skipped
+// records, an early end, the counts). Returns nothing after telling the
+// refusal of a header without the keys it needs or of a number out of range.
+// `name` is the file's name, for messages. `fields` says whether the
+// records' details are kept too.
+std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name,
+                                       TaskFileSink& sink,
                                        RecordFields fields = RecordFields::kChecked);
 
 }  // namespace tessivo

@@ -1,12 +1,14 @@
 #include "task_file/task_file_problem.h"
 
 #include "io/byte_source.h"
+#include "io/string_output.h"
 
 namespace tessivo {
 
 namespace {
 
-void write_text(Report& out, const TaskFileProblem& problem) {
+template <TextOutput Out>
+void write_text(Out& out, const TaskFileProblem& problem) {
   switch (problem.kind) {
     case TaskFileProblem::Kind::kMissingKeys:
       out << "can't find ";
@@ -33,7 +35,7 @@ void write_task_file_problem(Report& out, const TaskFileProblem& problem) {
 }
 
 std::string task_file_problem_text(const TaskFileProblem& problem) {
-  return written_text([&](Report& out) { write_text(out, problem); });
+  return string_of([&](StringOutput& out) { write_text(out, problem); });
 }
 
 }  // namespace tessivo

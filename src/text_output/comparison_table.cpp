@@ -48,7 +48,7 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
 // followed by '*'.
 std::string text_table(const ComparisonTable& table) {
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"schedule"});
+  rows.push_back({kLabelColumn});
   for (const std::string& column : table.columns) rows.back().push_back(column);
   for (std::size_t r = 0; r < table.labels.size(); ++r) {
     rows.push_back({table.labels[r]});
@@ -86,7 +86,7 @@ std::string markdown_cell(const std::string& text) {
 }
 
 std::string markdown_table(const ComparisonTable& table) {
-  std::string out = "| schedule |";
+  std::string out = std::string("| ") + kLabelColumn + " |";
   std::string rule = "|---|";
   for (const std::string& column : table.columns) {
     out += " " + column + " |";
@@ -122,7 +122,8 @@ std::string latex_text(const std::string& text) {
 }
 
 std::string latex_table(const ComparisonTable& table) {
-  std::string out = "\\begin{tabular}{l" + std::string(table.columns.size(), 'r') + "}\n\\toprule\nschedule";
+  std::string out = "\\begin{tabular}{l" + std::string(table.columns.size(), 'r') +
+                    "}\n\\toprule\n" + kLabelColumn;
   for (const std::string& column : table.columns) out += " & " + latex_text(column);
   out += " \\\\\n\\midrule\n";
   for (std::size_t r = 0; r < table.labels.size(); ++r) {
@@ -150,7 +151,7 @@ std::string csv_field(const std::string& text) {
 // Every digit of each value, as the JSON document has them; the last
 // column names the columns where the row holds the best value.
 std::string csv_table(const ComparisonTable& table) {
-  std::string out = "schedule";
+  std::string out = kLabelColumn;
   for (const Column& column : kColumns) out += std::string(",") + column.key;
   out += ",best\n";
   for (std::size_t r = 0; r < table.labels.size(); ++r) {

@@ -9,8 +9,12 @@
 
 namespace tessivo {
 
-// The forms the comparison table is written in.
+// The forms the comparison table is written in. The comparison page writes
+// one more, in HTML, from the same rows (pages/comparison_page.cpp).
 enum class TableForm : std::uint8_t { kText, kMarkdown, kLatex, kCsv };
+
+// The header of the column of labels, in every form.
+inline constexpr const char* kLabelColumn = "schedule";
 
 // The headline metrics of several schedules, a row per schedule: tasks,
 // makespan, utilization, mean, p90 and max wait, mean, p90 and max bounded

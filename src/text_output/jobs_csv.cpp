@@ -2,6 +2,7 @@
 
 #include "audit/interval_set.h"
 #include "audit/metrics.h"
+#include "io/byte_source.h"
 #include "io/text_format.h"
 
 namespace tessivo {
@@ -16,12 +17,7 @@ constexpr double kNoBound = 1;
 std::string workload_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  for (const std::string_view compressed : {".gz", ".zst", ".zstd"}) {
-    if (name.size() > compressed.size() && name.ends_with(compressed)) {
-      name.remove_suffix(compressed.size());
-      break;
-    }
-  }
+  name = without_compression_suffix(name);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   return std::string(name);

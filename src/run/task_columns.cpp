@@ -1,0 +1,47 @@
+#include "run/task_columns.h"
+
+#include <limits>
+
+#include "audit/metrics.h"
+#include "baseline/baseline_jobs.h"
+
+namespace tessivo {
+
+TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks) {
+  TaskColumns columns;
+  const std::vector<ScheduledTask>& scheduled = schedule.audit.scheduled;
+  const std::size_t count = scheduled.size();
+  for (std::vector<std::int32_t>* column :
+       {&columns.id, &columns.user, &columns.submit, &columns.start, &columns.finish, &columns.run,
+        &columns.width, &columns.requested, &columns.estimate}) {
+    column->reserve(count);
+  }
+  for (std::vector<std::int64_t>* column : {&columns.wait, &columns.turnaround}) column->reserve(count);
+  for (std::vector<double>* column : {&columns.slowdown, &columns.bounded_slowdown}) column->reserve(count);
+
+  const TaskTable& table = tasks.table;
+  const bool details = table.has_details();
+  for (const ScheduledTask& task : scheduled) {
+    // A line that passed named the record the checker found for its id.
+    const std::int32_t index = table.find(task.id);
+    const std::int32_t requested =
+        details && index != TaskTable::kNoRecord ? table.details(index).requested_time : -1;
+    const TaskMeasures measures = task_measures(task, schedule.metrics.tau);
+    columns.id.push_back(task.id);
+    columns.user.push_back(task.user);
+    columns.submit.push_back(task.ready);
+    columns.start.push_back(task.start);
+    columns.finish.push_back(task.finish);
+    columns.run.push_back(task.duration);
+    columns.width.push_back(task.width);
+    columns.requested.push_back(requested);
+    columns.estimate.push_back(job_estimate(task.duration, requested));
+    columns.wait.push_back(measures.wait);
+    columns.turnaround.push_back(measures.turnaround);
+    columns.slowdown.push_back(measures.slowdown.value_or(std::numeric_limits<double>::quiet_NaN()));
+    columns.bounded_slowdown.push_back(measures.bounded_slowdown);
+  }
+  return columns;
+}
+
+}  // namespace tessivo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "compare/compared_schedule.h"
+#include "task_file/task_file.h"
+
+namespace tessivo {
+
+// The tasks of one schedule that passed, a row each in line order, as the
+// columns of a table: what a paper's per-task analysis reads. The measures
+// are task_measures(), the metrics' own computation.
+struct TaskColumns {
+  std::vector<std::int32_t> id;
+  std::vector<std::int32_t> user;       // the record's field 12, or -1
+  std::vector<std::int32_t> submit;     // the ready time
+  std::vector<std::int32_t> start;
+  std::vector<std::int32_t> finish;
+  std::vector<std::int32_t> run;        // the processing time
+  std::vector<std::int32_t> width;
+  std::vector<std::int32_t> requested;  // the record's field 9, or -1
+  std::vector<std::int32_t> estimate;   // what the baselines plan with: job_estimate()
+  std::vector<std::int64_t> wait;
+  std::vector<std::int64_t> turnaround;
+  std::vector<double> slowdown;          // NaN for a task of processing time 0
+  std::vector<double> bounded_slowdown;  // with the check's tau
+};
+
+// The columns of `schedule`, whose lines were checked against `tasks`.
+TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks);
+
+}  // namespace tessivo

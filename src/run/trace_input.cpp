@@ -1,0 +1,43 @@
+#include "run/trace_input.h"
+
+#include "audit/audit.h"
+#include "io/file_messages.h"
+
+namespace tessivo {
+
+std::optional<std::string> TraceInput::open() {
+  if (tasks_) return std::nullopt;
+  reader_ = std::make_unique<LineReader>();
+  if (reader_->open(path_)) return std::nullopt;
+  reader_.reset();
+  return read_error_text(ReadError{path_});
+}
+
+std::shared_ptr<const TaskFile> TraceInput::read(std::string& error) {
+  if (tasks_) return tasks_;
+  if (error_ || !reader_) {
+    error = error_.value_or(read_error_text(ReadError{path_}));
+    return nullptr;
+  }
+  std::string message;
+  std::optional<TaskFile> tasks = read_audited_task_file(*reader_, path_, message);
+  reader_.reset();  // the file is closed once read
+  if (!tasks) {
+    error_ = message;
+    error = std::move(message);
+    return nullptr;
+  }
+  tasks_ = std::make_shared<const TaskFile>(std::move(*tasks));
+  return tasks_;
+}
+
+std::shared_ptr<const TaskFile> load_trace(const std::string& path, std::string& error) {
+  TraceInput trace(path);
+  if (std::optional<std::string> failure = trace.open()) {
+    error = std::move(*failure);
+    return nullptr;
+  }
+  return trace.read(error);
+}
+
+}  // namespace tessivo
