@@ -186,13 +186,7 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
     ++field;
     const Number number = read_number(p, end);
     if (number.problem != FieldProblem::kNone) return {number.problem, field};
-    std::vector<ProcessorRange>& ranges = line.processor_ranges;
-    const bool follows = !ranges.empty() && std::int64_t{ranges.back().last} + 1 == number.value;
-    if (follows) {
-      ranges.back().last = number.value;
-    } else {
-      ranges.push_back({number.value, number.value});
-    }
+    const bool follows = append_processor(line.processor_ranges, number.value);
     ++line.processor_count;
     processors_end = p = number.end;
     bool plain = number.plain;
