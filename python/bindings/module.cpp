@@ -9,20 +9,65 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "audit/audit.h"
 #include "baseline/baseline_jobs.h"
 #include "check_result.h"
 #include "rows_conversion.h"
+#include "run/schedule_source.h"
 #include "trace.h"
 
 namespace py = pybind11;
 using tessivo::DocumentKind;
 using tessivo::python::CheckResult;
+using tessivo::python::ComparisonResult;
 using tessivo::python::Trace;
 
 namespace {
+
+// A schedule converted for a comparison, not yet checked: a file, or rows
+// (which the source reads, so they live as long as this does), with the
+// numpy array the rows borrow their processors from, if any.
+struct PendingSchedule {
+  std::string name;
+  std::optional<std::string> path;
+  std::unique_ptr<tessivo::ScheduleRows> rows;
+  py::object borrowed;
+
+  std::unique_ptr<tessivo::ScheduleSource> source() const {
+    if (path) return tessivo::schedule_file_source(*path, name);
+    return tessivo::schedule_rows_source(*rows, name);
+  }
+};
+
+PendingSchedule pending_rows(tessivo::ScheduleRows rows, std::string name, py::object borrowed = {}) {
+  PendingSchedule pending;
+  pending.name = std::move(name);
+  pending.rows = std::make_unique<tessivo::ScheduleRows>(std::move(rows));
+  pending.borrowed = std::move(borrowed);
+  return pending;
+}
+
+// Checks the pending schedules, each labelled as given, without the GIL.
+ComparisonResult compare(const Trace& trace, const std::vector<const PendingSchedule*>& schedules,
+                         std::vector<std::string> labels, bool all, double tau) {
+  if (labels.size() != schedules.size()) throw std::invalid_argument("one label per schedule");
+  std::vector<std::unique_ptr<tessivo::ScheduleSource>> sources;
+  for (const PendingSchedule* schedule : schedules) sources.push_back(schedule->source());
+  py::gil_scoped_release release;
+  return trace.compare(std::move(sources), std::move(labels), all, tau);
+}
+
+// The comparison's document of `kind`, made without the GIL.
+std::string comparison_document(const ComparisonResult& result, DocumentKind kind,
+                                tessivo::TableForm form = tessivo::TableForm::kText) {
+  py::gil_scoped_release release;
+  return result.document(kind, form);
+}
 
 // A numpy array of the accepted records' field, in file order.
 template <class Field>
@@ -71,7 +116,8 @@ py::dict task_columns(const CheckResult& result) {
 
 // Writes the run's document of `kind`, made without the GIL; a file that
 // cannot be written raises OSError, a path that names an input ValueError.
-void write_output(const CheckResult& result, const std::string& path, DocumentKind kind) {
+template <class Result>
+void write_output(const Result& result, const std::string& path, DocumentKind kind) {
   try {
     py::gil_scoped_release release;
     result.write(path, result.document(kind));
@@ -116,6 +162,43 @@ PYBIND11_MODULE(_tessivo, module) {
         write_output(r, path, DocumentKind::kJobsCsv);
       });
 
+  py::class_<ComparisonResult>(module, "ComparisonResult")
+      .def("__len__", &ComparisonResult::size)
+      .def("schedule", &ComparisonResult::schedule, py::arg("k"))
+      .def("to_json", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kJson); })
+      .def("html", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kHtml); })
+      .def("table_csv", [](const ComparisonResult& r) {
+        return comparison_document(r, DocumentKind::kTable, tessivo::TableForm::kCsv);
+      })
+      .def("write_json", [](const ComparisonResult& r, const std::string& path) {
+        write_output(r, path, DocumentKind::kJson);
+      })
+      .def("write_html", [](const ComparisonResult& r, const std::string& path) {
+        write_output(r, path, DocumentKind::kHtml);
+      });
+
+  py::class_<PendingSchedule>(module, "PendingSchedule");
+  module.def("schedule_file", [](std::string path, std::string name) {
+    PendingSchedule pending;
+    pending.name = std::move(name);
+    pending.path = std::move(path);
+    return pending;
+  }, py::arg("path"), py::arg("name"));
+  module.def("schedule_rows", [](py::handle rows, std::string name) {
+    return pending_rows(tessivo::python::rows_from_iterable(rows), std::move(name));
+  }, py::arg("rows"), py::arg("name"));
+  module.def("schedule_columns", [](py::handle id, py::handle start, py::handle finish, py::handle processors,
+                                    std::string name) {
+    return pending_rows(tessivo::python::rows_from_columns(id, start, finish, processors), std::move(name));
+  }, py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("processors"), py::arg("name"));
+  module.def("schedule_arrays", [](py::handle id, py::handle start, py::handle finish, py::handle offsets,
+                                   py::handle processors, std::string name) {
+    py::object borrowed;
+    tessivo::ScheduleRows rows = tessivo::python::rows_from_arrays(id, start, finish, offsets, processors, borrowed);
+    return pending_rows(std::move(rows), std::move(name), std::move(borrowed));
+  }, py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("offsets"), py::arg("processors"),
+     py::arg("name"));
+
   py::class_<Trace>(module, "Trace")
       .def(py::init<std::string>(), py::arg("path"), py::call_guard<py::gil_scoped_release>())
       .def_property_readonly("path", &Trace::path)
@@ -144,6 +227,7 @@ PYBIND11_MODULE(_tessivo, module) {
         });
         return columns;
       })
+      .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"))
       .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),
            py::arg("name"), py::call_guard<py::gil_scoped_release>())
       .def("check_rows",
