@@ -31,6 +31,8 @@ const char* const kReportUsage =
     "                  standard output, in place of the summary\n"
     "  --label NAME    a schedule's name in the comparison, one per schedule in\n"
     "                  order (default: its file name)\n"
+    "  --common-tasks  measure every schedule compared over the tasks that every\n"
+    "                  schedule that passed ran\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -94,6 +96,8 @@ bool apply_option(std::string_view name, std::string_view value, ReportOptions& 
     options.help = true;
   } else if (name == "--version") {
     options.version = true;
+  } else if (name == "--common-tasks") {
+    options.common_tasks = true;
   } else if (name == "--json") {
     options.json = std::string(value);
   } else if (name == "--csv") {

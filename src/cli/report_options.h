@@ -23,6 +23,7 @@ struct ReportOptions {
   bool version = false;                // --version
   std::optional<TableForm> table;      // --table text|markdown|latex|csv
   std::vector<std::string> labels;     // --label NAME, one per schedule
+  bool common_tasks = false;           // --common-tasks
   std::string task_file;
   std::vector<std::string> schedule_files;  // one, or several to compare
 };

@@ -141,11 +141,14 @@ void move_to(std::string& d, double x, double y) {
   d += coordinate(y);
 }
 
-// Each schedule's waiting times (start - ready) or bounded slowdowns, sorted.
-std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown) {
+// A schedule's waiting times (start - ready) or bounded slowdowns, over the
+// tasks its metrics are over, sorted.
+std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown,
+                                    const CommonTasks& common) {
   std::vector<double> values;
   values.reserve(s.audit.scheduled.size());
   for (const ScheduledTask& task : s.audit.scheduled) {
+    if (!common.measures(task.id)) continue;
     const TaskMeasures measures = task_measures(task, s.metrics.tau);
     values.push_back(slowdown ? measures.bounded_slowdown : static_cast<double>(measures.wait));
   }
@@ -217,13 +220,14 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
   }
 }
 
-void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown) {
+void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown,
+                       const CommonTasks& common) {
   const double offset = slowdown ? 0 : 1;
   const auto position = [&](double v) { return std::log10(offset + std::max(v, 0.0)); };
   std::vector<std::vector<double>> sorted;
   double largest = slowdown ? 1 : 0;
   for (const ComparedSchedule& s : schedules) {
-    sorted.push_back(has_data(s) ? sorted_quantity(s, slowdown) : std::vector<double>{});
+    sorted.push_back(has_data(s) ? sorted_quantity(s, slowdown, common) : std::vector<double>{});
     if (!sorted.back().empty()) largest = std::max(largest, sorted.back().back());
   }
   const Plot plot = plot_of(position(slowdown ? 1 : 0), position(largest), 0, 1);

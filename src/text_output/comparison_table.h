@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,15 +23,28 @@ inline constexpr const char* kLabelColumn = "schedule";
 // schedules that passed is marked (the most tasks, the highest
 // utilization, the lowest of every other; a schedule that fails wins
 // nothing), every row that shows it as the table shows it when several tie.
+//
+// When the schedules that passed ran different tasks, the text, Markdown
+// and LaTeX forms and the page say so under the table, with each
+// schedule's count (tasks_note()).
 struct ComparisonTable {
   std::vector<std::string> columns;                       // the headers
   std::vector<std::string> labels;                        // a row per schedule
   std::vector<std::vector<std::optional<double>>> values;  // [row][column]; none without a task
   std::vector<std::vector<std::string>> cells;            // the values as shown, "-" for none
   std::vector<std::vector<bool>> best;                    // [row][column]
+  std::vector<bool> passed;                               // each row's schedule passed
+  std::vector<std::int64_t> tasks_run;                    // each row's lines that passed
+  CommonTasks common;
 };
 
-ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules);
+ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
+                                 const CommonTasks& common = {});
+
+// The sentence under the table when the schedules that passed ran
+// different tasks, naming each one's count and what the metrics are over;
+// empty otherwise. Plain text: each form escapes it as it needs.
+std::string tasks_note(const ComparisonTable& table);
 
 // The table in `form`, ending with a line end.
 std::string write_table(const ComparisonTable& table, TableForm form);
