@@ -117,11 +117,12 @@ std::vector<AxisTick> linear_ticks(double low, double high, int count, bool whol
   return out;
 }
 
-// Ticks of the trace's times over [low, high]: dates or durations
-// (time_ticks.h).
-std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high) {
+// About `count` ticks of the trace's times over [low, high]: dates or
+// durations (time_ticks.h); of a time without a calendar, durations.
+std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high,
+                                      int count = 8) {
   std::vector<AxisTick> out;
-  for (TimeTick& tick : time_ticks(clock, low, high, 8, true)) {
+  for (TimeTick& tick : time_ticks(clock, low, high, count, true)) {
     out.push_back({tick.time, std::move(tick.label), std::move(tick.context)});
   }
   return out;
@@ -312,7 +313,7 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   const Plot plot = plot_of(*ready_lo, *ready_hi, low, high);
   const ChartScale& scale = plot.scale;
   plot_start(m, "differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi),
-             linear_ticks(plot.y_lo, plot.y_hi, 6, true), "ready " + clock.axis_name(),
+             time_axis_ticks(TraceTime(), plot.y_lo, plot.y_hi, 6), "ready " + clock.axis_name(),
              "start - start in " + first.label);
   m.open("line").attribute("class", "zero").attribute("x1", Plot::kLeft);
   m.attribute("x2", Plot::kRight).attribute("y1", scale.y(0)).attribute("y2", scale.y(0));

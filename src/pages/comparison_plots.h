@@ -49,7 +49,8 @@ void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, b
 
 // The section of the start-time differences: for each schedule after the
 // first, each task that both ran, its ready time and its start there minus
-// its start in the first; the outline of that cloud in bounded size.
+// its start in the first, read as a duration ("-2 h", "1 d 6 h"); the
+// outline of that cloud in bounded size.
 void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
                        const TraceTime& clock);
 
