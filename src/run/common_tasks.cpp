@@ -9,27 +9,43 @@ namespace tessivo {
 
 namespace {
 
-// The record of a task on a line that passed: such a line names a task
-// that has one.
-std::size_t record_of(const TaskTable& table, const ScheduledTask& task) {
-  return static_cast<std::size_t>(table.find(task.id));
-}
+// How many of the schedules that passed ran the task of each record of
+// `table`, at its record index. A line that passed names a task that has a
+// record; one without would count nowhere.
+class RecordRuns {
+ public:
+  explicit RecordRuns(const TaskTable& table)
+      : table_(table), runs_(static_cast<std::size_t>(table.size()), 0) {}
+
+  void add(const ScheduledTask& task) {
+    if (const std::int32_t record = table_.find(task.id); record >= 0) ++runs_[static_cast<std::size_t>(record)];
+  }
+  std::uint32_t of(const ScheduledTask& task) const {
+    const std::int32_t record = table_.find(task.id);
+    return record >= 0 ? runs_[static_cast<std::size_t>(record)] : 0;
+  }
+  const std::vector<std::uint32_t>& by_record() const { return runs_; }
+
+ private:
+  const TaskTable& table_;
+  std::vector<std::uint32_t> runs_;
+};
 
 }  // namespace
 
 CommonTasks common_tasks(const TaskFile& tasks, std::vector<ComparedSchedule>& schedules,
                          bool measure, double tau) {
   CommonTasks common;
-  // How many of the schedules that passed ran each record's task.
-  std::vector<std::uint32_t> runs(static_cast<std::size_t>(tasks.table.size()), 0);
+  RecordRuns runs(tasks.table);
   std::uint32_t passed = 0;
   for (const ComparedSchedule& schedule : schedules) {
     if (schedule.audit.verdict != Verdict::kPassed) continue;
     ++passed;
-    for (const ScheduledTask& task : schedule.audit.scheduled) ++runs[record_of(tasks.table, task)];
+    for (const ScheduledTask& task : schedule.audit.scheduled) runs.add(task);
   }
   if (passed == 0) return common;
-  common.count = std::count(runs.begin(), runs.end(), passed);
+  const std::vector<std::uint32_t>& by_record = runs.by_record();
+  common.count = std::count(by_record.begin(), by_record.end(), passed);
   for (const ComparedSchedule& schedule : schedules) {
     if (schedule.audit.verdict == Verdict::kPassed &&
         static_cast<std::int64_t>(schedule.audit.scheduled.size()) != common.count) {
@@ -38,14 +54,14 @@ CommonTasks common_tasks(const TaskFile& tasks, std::vector<ComparedSchedule>& s
   }
   if (!measure) return common;
   common.measured = true;
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    if (runs[r] == passed) common.ids.push_back(tasks.table[static_cast<std::int32_t>(r)].id);
+  for (std::size_t r = 0; r < by_record.size(); ++r) {
+    if (by_record[r] == passed) common.ids.push_back(tasks.table[static_cast<std::int32_t>(r)].id);
   }
   std::sort(common.ids.begin(), common.ids.end());
   for (ComparedSchedule& schedule : schedules) {
     std::vector<ScheduledTask> kept;
     for (const ScheduledTask& task : schedule.audit.scheduled) {
-      if (runs[record_of(tasks.table, task)] == passed) kept.push_back(task);
+      if (runs.of(task) == passed) kept.push_back(task);
     }
     if (kept.size() != schedule.audit.scheduled.size()) schedule.metrics = compute_metrics(kept, tasks.m, tau);
   }
