@@ -4,6 +4,7 @@
 
 #include "io/text_format.h"
 #include "text_output/csv_field.h"
+#include "text_output/latex_table.h"
 
 namespace tessivo {
 
@@ -40,12 +41,6 @@ const Column kColumns[] = {
      [](const Metrics& m) { return m.bounded_slowdown.max; }, false},
     {"mean turnaround", "mean_turnaround", [](const Metrics& m) { return m.turnaround.mean; }, false},
 };
-
-// The opening of the note on the tasks: which schedules ran different tasks.
-std::string different_tasks(const ComparisonTable& table) {
-  const bool all_passed = std::all_of(table.passed.begin(), table.passed.end(), [](bool p) { return p; });
-  return all_passed ? "The schedules ran different tasks" : "The schedules that passed ran different tasks";
-}
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -116,153 +111,6 @@ std::string markdown_table(const ComparisonTable& table) {
   return note.empty() ? out : out + "\n" + markdown_cell(note) + "\n";
 }
 
-std::string latex_text(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '\\': out += "\\textbackslash{}"; break;
-      case '~': out += "\\textasciitilde{}"; break;
-      case '^': out += "\\textasciicircum{}"; break;
-      // What the default font encoding would print as other characters.
-      case '|': out += "\\textbar{}"; break;
-      case '<': out += "\\textless{}"; break;
-      case '>': out += "\\textgreater{}"; break;
-      case '&': case '%': case '$': case '#': case '_': case '{': case '}':
-        out += '\\';
-        out += c;
-        break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// A value as LaTeX: a whole number of four digits or more with its
-// thousands grouped ("22{,}020{,}392"), so that the digits of a column line
-// up; "--" for none.
-std::string latex_number(const std::string& cell) {
-  if (cell == "-") return "--";
-  const std::size_t sign = !cell.empty() && cell.front() == '-' ? 1 : 0;
-  const std::size_t digits = cell.size() - sign;
-  if (digits < 4 || cell.find_first_not_of("0123456789", sign) != std::string::npos) return cell;
-  std::string out = cell.substr(0, sign);
-  for (std::size_t k = 0; k < digits; ++k) {
-    if (k > 0 && (digits - k) % 3 == 0) out += "{,}";
-    out += cell[sign + k];
-  }
-  return out;
-}
-
-// Characters of UTF-8 text: its bytes but those that continue a character.
-std::size_t characters(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// The LaTeX table's rows: a metric and its column in kColumns, or a heading
-// over the statistics of one quantity (its column none), indented under it.
-struct LatexRow {
-  const char* name;
-  std::optional<std::size_t> column;
-};
-
-const LatexRow kLatexRows[] = {
-    {"tasks", 0},        {"makespan (s)", 1},       {"utilization", 2},
-    {"wait (s)", {}},    {"mean", 3},               {"p90", 4},
-    {"max", 5},          {"bounded slowdown", {}},  {"mean", 6},
-    {"p90", 7},          {"max", 8},                {"turnaround (s)", {}},
-    {"mean", 9},
-};
-
-// A schedule per column, a metric per row, so that the table's width does
-// not grow with the labels or with the metrics. A standard article's text
-// (345 pt at 10 pt) holds the metric names and four columns of 8-digit
-// values in bold (tests/latex_table_check.sh measures it): more schedules go
-// into blocks of at most four columns, one under the other, each with its
-// headers. The columns are headed by their labels when every label is
-// short enough for a header (40 characters over a block's columns), else by
-// their places, "(1)", "(2)", ..., with the labels written below the table. The table spans the line
-// (tabular* with the space between columns stretched), so that a label or
-// the note below it, as long as the line, widens no column; \noindent keeps
-// a paragraph's indent from pushing it past the margin where it stands in
-// running text.
-constexpr std::size_t kLatexBlockColumns = 4;
-constexpr std::size_t kLatexHeaderCharacters = 40;
-
-// The header of column k: its label, or its place when the columns are
-// `keyed`.
-std::string latex_header(const ComparisonTable& table, std::size_t k, bool keyed) {
-  if (!keyed) return latex_text(table.labels[k]);
-  std::string place = "(";
-  place += std::to_string(k + 1);
-  place += ')';
-  return place;
-}
-
-// The rows of schedules first to last - 1, under their headers; `span`
-// opens a cell across the table.
-void latex_block(std::string& out, const ComparisonTable& table, std::size_t first,
-                 std::size_t last, bool keyed, const std::string& span) {
-  for (std::size_t k = first; k < last; ++k) out += " & " + latex_header(table, k, keyed);
-  out += " \\\\\n\\midrule\n";
-  // With --common-tasks and different tasks, "tasks" counts the common
-  // ones and "tasks run" each schedule's own.
-  const bool tasks_run = table.common.measured && table.common.differ;
-  for (const LatexRow& row : kLatexRows) {
-    if (!row.column) {
-      out += "\\addlinespace\n" + span + row.name + "} \\\\\n";
-      continue;
-    }
-    const std::size_t c = *row.column;
-    out += c >= 3 ? std::string("\\quad ") + row.name : std::string(row.name);
-    for (std::size_t k = first; k < last; ++k) {
-      const std::string cell = latex_number(table.cells[k][c]);
-      out += " & " + (table.best[k][c] ? "\\textbf{" + cell + "}" : cell);
-    }
-    out += " \\\\\n";
-    if (c == 0 && tasks_run) {
-      out += "tasks run";
-      for (std::size_t k = first; k < last; ++k) {
-        out += " & " + latex_number(std::to_string(table.tasks_run[k]));
-      }
-      out += " \\\\\n";
-    }
-  }
-}
-
-std::string latex_table(const ComparisonTable& table) {
-  const std::size_t count = table.labels.size();
-  const std::size_t blocks = std::max<std::size_t>(1, (count + kLatexBlockColumns - 1) / kLatexBlockColumns);
-  const std::size_t per_block = std::max<std::size_t>(1, (count + blocks - 1) / blocks);
-  const std::string span = "\\multicolumn{" + std::to_string(per_block + 1) + "}{@{}l}{";
-  const bool keyed = std::any_of(table.labels.begin(), table.labels.end(), [&](const std::string& label) {
-    return characters(label) > kLatexHeaderCharacters / per_block;
-  });
-  std::string out = "\\noindent\n\\begin{tabular*}{\\linewidth}{@{\\extracolsep{\\fill}}l" +
-                    std::string(per_block, 'r') + "@{}}\n\\toprule\n";
-  for (std::size_t b = 0; b < blocks; ++b) {
-    if (b > 0) out += "\\midrule\n";
-    latex_block(out, table, std::min(count, b * per_block), std::min(count, (b + 1) * per_block),
-                keyed, span);
-  }
-  out += "\\bottomrule\n";
-  // Below the table, in smaller type: the labels too long for a header,
-  // then the note on the tasks, short enough for the table's width (each
-  // schedule's count is in the rows above).
-  for (std::size_t k = 0; k < count && keyed; ++k) {
-    out += span + "\\small " + latex_header(table, k, true) + " " + latex_text(table.labels[k]) + "} \\\\\n";
-  }
-  if (table.common.differ) {
-    out += span + "\\small " + different_tasks(table) + ";} \\\\\n" + span + "\\small ";
-    out += table.common.measured
-               ? "all are measured over the " + latex_number(std::to_string(table.common.count)) +
-                     " every one ran."
-               : std::string("each is measured over the tasks it ran.");
-    out += "} \\\\\n";
-  }
-  return out + "\\end{tabular*}\n";
-}
-
 // Every digit of each value, as the JSON document has them; the last
 // column names the columns where the row holds the best value.
 std::string csv_table(const ComparisonTable& table) {
@@ -325,6 +173,11 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
     }
   }
   return table;
+}
+
+std::string different_tasks(const ComparisonTable& table) {
+  const bool all_passed = std::all_of(table.passed.begin(), table.passed.end(), [](bool p) { return p; });
+  return all_passed ? "The schedules ran different tasks" : "The schedules that passed ran different tasks";
 }
 
 std::string tasks_note(const ComparisonTable& table) {
