@@ -1,4 +1,5 @@
 #include "text_output/jobs_csv.h"
+#include "text_output/csv_field.h"
 
 #include <sstream>
 #include <string>
@@ -108,6 +109,27 @@ TEST(JobsCsv, WorkloadNames) {
   EXPECT_EQ(workload_name("CEA-Curie-2011-2.1-cln.swf"), "CEA-Curie-2011-2.1-cln");
   EXPECT_EQ(workload_name("/a/b/plain"), "plain");
   EXPECT_EQ(workload_name(".hidden.zst"), ".hidden");
+}
+
+// The jobs table quotes a space (its processors are "1-3 7"); the comparison
+// table's labels keep theirs bare, as they always were.
+TEST(CsvField, QuotingRules) {
+  struct Case {
+    const char* field;
+    const char* separators;
+    const char* separators_and_space;
+  };
+  const Case cases[] = {
+      {"plain", "plain", "plain"},
+      {"1-3 7", "1-3 7", "\"1-3 7\""},
+      {"a,\"b\"", "\"a,\"\"b\"\"\"", "\"a,\"\"b\"\"\""},
+      {"two\nlines", "\"two\nlines\"", "\"two\nlines\""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(csv_field(c.field, CsvQuoting::kSeparators), c.separators) << c.field;
+    EXPECT_EQ(csv_field(c.field, CsvQuoting::kSeparatorsAndSpace), c.separators_and_space) << c.field;
+  }
 }
 
 }  // namespace

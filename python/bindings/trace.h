@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "check_result.h"
 #include "run/schedule_source.h"
@@ -38,6 +39,11 @@ class Trace {
 
   // Checks the rows (settled) as the lines of a file.
   CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;
+
+  // Checks every source, labelled `labels[k]` in the comparison's tables,
+  // as tessivo-report compares schedule files.
+  ComparisonResult compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
+                           std::vector<std::string> labels, bool all, double tau) const;
 
  private:
   // A run of the one schedule of `source` on this trace.

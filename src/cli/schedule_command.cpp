@@ -12,7 +12,6 @@
 #include "baseline/baseline_jobs.h"
 #include "baseline/recorded_schedule.h"
 #include "cli/command_line.h"
-#include "io/file_messages.h"
 #include "io/output_set.h"
 #include "io/report.h"
 #include "run/trace_input.h"

@@ -1,6 +1,7 @@
 #include "text_output/comparison_table.h"
 
 #include "io/text_format.h"
+#include "text_output/csv_field.h"
 
 namespace tessivo {
 
@@ -137,17 +138,6 @@ std::string latex_table(const ComparisonTable& table) {
   return out + "\\bottomrule\n\\end{tabular}\n";
 }
 
-// A CSV field, quoted when it holds a comma, a quote or a line end.
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 // Every digit of each value, as the JSON document has them; the last
 // column names the columns where the row holds the best value.
 std::string csv_table(const ComparisonTable& table) {
@@ -155,7 +145,7 @@ std::string csv_table(const ComparisonTable& table) {
   for (const Column& column : kColumns) out += std::string(",") + column.key;
   out += ",best\n";
   for (std::size_t r = 0; r < table.labels.size(); ++r) {
-    out += csv_field(table.labels[r]);
+    out += csv_field(table.labels[r], CsvQuoting::kSeparators);
     std::string best;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
       out += ',';

@@ -4,6 +4,7 @@
 #include "audit/metrics.h"
 #include "io/byte_source.h"
 #include "io/text_format.h"
+#include "text_output/csv_field.h"
 
 namespace tessivo {
 
@@ -23,18 +24,8 @@ std::string workload_name(std::string_view path) {
   return std::string(name);
 }
 
-std::string csv_field(std::string_view field) {
-  if (field.find_first_of(",\"\r\n ") == std::string_view::npos) return std::string(field);
-  std::string quoted = "\"";
-  for (const char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
-    : out_(out), workload_(csv_field(workload_name(task_file_path))) {
+    : out_(out), workload_(csv_field(workload_name(task_file_path), CsvQuoting::kSeparatorsAndSpace)) {
   out_ << kJobsCsvHeader;
 }
 
@@ -57,7 +48,7 @@ void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> pro
   if (measures.slowdown) out_ << shortest_decimal(*measures.slowdown);
   resources_.clear();
   append_interval_set(resources_, sorted_ranges(processors));
-  out_ << ',' << csv_field(resources_) << ",-1,\n";
+  out_ << ',' << csv_field(resources_, CsvQuoting::kSeparatorsAndSpace) << ",-1,\n";
 }
 
 }  // namespace tessivo

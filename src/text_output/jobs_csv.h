@@ -22,10 +22,6 @@ inline constexpr std::string_view kJobsCsvHeader =
 // "KTH-SP2").
 std::string workload_name(std::string_view path);
 
-// `field` as CSV requires it: quoted, with its quotes doubled, when it holds
-// a comma, a quote, a line end or a space.
-std::string csv_field(std::string_view field);
-
 // Writes a jobs table in Batsim's format: the header, then one row per line
 // that passed, as the lines pass. A row's requested_time is, as Batsim
 // means it, the walltime the job asked for: the record's requested time

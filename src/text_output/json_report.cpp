@@ -62,6 +62,43 @@ std::string users_json(const std::optional<UserFigures>& users) {
          ", \"bounded_slowdown\": " + user_means_json(users->bounded_slowdown) + "}";
 }
 
+// The structured keys of a violation, after its message: its kind, and the
+// values that apply to that kind.
+std::string violation_details(const LineViolation& line) {
+  const Violation& v = line.violation;
+  std::string out = std::string(", \"kind\": \"") + violation_kind_name(v.kind) + "\"";
+  const auto key = [&out](const char* name, std::int64_t value) {
+    out += std::string(", \"") + name + "\": " + std::to_string(value);
+  };
+  if (line.has_fields()) {
+    key("start", v.start);
+    key("finish", v.finish);
+  }
+  if (violation_has_record(v.kind)) {
+    key("ready", v.ready);
+    key("duration", v.duration);
+    key("width", v.width);
+  }
+  switch (v.kind) {
+    case Violation::Kind::kProcessorAboveM:
+    case Violation::Kind::kProcessorBelowZero:
+      key("processor", v.processor);
+      key("position", v.position);
+      break;
+    case Violation::Kind::kOverlap:
+      key("processor", v.processor);
+      key("position", v.position);
+      key("other_task", v.conflict);
+      break;
+    case Violation::Kind::kProcessorCount:
+      key("count", v.count);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string json_report(const Audit& audit, const Metrics& metrics) {
@@ -75,7 +112,7 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
     if (violations.size() > 1) violations += ',';
     violations += "\n    {\"line\": " + std::to_string(v.line()) +
                   ", \"task\": " + number_or_null(v.task()) +
-                  ", \"message\": " + json_string(v.message) + "}";
+                  ", \"message\": " + json_string(v.message) + violation_details(v) + "}";
   }
   violations += audit.violations.empty() ? "]" : "\n  ]";
   document.raw("violations", violations);
