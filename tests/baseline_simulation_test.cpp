@@ -208,7 +208,9 @@ TEST(BaselineRules, EachRuleOnAHandMadeTrace) {
 // estimate times width, 6 by (w/r)^3*n, 5 as the serial job of the highest
 // w/r, and 3 by log10(r)*n + 870*log10(s). wfp3 and unicef order the queue
 // afresh at each pass. EASY and conservative backfilling start later jobs
-// in the order's gaps. The start of each job, by id.
+// in the order's gaps (under submit, wfp3 and f1 order); on this trace they
+// agree, and the rule cases above show where they part. Every schedule, as
+// tessivo-schedule writes it.
 TEST(BaselineRules, EachOrderAndPolicyOnOneTrace) {
   const TaskFile tasks = read_trace(make_trace(4, {{1, 0, 100, 4},
                                                   {2, 90, 50, 4},
@@ -221,30 +223,83 @@ TEST(BaselineRules, EachOrderAndPolicyOnOneTrace) {
   const struct {
     QueuePolicy policy;
     QueueOrder order;
-    std::vector<std::int64_t> starts;
+    const char* schedule;
   } cases[] = {
-      {QueuePolicy::kFcfs, QueueOrder::kSubmit, {0, 100, 150, 150, 150, 180, 183, 183}},
-      {QueuePolicy::kFcfs, QueueOrder::kSjf, {0, 135, 105, 105, 105, 102, 100, 100}},
-      {QueuePolicy::kFcfs, QueueOrder::kSmallest, {0, 130, 102, 100, 100, 180, 110, 100}},
-      {QueuePolicy::kFcfs, QueueOrder::kSaf, {0, 138, 108, 108, 100, 105, 100, 100}},
-      {QueuePolicy::kFcfs, QueueOrder::kWfp3, {0, 113, 105, 163, 105, 100, 103, 103}},
-      {QueuePolicy::kFcfs, QueueOrder::kUnicef, {0, 133, 104, 100, 100, 130, 102, 100}},
-      {QueuePolicy::kFcfs, QueueOrder::kF1, {0, 108, 100, 158, 158, 188, 191, 191}},
-      {QueuePolicy::kEasy, QueueOrder::kSubmit, {0, 100, 150, 150, 150, 180, 158, 155}},
-      {QueuePolicy::kEasy, QueueOrder::kWfp3, {0, 113, 105, 163, 103, 100, 103, 103}},
-      {QueuePolicy::kEasy, QueueOrder::kF1, {0, 108, 100, 158, 100, 188, 105, 100}},
-      {QueuePolicy::kConservative, QueueOrder::kSubmit, {0, 100, 150, 150, 150, 180, 158, 155}},
-      {QueuePolicy::kConservative, QueueOrder::kWfp3, {0, 113, 105, 163, 103, 100, 103, 103}},
-      {QueuePolicy::kConservative, QueueOrder::kF1, {0, 108, 100, 158, 100, 188, 105, 100}},
+      {QueuePolicy::kFcfs, QueueOrder::kSubmit,
+       "1 0 100 0 1 2 3\n2 100 150 0 1 2 3\n3 150 158 0 1\n4 150 180 2\n"
+       "5 150 155 3\n6 180 183 0 1 2 3\n7 183 185 0 1\n8 183 185 2\n"},
+      {QueuePolicy::kFcfs, QueueOrder::kSjf,
+       "1 0 100 0 1 2 3\n7 100 102 0 1\n8 100 102 2\n6 102 105 0 1 2 3\n"
+       "5 105 110 0\n3 105 113 1 2\n4 105 135 3\n2 135 185 0 1 2 3\n"},
+      {QueuePolicy::kFcfs, QueueOrder::kSmallest,
+       "1 0 100 0 1 2 3\n4 100 130 0\n5 100 105 1\n8 100 102 2\n"
+       "3 102 110 2 3\n7 110 112 1 2\n2 130 180 0 1 2 3\n6 180 183 0 1 2 3\n"},
+      {QueuePolicy::kFcfs, QueueOrder::kSaf,
+       "1 0 100 0 1 2 3\n8 100 102 0\n7 100 102 1 2\n5 100 105 3\n"
+       "6 105 108 0 1 2 3\n3 108 116 0 1\n4 108 138 2\n2 138 188 0 1 2 3\n"},
+      {QueuePolicy::kFcfs, QueueOrder::kWfp3,
+       "1 0 100 0 1 2 3\n6 100 103 0 1 2 3\n7 103 105 0 1\n8 103 105 2\n"
+       "3 105 113 0 1\n5 105 110 2\n2 113 163 0 1 2 3\n4 163 193 0\n"},
+      {QueuePolicy::kFcfs, QueueOrder::kUnicef,
+       "1 0 100 0 1 2 3\n5 100 105 0\n8 100 102 1\n4 100 130 2\n"
+       "7 102 104 1 3\n3 104 112 1 3\n6 130 133 0 1 2 3\n2 133 183 0 1 2 3\n"},
+      {QueuePolicy::kFcfs, QueueOrder::kF1,
+       "1 0 100 0 1 2 3\n3 100 108 0 1\n2 108 158 0 1 2 3\n4 158 188 0\n"
+       "5 158 163 1\n6 188 191 0 1 2 3\n7 191 193 0 1\n8 191 193 2\n"},
+      {QueuePolicy::kEasy, QueueOrder::kSubmit,
+       "1 0 100 0 1 2 3\n2 100 150 0 1 2 3\n3 150 158 0 1\n4 150 180 2\n"
+       "5 150 155 3\n8 155 157 3\n7 158 160 0 1\n6 180 183 0 1 2 3\n"},
+      {QueuePolicy::kEasy, QueueOrder::kSjf,
+       "1 0 100 0 1 2 3\n7 100 102 0 1\n8 100 102 2\n6 102 105 0 1 2 3\n"
+       "5 105 110 0\n3 105 113 1 2\n4 105 135 3\n2 135 185 0 1 2 3\n"},
+      {QueuePolicy::kEasy, QueueOrder::kSmallest,
+       "1 0 100 0 1 2 3\n4 100 130 0\n5 100 105 1\n8 100 102 2\n"
+       "3 102 110 2 3\n7 110 112 1 2\n2 130 180 0 1 2 3\n6 180 183 0 1 2 3\n"},
+      {QueuePolicy::kEasy, QueueOrder::kSaf,
+       "1 0 100 0 1 2 3\n8 100 102 0\n7 100 102 1 2\n5 100 105 3\n"
+       "6 105 108 0 1 2 3\n3 108 116 0 1\n4 108 138 2\n2 138 188 0 1 2 3\n"},
+      {QueuePolicy::kEasy, QueueOrder::kWfp3,
+       "1 0 100 0 1 2 3\n6 100 103 0 1 2 3\n7 103 105 0 1\n8 103 105 2\n"
+       "5 103 108 3\n3 105 113 0 1\n2 113 163 0 1 2 3\n4 163 193 0\n"},
+      {QueuePolicy::kEasy, QueueOrder::kUnicef,
+       "1 0 100 0 1 2 3\n5 100 105 0\n8 100 102 1\n4 100 130 2\n"
+       "7 102 104 1 3\n3 104 112 1 3\n6 130 133 0 1 2 3\n2 133 183 0 1 2 3\n"},
+      {QueuePolicy::kEasy, QueueOrder::kF1,
+       "1 0 100 0 1 2 3\n3 100 108 0 1\n5 100 105 2\n8 100 102 3\n"
+       "7 105 107 2 3\n2 108 158 0 1 2 3\n4 158 188 0\n6 188 191 0 1 2 3\n"},
+      {QueuePolicy::kConservative, QueueOrder::kSubmit,
+       "1 0 100 0 1 2 3\n2 100 150 0 1 2 3\n3 150 158 0 1\n4 150 180 2\n"
+       "5 150 155 3\n8 155 157 3\n7 158 160 0 1\n6 180 183 0 1 2 3\n"},
+      {QueuePolicy::kConservative, QueueOrder::kSjf,
+       "1 0 100 0 1 2 3\n7 100 102 0 1\n8 100 102 2\n6 102 105 0 1 2 3\n"
+       "5 105 110 0\n3 105 113 1 2\n4 105 135 3\n2 135 185 0 1 2 3\n"},
+      {QueuePolicy::kConservative, QueueOrder::kSmallest,
+       "1 0 100 0 1 2 3\n4 100 130 0\n5 100 105 1\n8 100 102 2\n"
+       "3 102 110 2 3\n7 110 112 1 2\n2 130 180 0 1 2 3\n6 180 183 0 1 2 3\n"},
+      {QueuePolicy::kConservative, QueueOrder::kSaf,
+       "1 0 100 0 1 2 3\n8 100 102 0\n7 100 102 1 2\n5 100 105 3\n"
+       "6 105 108 0 1 2 3\n3 108 116 0 1\n4 108 138 2\n2 138 188 0 1 2 3\n"},
+      {QueuePolicy::kConservative, QueueOrder::kWfp3,
+       "1 0 100 0 1 2 3\n6 100 103 0 1 2 3\n7 103 105 0 1\n8 103 105 2\n"
+       "5 103 108 3\n3 105 113 0 1\n2 113 163 0 1 2 3\n4 163 193 0\n"},
+      {QueuePolicy::kConservative, QueueOrder::kUnicef,
+       "1 0 100 0 1 2 3\n5 100 105 0\n8 100 102 1\n4 100 130 2\n"
+       "7 102 104 1 3\n3 104 112 1 3\n6 130 133 0 1 2 3\n2 133 183 0 1 2 3\n"},
+      {QueuePolicy::kConservative, QueueOrder::kF1,
+       "1 0 100 0 1 2 3\n3 100 108 0 1\n5 100 105 2\n8 100 102 3\n"
+       "7 105 107 2 3\n2 108 158 0 1 2 3\n4 158 188 0\n6 188 191 0 1 2 3\n"},
   };
   const BaselineJobs jobs = collect_baseline_jobs(tasks, tasks.m);
   for (const auto& expected : cases) {
     SCOPED_TRACE(name(expected.policy, expected.order));
-    std::vector<std::int64_t> starts;
-    for (const auto& [id, start] : start_times(simulate(jobs.jobs, tasks.m, expected.policy, expected.order))) {
-      starts.push_back(start);
-    }
-    EXPECT_EQ(starts, expected.starts);
+    Report out;
+    simulate_baseline(jobs.jobs, tasks.m, expected.policy, expected.order,
+                      [&](const BaselineJob& job, std::int64_t start,
+                          std::span<const std::int32_t> processors) {
+                        write_schedule_line(out, job.id, start, start + job.run_time, processors);
+                      });
+    out.flush();
+    EXPECT_EQ(out.text(), expected.schedule);
   }
 }
 
