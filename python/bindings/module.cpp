@@ -65,12 +65,12 @@ PendingSchedule pending_baseline(std::shared_ptr<const BaselineSchedule> schedul
 
 // Checks the pending schedules, each labelled as given, without the GIL.
 ComparisonResult compare(const Trace& trace, const std::vector<const PendingSchedule*>& schedules,
-                         std::vector<std::string> labels, bool all, double tau) {
+                         std::vector<std::string> labels, bool all, double tau, bool common_tasks) {
   if (labels.size() != schedules.size()) throw std::invalid_argument("one label per schedule");
   std::vector<std::unique_ptr<tessivo::ScheduleSource>> sources;
   for (const PendingSchedule* schedule : schedules) sources.push_back(schedule->source());
   py::gil_scoped_release release;
-  return trace.compare(std::move(sources), std::move(labels), all, tau);
+  return trace.compare(std::move(sources), std::move(labels), all, tau, common_tasks);
 }
 
 // The comparison's document of `kind`, made without the GIL.
@@ -294,7 +294,8 @@ PYBIND11_MODULE(_tessivo, module) {
                  tessivo::python::make_baseline_schedule(t.tasks(), *parsed_policy, *parsed_order));
            },
            py::arg("policy"), py::arg("order"))
-      .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"))
+      .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"),
+           py::arg("common_tasks") = false)
       .def("check_file", &Trace::check_file, py::arg("path"), py::arg("all"), py::arg("tau"),
            py::arg("name"), py::call_guard<py::gil_scoped_release>())
       .def("check_rows",

@@ -19,9 +19,11 @@ CheckResult Trace::check(std::unique_ptr<ScheduleSource> source, bool all, doubl
 }
 
 ComparisonResult Trace::compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
-                                std::vector<std::string> labels, bool all, double tau) const {
+                                std::vector<std::string> labels, bool all, double tau,
+                                bool common_tasks) const {
   RunSettings settings;
   settings.all = all;
+  settings.common_tasks = common_tasks;
   settings.tau = tau;
   settings.threading = thread_options_from_environment();
   Run run(TraceInput(tasks_, path_), settings);

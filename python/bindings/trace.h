@@ -41,9 +41,11 @@ class Trace {
   CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;
 
   // Checks every source, labelled `labels[k]` in the comparison's tables,
-  // as tessivo-report compares schedule files.
+  // as tessivo-report compares schedule files (with --common-tasks when
+  // `common_tasks`).
   ComparisonResult compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
-                           std::vector<std::string> labels, bool all, double tau) const;
+                           std::vector<std::string> labels, bool all, double tau,
+                           bool common_tasks = false) const;
 
  private:
   // A run of the one schedule of `source` on this trace.

@@ -432,7 +432,7 @@ class Trace:
                 bool(all), float(tau), name))
         return Result(self._trace.check_rows(schedule, bool(all), float(tau), name))
 
-    def compare(self, schedules, all=False, tau=10):
+    def compare(self, schedules, all=False, tau=10, common_tasks=False):
         """Checks several schedules against the trace and compares them, as
         `tessivo-report TRACE S1 S2 ...` does.
 
@@ -441,6 +441,9 @@ class Trace:
                    schedules in the tables, the JSON and the page, in the
                    order given.
         all, tau   as for check().
+        common_tasks  measure every schedule over the tasks that every
+                   schedule that passed ran, as tessivo-report --common-tasks
+                   does (see `man tessivo-report`, COMPARISON).
 
         Returns a Comparison. The schedules are checked at once, as many as
         the cores and the memory allow, with the GIL released; its JSON equals
@@ -449,7 +452,8 @@ class Trace:
         """
         labels = [str(label) for label in schedules]
         pending = [self._pending(schedule, label) for label, schedule in zip(labels, schedules.values())]
-        return Comparison(self._trace.compare(pending, labels, bool(all), float(tau)), labels)
+        return Comparison(self._trace.compare(pending, labels, bool(all), float(tau), bool(common_tasks)),
+                          labels)
 
     def schedule(self, policy, order="submit"):
         """A baseline schedule of the trace, made as tessivo-schedule makes it

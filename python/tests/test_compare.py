@@ -76,3 +76,15 @@ def test_outputs_refuse_an_input(four_tasks, tmp_path):
     assert out.read_text() == comparison.to_json()
     assert comparison.to_html().startswith("<!DOCTYPE html>")
 
+
+
+def test_common_tasks_as_the_command(four_tasks, tmp_path):
+    # "fewer" passes without a line for task 3, which takes no time: over
+    # the common tasks, both are measured on 1, 2 and 4.
+    fewer = write(tmp_path, "fewer", "1 0 10 0 1\n2 5 25 2\n4 100 150 0 1\n")
+    paths = [write(tmp_path, "late", LATE), fewer]
+    reference = report_outputs(four_tasks, paths, "--common-tasks", folder=str(tmp_path))["json"]
+    labels = labels_of(reference)
+    comparison = tessivo.Trace(four_tasks).compare(dict(zip(labels, paths)), common_tasks=True)
+    assert comparison.to_json().encode() == reference
+    assert comparison.table().loc[labels[0], "tasks"] == 3
