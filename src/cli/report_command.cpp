@@ -44,6 +44,7 @@ Run make_run(const ReportOptions& options, Progress& progress) {
   RunSettings settings;
   settings.all = options.all;
   settings.tau = options.tau;
+  settings.common_tasks = options.common_tasks;
   settings.threading = thread_options_from_environment();
   settings.progress = &progress;
   Run run(TraceInput(options.task_file, options.task_count), settings);

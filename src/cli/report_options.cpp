@@ -35,6 +35,8 @@ const char* const kReportUsage =
     "                  the task count n from the header's MaxJobs and MaxRecords\n"
     "                  (the default, as tessivo), or the largest id of an accepted\n"
     "                  record, for a header without them\n"
+    "  --common-tasks  measure every schedule compared over the tasks that every\n"
+    "                  schedule that passed ran\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -98,6 +100,8 @@ bool apply_option(std::string_view name, std::string_view value, ReportOptions& 
     options.help = true;
   } else if (name == "--version") {
     options.version = true;
+  } else if (name == "--common-tasks") {
+    options.common_tasks = true;
   } else if (name == "--json") {
     options.json = std::string(value);
   } else if (name == "--csv") {

@@ -25,6 +25,7 @@ struct ReportOptions {
   std::optional<TableForm> table;      // --table text|markdown|latex|csv
   std::vector<std::string> labels;     // --label NAME, one per schedule
   TaskCount task_count = TaskCount::kHeader;  // --task-count header|records
+  bool common_tasks = false;           // --common-tasks
   std::string task_file;
   std::vector<std::string> schedule_files;  // one, or several to compare
 };

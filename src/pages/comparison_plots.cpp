@@ -117,11 +117,12 @@ std::vector<AxisTick> linear_ticks(double low, double high, int count, bool whol
   return out;
 }
 
-// Ticks of the trace's times over [low, high]: dates or durations
-// (time_ticks.h).
-std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high) {
+// About `count` ticks of the trace's times over [low, high]: dates or
+// durations (time_ticks.h); of a time without a calendar, durations.
+std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high,
+                                      int count = 8) {
   std::vector<AxisTick> out;
-  for (TimeTick& tick : time_ticks(clock, low, high, 8, true)) {
+  for (TimeTick& tick : time_ticks(clock, low, high, count, true)) {
     out.push_back({tick.time, std::move(tick.label), std::move(tick.context)});
   }
   return out;
@@ -141,11 +142,14 @@ void move_to(std::string& d, double x, double y) {
   d += coordinate(y);
 }
 
-// Each schedule's waiting times (start - ready) or bounded slowdowns, sorted.
-std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown) {
+// A schedule's waiting times (start - ready) or bounded slowdowns, over the
+// tasks its metrics are over, sorted.
+std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown,
+                                    const CommonTasks& common) {
   std::vector<double> values;
   values.reserve(s.audit.scheduled.size());
   for (const ScheduledTask& task : s.audit.scheduled) {
+    if (!common.measures(task.id)) continue;
     const TaskMeasures measures = task_measures(task, s.metrics.tau);
     values.push_back(slowdown ? measures.bounded_slowdown : static_cast<double>(measures.wait));
   }
@@ -217,13 +221,14 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
   }
 }
 
-void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown) {
+void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown,
+                       const CommonTasks& common) {
   const double offset = slowdown ? 0 : 1;
   const auto position = [&](double v) { return std::log10(offset + std::max(v, 0.0)); };
   std::vector<std::vector<double>> sorted;
   double largest = slowdown ? 1 : 0;
   for (const ComparedSchedule& s : schedules) {
-    sorted.push_back(has_data(s) ? sorted_quantity(s, slowdown) : std::vector<double>{});
+    sorted.push_back(has_data(s) ? sorted_quantity(s, slowdown, common) : std::vector<double>{});
     if (!sorted.back().empty()) largest = std::max(largest, sorted.back().back());
   }
   const Plot plot = plot_of(position(slowdown ? 1 : 0), position(largest), 0, 1);
@@ -308,7 +313,7 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   const Plot plot = plot_of(*ready_lo, *ready_hi, low, high);
   const ChartScale& scale = plot.scale;
   plot_start(m, "differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi),
-             linear_ticks(plot.y_lo, plot.y_hi, 6, true), "ready " + clock.axis_name(),
+             time_axis_ticks(TraceTime(), plot.y_lo, plot.y_hi, 6), "ready " + clock.axis_name(),
              "start - start in " + first.label);
   m.open("line").attribute("class", "zero").attribute("x1", Plot::kLeft);
   m.attribute("x2", Plot::kRight).attribute("y1", scale.y(0)).attribute("y2", scale.y(0));

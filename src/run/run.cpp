@@ -9,6 +9,7 @@
 
 #include "audit/metrics.h"
 #include "run/check_memory.h"
+#include "run/common_tasks.h"
 
 namespace tessivo {
 
@@ -82,6 +83,9 @@ RunResult Run::execute() {
     }
   }
   check_all(*tasks, result, opened);
+  if (count > 1) {
+    result.common = common_tasks(*tasks, result.schedules, settings_.common_tasks, settings_.tau);
+  }
   return result;
 }
 

@@ -153,12 +153,14 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
 
 std::string comparison_json(const std::string& trace, std::optional<std::int32_t> m,
                             std::optional<std::int32_t> n,
-                            std::span<const ComparedSchedule> schedules) {
+                            std::span<const ComparedSchedule> schedules,
+                            const CommonTasks& common) {
   std::string out;
   JsonObject document(out);
   document.raw("trace", json_string(trace));
   document.raw("processors", number_or_null(m));
   document.raw("task_count", number_or_null(n));
+  if (common.measured) document.raw("common_tasks", std::to_string(common.count));
   std::string list = "[";
   for (const ComparedSchedule& schedule : schedules) {
     // The schedule's own document, its keys after the label and the file,
@@ -169,6 +171,9 @@ std::string comparison_json(const std::string& trace, std::optional<std::int32_t
     list += list.size() > 1 ? ",\n    {" : "\n    {";
     list += "\n      \"label\": " + json_string(schedule.label) + ",";
     list += "\n      \"file\": " + json_string(schedule.file) + ",";
+    if (common.measured) {
+      list += "\n      \"tasks_run\": " + std::to_string(schedule.audit.scheduled.size()) + ",";
+    }
     for (const char c : keys) {
       list += c;
       if (c == '\n') list += "    ";
