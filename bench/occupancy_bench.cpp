@@ -1,4 +1,6 @@
-// Insertion into the occupancy structures, in time, reverse and random order.
+// Insertion into the occupancy structures, in time, reverse and random order,
+// processor by processor and range by range; and the trees built from ranges
+// entered in time order when an interval comes out of order.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,6 +57,45 @@ void BM_Insert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
 }
+
+// The same intervals, each task's 8 processors entered as one range.
+void BM_InsertRange(benchmark::State& state) {
+  const auto order = static_cast<Order>(state.range(0));
+  const auto per_processor = static_cast<std::int32_t>(state.range(1));
+  const std::vector<Insertion> all = insertions(1024, per_processor, order);
+  for (auto _ : state) {
+    tessivo::TreeOccupancy occupancy;
+    tessivo::Conflict conflict = tessivo::kNoConflict;
+    for (std::size_t k = 0; k < all.size(); k += 8) {
+      const Insertion& in = all[k];
+      benchmark::DoNotOptimize(
+          occupancy.insert_range(in.task, in.proc, in.proc + 7, in.start, in.start + 10, conflict));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
+}
+BENCHMARK(BM_InsertRange)
+    ->ArgNames({"order", "per_proc"})
+    ->ArgsProduct({{kTime, kReverse, kRandom}, {64, 4096}})
+    ->Unit(benchmark::kMillisecond);
+
+// Ranges in time order, then one interval before them all: the trees are
+// built from every range entered.
+void BM_BuildTreesLate(benchmark::State& state) {
+  const auto per_processor = static_cast<std::int32_t>(state.range(0));
+  const std::vector<Insertion> all = insertions(1024, per_processor, kTime);
+  for (auto _ : state) {
+    tessivo::TreeOccupancy occupancy;
+    tessivo::Conflict conflict = tessivo::kNoConflict;
+    for (std::size_t k = 0; k < all.size(); k += 8) {
+      const Insertion& in = all[k];
+      occupancy.insert_range(in.task, in.proc, in.proc + 7, in.start, in.start + 10, conflict);
+    }
+    benchmark::DoNotOptimize(occupancy.insert(-1, 0, -20, -10));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(all.size()));
+}
+BENCHMARK(BM_BuildTreesLate)->ArgName("per_proc")->Arg(4096)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Insert<tessivo::TreeOccupancy>)
     ->ArgNames({"order", "per_proc"})

@@ -47,6 +47,20 @@ void BM_SplitScheduleLine(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitScheduleLine)->Arg(4)->Arg(256)->Arg(80000);
 
+// A line of `processors` consecutive processors in runs of 100, as a
+// scheduler that hands out the lowest free processors writes them.
+void BM_SplitConsecutiveLine(benchmark::State& state) {
+  std::string line = "123456 86400 90000";
+  for (int k = 0; k < state.range(0); ++k) line.append(" ").append(std::to_string(91000 + k + k / 100));
+  tessivo::ScheduleLine parsed;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tessivo::parse_schedule_line(line, parsed));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SplitConsecutiveLine)->Arg(8)->Arg(1024);
+
 void BM_ReadLines(benchmark::State& state) {
   std::string text;
   for (int k = 0; k < 20000; ++k) text += schedule_line(k % 64) + "\n";

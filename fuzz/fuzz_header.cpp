@@ -47,6 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view next = reader.next_or_empty();
   if (header && !next.empty() && next.front() == ';') __builtin_trap();
   if (!header && out.text().empty()) __builtin_trap();  // a failure always says why
+  // Counted from the records, the header needs MaxProcs alone: it reads
+  // wherever the header with its task count reads (its m may differ, as it
+  // stops at MaxProcs and MaxNodes, before a key given twice), leaves n to
+  // the records, and a refusal never lacks a task count.
+  struct LackSink final : tessivo::TaskFileSink {
+    void refused(const tessivo::TaskFileProblem& problem) override {
+      if (problem.lacks_task_count) __builtin_trap();
+    }
+  } lack;
+  tessivo::LineReader again;
+  again.open_text(input);
+  const auto counted = tessivo::read_header(again, "trace", lack, tessivo::TaskCount::kRecords);
+  if ((header && !counted) || (counted && counted->n != 0)) __builtin_trap();
   // The trace's clock holds only what can be used: a start from 1 to the
   // year 9999, a zone name safe to look up.
   if (header) {

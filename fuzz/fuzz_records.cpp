@@ -1,6 +1,7 @@
 // The records of a task file, in plain text. The first line of the input
-// gives the task count the header would have settled; the rest are the
-// record lines.
+// gives the task count the header would have settled, or is "records" for
+// the task count counted from the records (TaskCount::kRecords); the rest
+// are the record lines, read with their details.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t feed = input.find('\n');
   const std::string first(input.substr(0, feed));
   const auto n = static_cast<std::int32_t>(std::strtol(first.c_str(), nullptr, 10));
+  const tessivo::TaskCount count =
+      first == "records" ? tessivo::TaskCount::kRecords : tessivo::TaskCount::kHeader;
   const std::string_view records =
       feed == std::string_view::npos ? std::string_view() : input.substr(feed + 1);
 
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tessivo::LineReader reader;
   reader.open_text(records);
   CountingSink sink;
-  const std::optional<tessivo::Records> read = tessivo::read_records(reader, n, sink);
+  const std::optional<tessivo::Records> read =
+      tessivo::read_records(reader, n, sink, tessivo::RecordFields::kWithDetails, count);
   // Either the counts or the refusal is told, once; the counts told are
   // those returned, and every skipped record was told.
   if (sink.refusals + sink.reads != 1 || sink.refusals != (read ? 0 : 1)) __builtin_trap();
@@ -68,6 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tessivo::TaskTable& table = read->table;
   const tessivo::RecordCounts& counts = read->counts;
   if (counts.accepted != table.size() || counts.zero_time > counts.accepted) __builtin_trap();
+  if (!table.has_details()) __builtin_trap();
+  // Counted from the records, n is the largest id accepted (from 0), and no
+  // early end is told.
+  if (count == tessivo::TaskCount::kRecords) {
+    std::int32_t largest = 0;
+    for (std::int32_t index = 0; index < table.size(); ++index) {
+      if (table[index].id > largest) largest = table[index].id;
+    }
+    if (read->n != largest || sink.early_ends != 0) __builtin_trap();
+  }
   table.for_each_id(INT32_MAX, [&](tessivo::IdEntry entry) {
     if (table.find(entry.id) != entry.index || table[entry.index].id != entry.id) __builtin_trap();
     const tessivo::TaskRecord& record = table[entry.index];

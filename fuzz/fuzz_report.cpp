@@ -2,17 +2,27 @@
 // input as for the target `run`: the two agree on pass or fail, and the
 // report's message is tessivo's last message without the white space around
 // it. With --all, the first violation and the pass or fail are the same as
-// without it, and the page and the SVG of the chart are drawn.
+// without it, and the page and the SVG of the chart are drawn. The two
+// audits compared, over their common tasks too, give every form of the
+// table whole, under a label cut from the input; a schedule that passes
+// runs the same tasks both ways.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "audit/audit.h"
 #include "chart/chart.h"
 #include "pages/chart_svg.h"
 #include "pages/html_page.h"
 #include "audit/metrics.h"
+#include "compare/compared_schedule.h"
+#include "run/common_tasks.h"
+#include "text_output/comparison_table.h"
 #include "whole_run.h"
 
 namespace {
@@ -46,6 +56,36 @@ tessivo::Audit audit(std::string_view trace, std::string_view schedule, bool all
   return result;
 }
 
+// The schedule checked without and with --all, compared as two schedules.
+void compare_both(std::string_view trace, std::string_view schedule) {
+  tessivo::LineReader task_file;
+  task_file.open_text(trace);
+  std::string error;
+  const std::optional<tessivo::TaskFile> tasks = tessivo::read_audited_task_file(task_file, "trace", error);
+  if (!tasks) return;
+  std::vector<tessivo::ComparedSchedule> schedules(2);
+  for (std::size_t k = 0; k < 2; ++k) {
+    tessivo::LineReader schedule_file;
+    schedule_file.open_text(schedule);
+    tessivo::AuditOptions options;
+    options.all = k == 1;
+    tessivo::ComparedSchedule& s = schedules[k];
+    s.audit = tessivo::audit_schedule(*tasks, schedule_file, options);
+    s.metrics = tessivo::compute_metrics(s.audit.scheduled, tasks->m, 10);
+    s.label = std::string(schedule.substr(0, std::min<std::size_t>(schedule.find('\n'), 40 + 20 * k)));
+  }
+  const tessivo::CommonTasks common = tessivo::common_tasks(*tasks, schedules, true, 10);
+  if (schedules[0].audit.verdict == tessivo::Verdict::kPassed &&
+      (common.differ || common.count != static_cast<std::int64_t>(schedules[0].audit.scheduled.size()))) {
+    __builtin_trap();
+  }
+  const tessivo::ComparisonTable table = tessivo::comparison_table(schedules, common);
+  for (const tessivo::TableForm form : {tessivo::TableForm::kText, tessivo::TableForm::kMarkdown,
+                                        tessivo::TableForm::kLatex, tessivo::TableForm::kCsv}) {
+    if (!tessivo::write_table(table, form).ends_with('\n')) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
   }
+  compare_both(files.trace, files.schedule);
   return 0;
 }

@@ -1,5 +1,7 @@
 // Schedule line splitting and parsing, compared with a plain reading of the
 // same line: split at spaces, tabs and commas, each field read with strtoll.
+// A text said to be exact must be what the report would write: the numbers
+// in decimal, the processors one space apart.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.processors() != std::vector<std::int32_t>(values.begin() + 3, values.end())) {
       __builtin_trap();
     }
+    if (line.head_text_exact) {
+      for (int k = 0; k < 3; ++k) {
+        if (line.head_text[k] != std::to_string(values[k])) __builtin_trap();
+      }
+    }
+    if (line.processors_text_exact) {
+      std::string written;
+      for (std::size_t k = 3; k < values.size(); ++k) {
+        if (k > 3) written += ' ';
+        written += std::to_string(values[k]);
+      }
+      if (line.processors_text != written) __builtin_trap();
+    }
+    std::int64_t count = 0;
+    for (const tessivo::ProcessorRange& range : line.processor_ranges) {
+      count += std::int64_t{range.last} - range.first + 1;
+    }
+    if (count != line.processor_count) __builtin_trap();
   }
   return 0;
 }

@@ -368,7 +368,10 @@ TEST_F(Browser, ALargeScheduleIsDrawnOnACanvas) {
   const fs::path trace = dir_ / "large.swf";
   const fs::path schedule = dir_ / "large.schedule";
   ASSERT_EQ(run({TESSIVO_GEN_SYNTHETIC, "--tasks", "60000", "--procs", "64", "--seed", "3",
-                 "--trace", trace.string(), "--schedule", schedule.string()}),
+                 "--trace", trace.string()}),
+            0);
+  ASSERT_EQ(run({TESSIVO_SCHEDULE_BINARY, "--policy", "fcfs", "-o", schedule.string(),
+                 trace.string()}),
             0);
   // A task whose processors make two runs or more, and its start and finish.
   std::ifstream lines(schedule);
@@ -410,8 +413,13 @@ TEST_F(Browser, ALargeScheduleIsDrawnOnACanvas) {
 TEST_F(Browser, AScheduleOfMoreThanAMillionRectanglesAsAHeatMap) {
   const fs::path trace = dir_ / "huge.swf";
   const fs::path schedule = dir_ / "huge.schedule";
-  ASSERT_EQ(run({TESSIVO_GEN_SYNTHETIC, "--tasks", "1000100", "--procs", "8", "--max-size", "1",
-                 "--max-runtime", "100", "--seed", "3", "--trace", trace.string(), "--schedule", schedule.string()}),
+  // 2% of the tasks take no time and have no line: 1,025,000 tasks make more
+  // than a million rectangles.
+  ASSERT_EQ(run({TESSIVO_GEN_SYNTHETIC, "--tasks", "1025000", "--procs", "8", "--max-size", "1",
+                 "--max-runtime", "100", "--seed", "3", "--trace", trace.string()}),
+            0);
+  ASSERT_EQ(run({TESSIVO_SCHEDULE_BINARY, "--policy", "fcfs", "-o", schedule.string(),
+                 trace.string()}),
             0);
   ASSERT_EQ(report({"--html", "huge.html", trace.string(), schedule.string()}), 0);
   const std::string page = read_file(dir_ / "huge.html");

@@ -188,6 +188,13 @@ TEST_F(FourSchedules, DistributionsAndDifferencesHoldEveryTaskOfASmallSchedule) 
   // The overlap's one task that ran, task 1, starts as in the first.
   EXPECT_EQ(count(element(differences, "<path class=\"dots\" data-schedule=\"3\"", "/>"), "h0"),
             1u);
+  // The differences, -7 to +20 s, read as durations.
+  std::vector<std::string> labels;
+  const std::regex label("text-anchor=\"end\">([^<]*)<");
+  for (std::sregex_iterator it(differences.begin(), differences.end(), label), end; it != end; ++it) {
+    labels.push_back((*it)[1].str());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"-5 s", "0", "5 s", "10 s", "15 s", "20 s"}));
 }
 
 TEST_F(FourSchedules, AGanttPerScheduleTheFirstShown) {

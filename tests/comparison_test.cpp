@@ -90,19 +90,31 @@ TEST(ComparisonTable, EveryFormWithATieAndAFailedSchedule) {
             "| easy\\_bf | **2** | **30009** | **0.3333** | **5** | **9** | **9** | 1.05 | 1.1 | 1.1 | "
             "**15010** |\n"
             "| a\\|b | 1 | 10 | 0.3333 | 0 | 0 | 0 | 1 | 1 | 1 | 10 |\n");
+  // LaTeX: a column per schedule, a row per metric, thousands grouped.
   EXPECT_EQ(write_table(table, TableForm::kLatex),
-            "\\begin{tabular}{lrrrrrrrrrr}\n"
+            "\\noindent\n"
+            "\\begin{tabular*}{\\linewidth}{@{\\extracolsep{\\fill}}lrrr@{}}\n"
             "\\toprule\n"
-            "schedule & tasks & makespan & utilization & mean wait & p90 wait & max wait & "
-            "mean bounded slowdown & p90 bounded slowdown & max bounded slowdown & mean turnaround \\\\\n"
+            " & fcfs & easy\\_bf & a\\textbar{}b \\\\\n"
             "\\midrule\n"
-            "fcfs & \\textbf{2} & 30010 & \\textbf{0.3333} & \\textbf{5} & 10 & 10 & \\textbf{1} & "
-            "\\textbf{1} & \\textbf{1} & \\textbf{15010} \\\\\n"
-            "easy\\_bf & \\textbf{2} & \\textbf{30009} & \\textbf{0.3333} & \\textbf{5} & \\textbf{9} & "
-            "\\textbf{9} & 1.05 & 1.1 & 1.1 & \\textbf{15010} \\\\\n"
-            "a|b & 1 & 10 & 0.3333 & 0 & 0 & 0 & 1 & 1 & 1 & 10 \\\\\n"
+            "tasks & \\textbf{2} & \\textbf{2} & 1 \\\\\n"
+            "makespan (s) & 30{,}010 & \\textbf{30{,}009} & 10 \\\\\n"
+            "utilization & \\textbf{0.3333} & \\textbf{0.3333} & 0.3333 \\\\\n"
+            "\\addlinespace\n"
+            "\\multicolumn{4}{@{}l}{wait (s)} \\\\\n"
+            "\\quad mean & \\textbf{5} & \\textbf{5} & 0 \\\\\n"
+            "\\quad p90 & 10 & \\textbf{9} & 0 \\\\\n"
+            "\\quad max & 10 & \\textbf{9} & 0 \\\\\n"
+            "\\addlinespace\n"
+            "\\multicolumn{4}{@{}l}{bounded slowdown} \\\\\n"
+            "\\quad mean & \\textbf{1} & 1.05 & 1 \\\\\n"
+            "\\quad p90 & \\textbf{1} & 1.1 & 1 \\\\\n"
+            "\\quad max & \\textbf{1} & 1.1 & 1 \\\\\n"
+            "\\addlinespace\n"
+            "\\multicolumn{4}{@{}l}{turnaround (s)} \\\\\n"
+            "\\quad mean & \\textbf{15{,}010} & \\textbf{15{,}010} & 10 \\\\\n"
             "\\bottomrule\n"
-            "\\end{tabular}\n");
+            "\\end{tabular*}\n");
   // CSV keeps every digit; its last column names where the row is best.
   EXPECT_EQ(write_table(table, TableForm::kCsv),
             "schedule,tasks,makespan,utilization,mean_wait,p90_wait,max_wait,mean_bounded_slowdown,"
@@ -113,6 +125,51 @@ TEST(ComparisonTable, EveryFormWithATieAndAFailedSchedule) {
             "easy_bf,2,30009,0.3333444411121108,5,9,9,1.05015,1.1,1.1,15010,"
             "tasks makespan utilization mean_wait p90_wait max_wait mean_turnaround\n"
             "a|b,1,10,0.3333333333333333,0,0,0,1,1,1,10,\n");
+}
+
+// More than four schedules go into blocks of columns one under the other,
+// as even as can be. Labels of at most 40 characters over a block's columns
+// (13 for three) head their columns; one label longer puts every label
+// below the table, each column headed by its place.
+TEST(ComparisonTable, LatexBlocksAndLongLabels) {
+  // The lines that show the layout: the columns, the headers, a row of
+  // values per block, the labels below.
+  const auto layout = [](std::vector<std::string> labels) {
+    std::vector<ComparedSchedule> schedules(labels.size(), three_schedules().front());
+    for (std::size_t k = 0; k < labels.size(); ++k) schedules[k].label = labels[k];
+    const std::string latex = write_table(comparison_table(schedules), TableForm::kLatex);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < latex.size();) {
+      const std::size_t end = latex.find('\n', at);
+      const std::string line = latex.substr(at, end - at);
+      for (const char* start : {" & ", "tasks &", "\\multicolumn{4}{@{}l}{\\small", "\\begin"}) {
+        if (line.starts_with(start)) lines.push_back(line);
+      }
+      at = end + 1;
+    }
+    return lines;
+  };
+  EXPECT_EQ(layout({"fcfs", "easy", "thirteen-char", "four", "five"}),
+            (std::vector<std::string>{
+                "\\begin{tabular*}{\\linewidth}{@{\\extracolsep{\\fill}}lrrr@{}}",
+                " & fcfs & easy & thirteen-char \\\\",
+                "tasks & \\textbf{2} & \\textbf{2} & \\textbf{2} \\\\",
+                " & four & five \\\\",
+                "tasks & \\textbf{2} & \\textbf{2} \\\\",
+            }));
+  EXPECT_EQ(layout({"fcfs", "easy", "fourteen-chars", "four", "long_label.schedule"}),
+            (std::vector<std::string>{
+                "\\begin{tabular*}{\\linewidth}{@{\\extracolsep{\\fill}}lrrr@{}}",
+                " & (1) & (2) & (3) \\\\",
+                "tasks & \\textbf{2} & \\textbf{2} & \\textbf{2} \\\\",
+                " & (4) & (5) \\\\",
+                "tasks & \\textbf{2} & \\textbf{2} \\\\",
+                "\\multicolumn{4}{@{}l}{\\small (1) fcfs} \\\\",
+                "\\multicolumn{4}{@{}l}{\\small (2) easy} \\\\",
+                "\\multicolumn{4}{@{}l}{\\small (3) fourteen-chars} \\\\",
+                "\\multicolumn{4}{@{}l}{\\small (4) four} \\\\",
+                "\\multicolumn{4}{@{}l}{\\small (5) long\\_label.schedule} \\\\",
+            }));
 }
 
 }  // namespace

@@ -11,11 +11,11 @@ namespace {
 
 // Reads the header of `text`; returns the events told (TaskFileEvents),
 // then either "m=<m> n=<n> next=[<the line it left unread>]" or "failed".
-std::string read(const std::string& text) {
+std::string read(const std::string& text, TaskCount count = TaskCount::kHeader) {
   LineReader reader;
   reader.open_text(text);
   TaskFileEvents events;
-  const auto header = read_header(reader, "t.swf", events);
+  const auto header = read_header(reader, "t.swf", events, count);
   if (!header) return events.text + "failed";
   return events.text + "m=" + std::to_string(header->m) + " n=" + std::to_string(header->n) +
          " next=[" + std::string(reader.next_or_empty()) + "]";
@@ -76,6 +76,29 @@ TEST(ReadHeader, Cases) {
        "; Note: 99999999999\n" + keys + "; MaxProcs: 4\n1\n", "m=4 n=10 next=[1]"},
   };
   for (const HeaderCase& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.name;
+}
+
+// With the task count from the records, the header needs MaxProcs alone:
+// MaxJobs and MaxRecords are passed over as any comment, values out of
+// range included, and n is left to the records.
+TEST(ReadHeader, TaskCountFromTheRecords) {
+  const HeaderCase cases[] = {
+      {"a header without MaxJobs and MaxRecords", "; MaxNodes: 8\n; MaxProcs: 8\n1 0 0 1 1\n",
+       "m=8 n=0 next=[1 0 0 1 1]"},
+      {"MaxJobs and MaxRecords are not read, not even to warn",
+       "; MaxJobs: 10\n; MaxRecords: 9\n; MaxRecords: 99999999999\n; MaxProcs: 4\n3\n",
+       "m=4 n=0 next=[3]"},
+      {"a line of MaxJobs and MaxProcs gives MaxProcs its value",
+       "; MaxJobs: 5 MaxProcs: 6\n1\n", "m=5 n=0 next=[1]"},
+      {"without MaxProcs the header is still refused, for MaxProcs alone",
+       "; MaxJobs: 10\n; MaxNodes: 4\n1 0 0 1 1\n", "refused: lacks MaxProcs, t.swf\nfailed"},
+  };
+  for (const HeaderCase& c : cases) {
+    EXPECT_EQ(read(c.text, TaskCount::kRecords), c.expected) << c.name;
+  }
+  EXPECT_EQ(parse_task_count("records"), TaskCount::kRecords);
+  EXPECT_EQ(parse_task_count("header"), TaskCount::kHeader);
+  EXPECT_EQ(parse_task_count("Records"), std::nullopt);
 }
 
 // Reads the header of `text`; returns the events told, then either

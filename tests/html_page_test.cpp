@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "audit/metrics.h"
+#include "task_file/header.h"
 #include "drawn_chart.h"
 
 namespace tessivo {
@@ -177,6 +178,45 @@ TEST(HtmlPage, GivesTheScriptTheTracesClock) {
   EXPECT_NE(page.find("id=\"time-note\">Times are durations from the trace&#39;s time 0: its "
                       "header gives no UnixStartTime above 0.</p>"),
             std::string::npos);
+}
+
+// The utilization and queue charts stand over a time axis of their own, in
+// percent of their width: durations from 0, or dates from the trace's
+// UnixStartTime, as the comparison page's plots have them.
+TEST(HtmlPage, TheSeriesChartsHaveTimeAxes) {
+  Drawn drawn = draw(kTrace, "1 0 10 1 2\n2 10 30 1\n3 0 10 3\n");
+  const Metrics metrics = compute_metrics(drawn.audit.scheduled, 4, 10);
+  const auto axes = [&] {
+    const std::string page = html_page(drawn.audit, metrics, drawn.chart, "t");
+    std::vector<std::string> found;
+    for (std::size_t at = page.find("<svg class=\"series-axis\">"); at != std::string::npos;
+         at = page.find("<svg class=\"series-axis\">", at + 1)) {
+      found.push_back(page.substr(at, page.find("</svg>", at) + 6 - at));
+    }
+    return found;
+  };
+  const auto tick = [](const char* x, const char* anchor, const char* label) {
+    return std::string("<line x1=\"") + x + "\" x2=\"" + x + "\" y1=\"0\" y2=\"4\"/><text x=\"" + x +
+           "\" y=\"15\" text-anchor=\"" + anchor + "\">" + label + "</text>";
+  };
+  const std::string durations = "<svg class=\"series-axis\">" + tick("0%", "start", "0") +
+                                tick("16.67%", "middle", "5 s") + tick("33.33%", "middle", "10 s") +
+                                tick("50%", "middle", "15 s") + tick("66.67%", "middle", "20 s") +
+                                tick("83.33%", "middle", "25 s") + tick("100%", "end", "30 s") +
+                                "</svg>";
+  EXPECT_EQ(axes(), (std::vector<std::string>{durations, durations}));
+
+  TraceClock clock;
+  clock.unix_start = 843487200;  // 1996-09-23 14:00:00 UTC
+  drawn.chart.set_clock(clock);
+  const std::vector<std::string> dates = axes();
+  ASSERT_EQ(dates.size(), 2u);
+  EXPECT_TRUE(dates[0].starts_with("<svg class=\"series-axis\">" + tick("0%", "start", "14:00:00") +
+                                   "<text class=\"context\" x=\"0%\" y=\"28\" text-anchor=\"start\">"
+                                   "Mon 23 Sep 1996</text>" +
+                                   tick("16.67%", "middle", "14:00:05")))
+      << dates[0];
+  EXPECT_TRUE(dates[0].ends_with(tick("100%", "end", "14:00:30") + "</svg>")) << dates[0];
 }
 
 }  // namespace

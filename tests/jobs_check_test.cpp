@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "batsim/json_workload.h"
+#include "audit/metrics.h"
 #include "io/fixed_point.h"
+#include "text_output/json_report.h"
 
 namespace tessivo {
 namespace {
@@ -186,6 +188,44 @@ TEST(JobsCheck, OneRowPerCheckAndFinalState) {
     const Audit a = check(swf_trace(), with_row(c.replaced, c.by), true);
     EXPECT_EQ(a.verdict, c.verdict) << c.name;
     EXPECT_EQ(listed(a), c.violations) << c.name;
+  }
+}
+
+// The structured keys a violation of a row carries in the JSON document:
+// times in seconds with their fraction, the job's values, where on the row.
+TEST(JobsCheck, ViolationsCarryTheirValuesInSeconds) {
+  struct Case {
+    const char* name;
+    std::size_t replaced;
+    std::string by;
+    std::string keys;  // after the message
+  };
+  const Case cases[] = {
+      {"before its submission", 3, row("2", kDone, "4.5", "24.5", "4"),
+       R"("kind": "before_ready", "start": 4.5, "finish": 24.5, "ready": 5, "duration": 20, "width": 1})"},
+      {"a duration off", 0, row("1", kDone, "0", "10.25", "0-1"),
+       R"("kind": "wrong_duration", "start": 0, "finish": 10.25, "ready": 0, "duration": 10, "width": 2})"},
+      {"an overlap", 2, row("5", kDone, "15.5", "23.5", "0 4"),
+       R"("kind": "overlap", "start": 15.5, "finish": 23.5, "ready": 12, "duration": 8, "width": 2, )"
+       R"("processor": 4, "position": 1, "other_task": 2})"},
+      {"a processor twice", 2, row("5", kDone, "15.5", "23.5", "0-1 1"),
+       R"("kind": "overlap", "start": 15.5, "finish": 23.5, "ready": 12, "duration": 8, "width": 2, )"
+       R"("processor": 1, "position": 2, "other_task": 5})"},
+      {"a processor above m", 3, row("2", kDone, "5.5", "25.5", "3-6"),
+       R"("kind": "processor_above_range", "start": 5.5, "finish": 25.5, "ready": 5, "duration": 20, )"
+       R"("width": 1, "processor": 5, "position": 2})"},
+      {"too few processors", 2, row("5", kDone, "15.5", "23.5", "1"),
+       R"("kind": "processor_count", "start": 15.5, "finish": 23.5, "ready": 12, "duration": 8, )"
+       R"("width": 2, "count": 1})"},
+  };
+  for (const Case& c : cases) {
+    const Audit a = check(swf_trace(), with_row(c.replaced, c.by));
+    ASSERT_EQ(a.violations.size(), 1u) << c.name;
+    const std::string json = json_report(a, compute_metrics(a.scheduled, 5, 10, a.time_scale));
+    const std::size_t message = json.find("\"message\": \"line");
+    ASSERT_NE(message, std::string::npos) << c.name;
+    const std::size_t keys = json.find("\"kind\"", message);
+    EXPECT_EQ(json.substr(keys, json.find('\n', keys) - keys), c.keys) << c.name;
   }
 }
 

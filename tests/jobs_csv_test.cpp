@@ -1,4 +1,5 @@
 #include "text_output/jobs_csv.h"
+#include "text_output/csv_field.h"
 
 #include <sstream>
 #include <string>
@@ -75,11 +76,60 @@ TEST(JobsCsv, RowsReadBack) {
   EXPECT_EQ(rows[3][13], "3");
 }
 
+// requested_time is the walltime the job asked for, field 9, where it is
+// above 0; otherwise (0, -1, absent) the run time.
+TEST(JobsCsv, RequestedTimeIsTheRecordsWhereItHasOne) {
+  const std::string trace =
+      "; MaxJobs: 4\n; MaxProcs: 4\n"
+      "1 0 0 10 1 -1 -1 1 3600 -1 1 1\n"
+      "2 0 0 10 1 -1 -1 1 0 -1 1 1\n"
+      "3 0 0 10 1 -1 -1 1 -1 -1 1 1\n"
+      "4 0 0 10 1\n";
+  LineReader task_file;
+  LineReader schedule_file;
+  task_file.open_text(trace);
+  schedule_file.open_text("1 0 10 0\n2 0 10 1\n3 0 10 2\n4 0 10 3\n");
+  Report out;
+  JobsCsv jobs(out, "t.swf");
+  AuditOptions options;
+  options.on_task_file = [&](const TaskFile& tasks) { jobs.start(tasks); };
+  options.on_passed = [&](std::size_t, const ScheduledTask& run,
+                          const std::vector<ProcessorRange>& processors) {
+    jobs.row(run, processors);
+  };
+  audit_readers(task_file, schedule_file, "t.swf", options);
+  out.flush();
+  std::vector<std::string> requested;
+  for (const auto& row : read_csv(out.text())) requested.push_back(row[5]);
+  EXPECT_EQ(requested, (std::vector<std::string>{"requested_time", "3600", "10", "10", "10"}));
+}
+
 TEST(JobsCsv, WorkloadNames) {
   EXPECT_EQ(workload_name("traces/KTH-SP2-log.swf.gz"), "KTH-SP2-log");
   EXPECT_EQ(workload_name("CEA-Curie-2011-2.1-cln.swf"), "CEA-Curie-2011-2.1-cln");
   EXPECT_EQ(workload_name("/a/b/plain"), "plain");
   EXPECT_EQ(workload_name(".hidden.zst"), ".hidden");
+}
+
+// The jobs table quotes a space (its processors are "1-3 7"); the comparison
+// table's labels keep theirs bare, as they always were.
+TEST(CsvField, QuotingRules) {
+  struct Case {
+    const char* field;
+    const char* separators;
+    const char* separators_and_space;
+  };
+  const Case cases[] = {
+      {"plain", "plain", "plain"},
+      {"1-3 7", "1-3 7", "\"1-3 7\""},
+      {"a,\"b\"", "\"a,\"\"b\"\"\"", "\"a,\"\"b\"\"\""},
+      {"two\nlines", "\"two\nlines\"", "\"two\nlines\""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(csv_field(c.field, CsvQuoting::kSeparators), c.separators) << c.field;
+    EXPECT_EQ(csv_field(c.field, CsvQuoting::kSeparatorsAndSpace), c.separators_and_space) << c.field;
+  }
 }
 
 }  // namespace

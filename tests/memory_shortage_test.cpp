@@ -194,6 +194,7 @@ TEST(MemoryShortage, PageSupplyKeepsBlocksReadyWithoutMemory) {
   OtherThreadsOutOfMemory shortage;
   PageSupply supply(4);
   supply.start();
+  std::free(supply.take());  // the thread starts with the first block taken
   ASSERT_TRUE(supply.started());
   for (int round = 0; round < 3; ++round) {
     while (supply.ready() < 4) std::this_thread::yield();

@@ -1,4 +1,5 @@
 #include "audit/metrics.h"
+#include "audit/exact_sum.h"
 
 #include <vector>
 
@@ -137,6 +138,27 @@ TEST(Metrics, PerUserFigures) {
 
   const std::vector<ScheduledTask> anonymous = {run(0, 10, 1, 4)};  // user -1
   EXPECT_FALSE(compute_metrics(anonymous, 1, 10).users);
+}
+
+// The sum is the exact one rounded once, whatever the order: where adding
+// in order loses digits, and at a tie decided by the digits below it.
+TEST(ExactSum, RoundsTheExactSumOnce) {
+  const struct {
+    std::vector<double> values;
+    double sum;
+  } cases[] = {
+      {{}, 0},
+      {std::vector<double>(10, 0.1), 1.0},  // in order: 0.9999999999999999
+      {{1, 1e100, 1, -1e100}, 2},
+      {{1.0, 0x1p-53, 0x1p-106}, 1.0000000000000002},  // above the tie: up
+      {{1.0, 0x1p-53, -0x1p-106}, 1.0},                // below it: down
+      {{0x1p-53, 1.0}, 1.0},                            // the tie itself: to even
+  };
+  for (const auto& c : cases) {
+    ExactSum sum;
+    for (const double v : c.values) sum.add(v);
+    EXPECT_EQ(sum.value(), c.sum) << c.values.size() << " values";
+  }
 }
 
 }  // namespace

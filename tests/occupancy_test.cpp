@@ -75,6 +75,26 @@ class SameAnswers : public testing::Test {
     }
     if (expected == kNoConflict) ++entered_;
   }
+  // Processors first to last in one insert_range, the oracle processor by
+  // processor.
+  void insert_range(std::int32_t owner, std::int32_t first, std::int32_t last,
+                    std::int32_t start, std::int32_t finish) {
+    Answer expected = kNoConflict;
+    std::int64_t expected_count = 0;
+    for (std::int32_t proc = first; proc <= last && expected == kNoConflict; ++proc) {
+      expected = oracle_.insert(owner, proc, start, finish);
+      if (expected == kNoConflict) ++expected_count;
+    }
+    Answer actual = 0;
+    const std::int64_t count = fast_.insert_range(owner, first, last, start, finish, actual);
+    calls_ += expected_count + (expected != kNoConflict ? 1 : 0);
+    entered_ += expected_count;
+    if ((expected != actual || expected_count != count) && failures_++ < 5) {
+      ADD_FAILURE() << "range " << first << "-" << last << " of task " << owner << " [" << start
+                    << "," << finish << "): list walk " << expected_count << " then "
+                    << describe(expected) << ", fast " << count << " then " << describe(actual);
+    }
+  }
   static std::string describe(Answer answer) {
     return answer != kNoConflict ? "conflict with " + std::to_string(answer) : std::string("entered");
   }
@@ -117,6 +137,60 @@ TEST_F(SameAnswers, MixedPatternsOnManyProcessors) {
   EXPECT_EQ(failures_, 0);
   EXPECT_GT(entered_, calls_ / 5);  // both kinds of answer are well exercised
   EXPECT_GT(calls_ - entered_, calls_ / 5);
+}
+
+// Lines in time order, as ranges of processors, then lines out of time
+// order: the in-order record answers the first part, the trees built from it
+// the rest, starting in the middle of a range. Starts advance by less than the
+// lengths, so ranges meet conflicts part way; some lines name a processor
+// twice. The oracle enters a range processor by processor.
+TEST_F(SameAnswers, RangesInTimeOrderThenOutOfOrder) {
+  constexpr std::int32_t kProcessors = 3000;
+  std::uniform_int_distribution<std::int32_t> any_proc(0, kProcessors - 1);
+  std::uniform_int_distribution<std::int32_t> width(1, 64);
+  std::uniform_int_distribution<std::int32_t> length(1, 400);
+  std::uniform_int_distribution<std::int32_t> step(0, 3);
+  std::int32_t time = 0;
+  std::int32_t task = 0;
+  const auto line = [&](std::int32_t start) {
+    const std::int32_t first = any_proc(random_);
+    const std::int32_t last = std::min(kProcessors - 1, first + width(random_) - 1);
+    const std::int32_t finish = start + length(random_);
+    ++task;
+    insert_range(task, first, last, start, finish);
+    if (step(random_) == 0) insert_range(task, (first + last) / 2, last, start, finish);
+  };
+  for (int k = 0; k < 20000; ++k) line(time += step(random_));
+  std::uniform_int_distribution<std::int32_t> past(0, time);
+  for (int k = 0; k < 3000; ++k) line(past(random_));
+  EXPECT_EQ(failures_, 0);
+  EXPECT_GT(calls_ - entered_, 10000);  // ranges that met a conflict
+}
+
+// The first interval out of time order comes to a probe, which builds the
+// trees.
+TEST_F(SameAnswers, OutOfOrderProbe) {
+  for (std::int32_t k = 0; k < 100; ++k) insert_range(k, 0, 9, 10 * k, 10 * k + 5);
+  insert(500, 3, 42, 47);
+  insert(501, 3, 47, 50);
+  EXPECT_EQ(failures_, 0);
+}
+
+// A record of short ranges outgrows the trees and makes way for them (2^20
+// ranges of one processor each, in time order).
+TEST_F(SameAnswers, ShortRangesMakeWayForTrees) {
+  constexpr std::int32_t kProcessors = 40000;
+  std::uniform_int_distribution<std::int32_t> any_proc(0, kProcessors - 1);
+  for (std::int32_t k = 0; k < (1 << 20) + 50000; ++k) {
+    const std::int32_t proc = any_proc(random_);
+    insert_range(k, proc, proc, k, k + 30);
+  }
+  std::uniform_int_distribution<std::int32_t> past(0, 1 << 20);
+  for (int k = 0; k < 20000; ++k) {
+    const std::int32_t start = past(random_);
+    insert(-1, any_proc(random_), start, start + 5);
+  }
+  EXPECT_EQ(failures_, 0);
 }
 
 // Deep trees: one processor filled in time order, one in reverse order, one in

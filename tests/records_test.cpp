@@ -16,13 +16,13 @@ struct Read {
 };
 
 // Reads the records of `text` (the lines after the header) with the header's
-// task count `n`.
-Read read(const std::string& text, std::int32_t n) {
+// task count `n`, or with the task count from the records.
+Read read(const std::string& text, std::int32_t n, TaskCount count = TaskCount::kHeader) {
   LineReader reader;
   reader.open_text(text);
   Read result;
   TaskFileEvents events;
-  std::optional<Records> records = read_records(reader, n, events);
+  std::optional<Records> records = read_records(reader, n, events, RecordFields::kChecked, count);
   result.out = events.text + (records ? "n=" + std::to_string(records->n) : "failed");
   if (records) result.table = std::move(records->table);
   return result;
@@ -98,6 +98,31 @@ TEST(ReadRecords, Cases) {
   for (const RecordsCase& c : cases) EXPECT_EQ(read(c.text, c.n).out, c.expected) << c.name;
 }
 
+// The task count from the records: every line is read, to the end of the
+// file or an empty line, whatever its id; n is the largest id of an accepted
+// record, and no early end is told.
+TEST(ReadRecords, TaskCountFromTheRecords) {
+  const RecordsCase cases[] = {
+      {"ids out of order, past an id equal to the header's count", "3 0 0 1 1\n9 0 0 1 1\n2 0 0 1 1\n",
+       3, summary(9, 3, 0, 0) + "n=9"},
+      {"a skipped record's id does not count, last line or not",
+       "4 0 0 1 1\n12 0 0 -1 1\n5 0 0 1 1\n20 0 0 1 -1\n", 0,
+       "skipped 1: {12 0 -1 1}\nskipped 2: {20 0 1 -1}\n" + summary(5, 2, 0, 2) + "n=5"},
+      {"a line that lacks a field is skipped", "1 0 0 5 1\n2 3\n", 0,
+       "skipped 1: {2 3 -1 0}\n" + summary(1, 1, 0, 1) + "n=1"},
+      {"the largest id ends nothing", "2147483647 0 0 1 1\n7 0 0 1 1\n", 0,
+       summary(2147483647, 2, 0, 0) + "n=2147483647"},
+      {"an empty line ends the reading", "1 0 0 1 1\n\n3 0 0 1 1\n", 0, summary(1, 1, 0, 0) + "n=1"},
+      {"negative ids only, or no records: n is 0", "-4 0 0 1 1\n", 0, summary(0, 1, 0, 0) + "n=0"},
+      {"no records at all", "", 7, summary(0, 0, 0, 0) + "n=0"},
+      {"out of range: still refused", "1 0 0 1 1\n2 0 0 1 2147483648\n", 0,
+       "refused: line 2 field 5\nfailed"},
+  };
+  for (const RecordsCase& c : cases) {
+    EXPECT_EQ(read(c.text, c.n, TaskCount::kRecords).out, c.expected) << c.name;
+  }
+}
+
 TEST(ReadRecords, IdIndex) {
   // Duplicates: the last accepted record wins; a skipped one changes nothing.
   Read r = read("1 0 0 1 1\n2 0 0 1 1\n1 0 0 2 1\n2 0 0 -1 1\n3 0 0 1 1\n", 3);
@@ -120,17 +145,17 @@ TEST(ReadRecords, IdIndex) {
             "1:0 2:-1 2000000000:1 2147483647:2 ");
 }
 
-// The details kept on request: fields 9 and 12 (words apart at white
-// space) of each accepted record, -1 where a line lacks them or holds no
+// The details kept on request: field 3, and fields 9 and 12 (words apart at
+// white space) of each accepted record, -1 where a line lacks them or holds no
 // number in range there; skipped records keep none, and the checked fields
 // read as without details.
 TEST(ReadRecords, Details) {
   const std::string text =
-      "1 0 0 10 2 -1 -1 2 30 -1 -1 7 1\n"      // requested 30, user 7
-      "2 5 0 20 1\n"                           // no details
+      "1 0 40 10 2 -1 -1 2 30 -1 -1 7 1\n"     // waited 40, requested 30, user 7
+      "2 5 -1 20 1\n"                          // no details
       "3 0 0 -5 1 -1 -1 1 99 -1 -1 8\n"        // skipped
       "4 9 0 50 2 1.5 x 2 60 -1 -1 9\n"        // fields 6 and 7 are no whole numbers
-      "5 9 0 50 2 -1 -1 2 99999999999 -1 -1 3\n"  // field 9 out of range
+      "5 9 99999999999 50 2 -1 -1 2 99999999999 -1 -1 3\n"  // fields 3 and 9 out of range
       // Padding and tabs that carry fields across words of eight bytes, a
       // fraction in field 5, a control byte inside field 7, and a line that
       // ends in field 12 or before it.
@@ -148,10 +173,11 @@ TEST(ReadRecords, Details) {
   ASSERT_EQ(table.size(), 8);
   std::string seen;
   for (std::int32_t index = 0; index < table.size(); ++index) {
-    seen += std::to_string(table[index].id) + ":" + std::to_string(table.details(index).requested_time) +
-            "," + std::to_string(table.details(index).user) + " ";
+    const RecordDetails& details = table.details(index);
+    seen += std::to_string(table[index].id) + ":" + std::to_string(details.wait) + "," +
+            std::to_string(details.requested_time) + "," + std::to_string(details.user) + " ";
   }
-  EXPECT_EQ(seen, "1:30,7 2:-1,-1 4:60,9 5:-1,3 6:45,11 7:46,12 8:47,-1 9:-1,-1 ");
+  EXPECT_EQ(seen, "1:40,30,7 2:-1,-1,-1 4:0,60,9 5:-1,-1,3 6:0,45,11 7:0,46,12 8:0,47,-1 9:0,-1,-1 ");
   EXPECT_EQ(events.text + "n=9", read(text, 9).out);
   EXPECT_FALSE(read(text, 9).table.has_details());
 }

@@ -20,6 +20,7 @@ std::string parse(std::vector<const char*> args) {
   for (const std::string& schedule : options->schedule_files) text += "," + schedule;
   if (options->table) text += " table=" + std::to_string(static_cast<int>(*options->table));
   for (const std::string& label : options->labels) text += " label=" + label;
+  if (options->task_count == TaskCount::kRecords) text += " count=records";
   return text;
 }
 
@@ -32,6 +33,10 @@ TEST(ReportOptions, AnyOrderBeforeTheFiles) {
   // Several schedules, named in order.
   EXPECT_EQ(parse({"--table", "latex", "t.swf", "a", "--label", "A", "b", "--label=B"}),
             "json=none csv=none tau=10.000000 files=t.swf,a,b table=2 label=A label=B");
+  EXPECT_EQ(parse({"--task-count", "records", "t.swf", "s.txt"}),
+            "json=none csv=none tau=10.000000 files=t.swf,s.txt count=records");
+  EXPECT_EQ(parse({"--task-count=header", "t.swf", "s.txt"}),
+            "json=none csv=none tau=10.000000 files=t.swf,s.txt");
 }
 
 TEST(ReportOptions, Errors) {
@@ -56,6 +61,8 @@ TEST(ReportOptions, Errors) {
   EXPECT_EQ(parse({"--tau=ten", "a", "b"}),
             "error: --tau needs a positive number of seconds, not 'ten'");
   EXPECT_EQ(parse({"--all=yes", "a", "b"}), "error: --all takes no value");
+  EXPECT_EQ(parse({"--task-count", "jobs", "a", "b"}),
+            "error: --task-count needs header or records, not 'jobs'");
   EXPECT_EQ(parse({"--json", "-", "--html", "-", "a", "b"}),
             "error: only one output can go to standard output");
   EXPECT_EQ(parse({"--svg", "c.svg", "--from", "10", "--to", "10", "a", "b"}),

@@ -172,5 +172,125 @@ TEST_F(RunTest, InputsThatCannotBeReadEndTheirSchedulesOnly) {
   }
 }
 
+// The document of `kind` of a run's `result`, the table in `form`.
+std::string document_of(const RunResult& result, DocumentKind kind, TableForm form = TableForm::kText) {
+  Report out;
+  RunDocuments documents(result.schedules.size(), result.trace, DocumentOptions{{}, form});
+  documents.add(kind, out, "");
+  documents.finish(result);
+  out.flush();
+  return out.text();
+}
+
+// Schedules of the four tasks that ran different ones: A gives task 3, which
+// takes no time, a line; B leaves it out; C fails on its third line, having
+// run tasks 1 and 3. The tables say so under them; with common_tasks every
+// schedule is measured over tasks 1, 2 and 4, which A and B (the schedules
+// that passed) both ran. By hand, A over them: waits 0, 5, 0; turnarounds
+// 10, 25, 50; bounded slowdowns 1, 25/20, 1; area 10*2 + 20 + 50*2 = 140
+// over 4 processors and 150 s. B keeps its metrics: waits 0, 0, 10; area 140
+// over 160 s. C is left with task 1.
+TEST_F(RunTest, SchedulesThatRanDifferentTasks) {
+  write("b.schedule", "1 0 10 1 2\n2 5 25 3\n4 110 160 1 2\n");
+  write("c.schedule", "1 0 10 1 2\n3 0 0 1\n2 0 20 1\n");
+  const auto run_of = [&](bool common_tasks) {
+    RunSettings settings;
+    settings.common_tasks = common_tasks;
+    tessivo::Run run(TraceInput(path("trace.swf")), settings);
+    run.add_schedule(schedule_file_source(path("plan.schedule")), "A");
+    run.add_schedule(schedule_file_source(path("b.schedule")), "B");
+    run.add_schedule(schedule_file_source(path("c.schedule")), "C");
+    return run.execute();
+  };
+
+  const RunResult own = run_of(false);
+  EXPECT_EQ(own.common.count, 3);
+  EXPECT_TRUE(own.common.differ);
+  EXPECT_FALSE(own.common.measured);
+  EXPECT_EQ(own.schedules[0].metrics.tasks, 4);
+  EXPECT_EQ(own.schedules[0].metrics.wait.mean, 3.0);  // task 3 waited 7
+  EXPECT_EQ(own.schedules[2].metrics.tasks, 2);
+  const std::string note =
+      "The schedules that passed ran different tasks (A 4, B 3): each is measured over the tasks "
+      "it ran; --common-tasks measures all over the 3 that every one ran.";
+  const std::string text = document_of(own, DocumentKind::kTable);
+  EXPECT_TRUE(text.ends_with("* the best of its column\n" + note + "\n")) << text;
+  EXPECT_TRUE(document_of(own, DocumentKind::kSummary).ends_with(text));
+  EXPECT_TRUE(document_of(own, DocumentKind::kTable, TableForm::kMarkdown).ends_with("|\n\n" + note + "\n"));
+  EXPECT_TRUE(document_of(own, DocumentKind::kTable, TableForm::kLatex)
+                  .ends_with("\\bottomrule\n"
+                             "\\multicolumn{4}{@{}l}{\\small The schedules that passed ran different tasks;} \\\\\n"
+                             "\\multicolumn{4}{@{}l}{\\small each is measured over the tasks it ran.} \\\\\n"
+                             "\\end{tabular*}\n"));
+  EXPECT_NE(document_of(own, DocumentKind::kHtml).find("<p class=\"series-label\" id=\"tasks-note\">" + note + "</p>"),
+            std::string::npos);
+  // The JSON document stays as it was without the option.
+  EXPECT_EQ(document_of(own, DocumentKind::kJson).find("tasks_run"), std::string::npos);
+
+  const RunResult common = run_of(true);
+  EXPECT_EQ(common.common.count, 3);
+  EXPECT_TRUE(common.common.measured);
+  EXPECT_EQ(common.common.ids, (std::vector<std::int32_t>{1, 2, 4}));
+  const Metrics& a = common.schedules[0].metrics;
+  EXPECT_EQ(a.tasks, 3);
+  EXPECT_DOUBLE_EQ(*a.wait.mean, 5.0 / 3);
+  EXPECT_EQ(*a.wait.max, 5);
+  EXPECT_DOUBLE_EQ(*a.turnaround.mean, 85.0 / 3);
+  EXPECT_DOUBLE_EQ(*a.bounded_slowdown.mean, 3.25 / 3);
+  EXPECT_EQ(*a.makespan, 150);
+  EXPECT_DOUBLE_EQ(*a.utilization, 140.0 / 600);
+  const Metrics& b = common.schedules[1].metrics;
+  EXPECT_EQ(b.tasks, 3);
+  EXPECT_DOUBLE_EQ(*b.wait.mean, 10.0 / 3);
+  EXPECT_EQ(*b.makespan, 160);
+  EXPECT_DOUBLE_EQ(*b.utilization, 140.0 / 640);
+  EXPECT_EQ(common.schedules[2].metrics.tasks, 1);
+  EXPECT_EQ(*common.schedules[2].metrics.wait.max, 0);
+  // The schedules' audits are as they were.
+  EXPECT_EQ(common.schedules[0].audit.scheduled.size(), 4u);
+
+  const std::string measured_note =
+      "The schedules that passed ran different tasks (A 4, B 3): all are measured over the 3 that "
+      "every one ran (--common-tasks).";
+  EXPECT_EQ(document_of(common, DocumentKind::kTable),
+            "schedule  tasks   makespan   utilization   mean wait   p90 wait   max wait   mean bounded "
+            "slowdown   p90 bounded slowdown   max bounded slowdown   mean turnaround\n"
+            "A            3*      150*      0.2333*     1.667*        5*        5*                 1.083"
+            "                  1.25                  1.25            28.33*\n"
+            "B            3*      160       0.2188      3.333        10        10                  1.067*"
+            "                  1.2*                  1.2*              30\n"
+            "C            1        10          0.5          0         0         0                      1"
+            "                     1                     1               10\n"
+            "* the best of its column\n" +
+                measured_note + "\n");
+  const std::string latex = document_of(common, DocumentKind::kTable, TableForm::kLatex);
+  EXPECT_NE(latex.find("tasks & \\textbf{3} & \\textbf{3} & 1 \\\\\ntasks run & 4 & 3 & 2 \\\\\n"),
+            std::string::npos) << latex;
+  EXPECT_TRUE(latex.ends_with("{\\small all are measured over the 3 every one ran.} \\\\\n\\end{tabular*}\n"));
+  const std::string json = document_of(common, DocumentKind::kJson);
+  EXPECT_NE(json.find("\"task_count\": 4,\n  \"common_tasks\": 3,\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"file\": \"" + path("plan.schedule") + "\",\n      \"tasks_run\": 4,\n"),
+            std::string::npos);
+  EXPECT_NE(json.find("\"tasks\": 3,"), std::string::npos);
+}
+
+// With the same tasks, or a single schedule, nothing is said and
+// common_tasks changes nothing.
+TEST_F(RunTest, SchedulesThatRanTheSameTasks) {
+  for (const std::size_t count : {1, 2}) {
+    SCOPED_TRACE(count);
+    RunSettings settings;
+    settings.common_tasks = true;
+    tessivo::Run run(TraceInput(path("trace.swf")), settings);
+    for (const char* label : {"one", "two"}) {
+      if (run.schedule_count() < count) run.add_schedule(schedule_file_source(path("plan.schedule")), label);
+    }
+    const RunResult result = run.execute();
+    EXPECT_FALSE(result.common.differ);
+    EXPECT_EQ(result.schedules[0].metrics.tasks, 4);
+    EXPECT_TRUE(document_of(result, DocumentKind::kTable).ends_with("* the best of its column\n"));
+  }
+}
+
 }  // namespace
 }  // namespace tessivo

@@ -1,5 +1,6 @@
 #include "schedule/schedule_batches.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -161,8 +162,8 @@ TEST(ScheduleBatches, ParsedAsTheLineReaderWouldHaveIt) {
 }
 
 // The page supply serves a tree occupancy only: its thread starts when the
-// occupancy asked for pages, with the reading thread or at once if that
-// already runs, and never where the schedule stays on one thread.
+// occupancy asked for pages and takes its first block, with the reading
+// thread or later, and never where the schedule stays on one thread.
 TEST(ScheduleLines, PageSupplyStartsWhenAskedForWithTheReadingThread) {
   struct Case {
     const char* name;
@@ -185,6 +186,8 @@ TEST(ScheduleLines, PageSupplyStartsWhenAskedForWithTheReadingThread) {
     }
     LineRef ref;
     ASSERT_TRUE(lines.next(ref)) << c.name;
+    EXPECT_FALSE(lines.pages()->started()) << c.name << ": no block taken yet";
+    std::free(lines.pages()->take());
     EXPECT_EQ(lines.pages()->started(), c.started) << c.name;
   }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Processors 0 to 3; job 2 waits for job 1 under fcfs and is overtaken by
-// job 3 under easy.
+// job 3 under easy and conservative, and under fcfs when the smallest go
+// first.
 const std::string kTrace =
     "; MaxJobs: 3\n"
     "; MaxProcs: 4\n"
@@ -92,17 +94,32 @@ class ScheduleCommand : public ::testing::Test {
 
 TEST_F(ScheduleCommand, WritesEachPolicyToStandardOutputOrAFile) {
   for (const auto& [policy, expected] :
-       {std::pair{"fcfs", kFcfsSchedule}, std::pair{"easy", kEasySchedule}}) {
+       {std::pair{"fcfs", kFcfsSchedule}, std::pair{"easy", kEasySchedule},
+        std::pair{"conservative", kEasySchedule}, std::pair{"fcfs --order=smallest", kEasySchedule},
+        std::pair{"fcfs --order submit", kFcfsSchedule}}) {
     SCOPED_TRACE(policy);
-    const Outcome to_stdout = schedule({"--policy", policy, "trace.swf"});
+    std::vector<std::string> words;
+    std::istringstream split{std::string(policy)};
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<std::string> args = {"--policy"};
+    args.insert(args.end(), words.begin(), words.end());
+    const auto with = [&args](std::vector<std::string> more) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), more.begin(), more.end());
+      return all;
+    };
+    const Outcome to_stdout = schedule(with({"trace.swf"}));
     EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
     EXPECT_EQ(to_stdout.out, expected);
     EXPECT_EQ(to_stdout.err, "");
-    const Outcome to_file = schedule({"--policy=" + std::string(policy), "-o", "out.schedule", "trace.swf"});
+    std::vector<std::string> joined = {"--policy=" + words[0]};  // the --name=value form
+    joined.insert(joined.end(), words.begin() + 1, words.end());
+    joined.insert(joined.end(), {"-o", "out.schedule", "trace.swf"});
+    const Outcome to_file = schedule(joined);
     EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(read_file(folder_ / "out.schedule"), expected);
-    const Outcome from_stdin = schedule({"--policy", policy, "--output", "-", "-"}, kTrace);
+    const Outcome from_stdin = schedule(with({"--output", "-", "-"}), kTrace);
     EXPECT_EQ(from_stdin.out, expected);
     const Outcome checked = run(TESSIVO_BINARY, {"trace.swf", "out.schedule"});
     EXPECT_EQ(checked.status, 0);
@@ -115,8 +132,16 @@ TEST_F(ScheduleCommand, UsageErrorsExitWithTwoAndWriteNothing) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"trace.swf"}, "needs --policy fcfs or --policy easy"},
-      {{"--policy", "sjf", "trace.swf"}, "--policy is fcfs or easy, not 'sjf'"},
+      {{"trace.swf"}, "needs --policy fcfs, easy, conservative or recorded"},
+      {{"--policy", "sjf", "trace.swf"},
+       "--policy is fcfs, easy, conservative or recorded, not 'sjf'"},
+      {{"--policy", "recorded", "--order", "submit", "trace.swf"},
+       "--order orders the queue of fcfs, easy and conservative; --policy recorded has none"},
+      {{"--policy", "easy", "--task-count", "jobs", "trace.swf"},
+       "--task-count is header or records, not 'jobs'"},
+      {{"--policy", "easy", "--order", "lifo", "trace.swf"},
+       "--order is submit, sjf, smallest, saf, wfp3, unicef or f1, not 'lifo'"},
+      {{"--policy", "easy", "trace.swf", "--order"}, "--order needs a value"},
       {{"--policy", "easy"}, "needs a trace"},
       {{"--policy", "easy", "trace.swf", "other.swf"}, "takes one trace, not 2"},
       {{"--policy", "easy", "--fast", "trace.swf"}, "unknown option --fast"},
@@ -138,7 +163,8 @@ TEST_F(ScheduleCommand, UsageErrorsExitWithTwoAndWriteNothing) {
 TEST_F(ScheduleCommand, HelpAndVersion) {
   const Outcome help = schedule({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: tessivo-schedule --policy fcfs|easy")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("usage: tessivo-schedule --policy fcfs|easy|conservative [--order ORDER]"))
+      << help.out;
   const Outcome version = schedule({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tessivo-schedule " TESSIVO_VERSION "\n");
@@ -181,6 +207,45 @@ TEST_F(ScheduleCommand, ATraceThatCannotBeUsedFailsWithTessivosMessageAndLeavesT
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"late.swf", "no-procs.swf", "old.schedule", "trace.swf",
                                             "workload.json"}));
+}
+
+// A header without MaxJobs and MaxRecords is refused, as tessivo refuses
+// it, unless the task count comes from the records; the recorded schedule
+// then leaves out job 2 (no recorded wait) and job 4 (the machine is full
+// at 11), tells of both, and tessivo-report finds it incomplete by these two.
+TEST_F(ScheduleCommand, TheRecordedScheduleOfATraceWithoutATaskCount) {
+  write_file(folder_ / "archive.swf",
+             "; MaxProcs: 4\n"
+             "1 0 2 10 2 -1 -1 2 -1 -1 1 1 -1\n"
+             "2 0 -1 10 2 -1 -1 2 -1 -1 1 1 -1\n"
+             "3 1 1 10 2 -1 -1 2 -1 -1 1 1 -1\n"
+             "4 2 9 5 1 -1 -1 1 -1 -1 1 1 -1\n"
+             "5 3 20 5 4 -1 -1 4 -1 -1 1 1 -1\n");
+  const Outcome refused = schedule({"--policy", "recorded", "archive.swf"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "tessivo-schedule: can't find  MaxJobsin file archive.swfheader\n");
+  EXPECT_EQ(run(TESSIVO_BINARY, {"archive.swf", "-"}).out, "can't find  MaxJobsin file archive.swfheader \n");
+
+  const Outcome recorded =
+      schedule({"--policy", "recorded", "--task-count", "records", "-o", "recorded.schedule", "archive.swf"});
+  EXPECT_EQ(recorded.status, 0);
+  EXPECT_EQ(read_file(folder_ / "recorded.schedule"), "1 2 12 0 1\n3 2 12 2 3\n5 23 28 0 1 2 3\n");
+  EXPECT_EQ(recorded.err,
+            "tessivo-schedule: 1 job has no recorded wait and is left out (job 2 submitted at 0); "
+            "the schedule is incomplete\n"
+            "tessivo-schedule: 1 job finds fewer free processors than it needs at its recorded start "
+            "and is left out (job 4 at 11, 1 needed and 0 free); the schedule is incomplete\n");
+  const Outcome checked =
+      run(TESSIVO_REPORT_BINARY, {"--task-count", "records", "archive.swf", "recorded.schedule"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_TRUE(checked.out.starts_with("verdict: incomplete\nmessage: too  few tasks in the schedule file\n"
+                                      "missing tasks: 2: 2 4\n"))
+      << checked.out;
+
+  // A queue policy on it passes.
+  const Outcome easy = schedule({"--policy", "easy", "--task-count=records", "-o", "easy.schedule", "archive.swf"});
+  EXPECT_EQ(easy.status, 0) << easy.err;
+  EXPECT_EQ(run(TESSIVO_REPORT_BINARY, {"--task-count", "records", "archive.swf", "easy.schedule"}).status, 0);
 }
 
 TEST_F(ScheduleCommand, JobsWiderThanTheMachineAreLeftOutAndTessivoNamesTheFirst) {

@@ -78,6 +78,53 @@ TEST(ParseScheduleLine, CanonicalProcessorText) {
   }
 }
 
+// Consecutive processors are read as text compared with the number expected
+// next; whatever breaks the run (a gap, a carry into one more digit, a number
+// written otherwise, other separators, the line's end) must read as any
+// other number does.
+TEST(ParseScheduleLine, RunsOfConsecutiveProcessors) {
+  const std::tuple<std::string_view, bool, std::string> cases[] = {
+      {"1 0 10 7 8 9 10 11 12 98 99 100 101 102 998 999 1000 1001 1002", true,
+       "7-12 98-102 998-1002"},
+      {"1 0 10 108 109 110 111 1198 1199 1200 1201 1202 1203", true, "108-111 1198-1203"},
+      {"1 0 10 9999997 9999998 9999999 10000000 10000001 10000002", true, "9999997-10000002"},
+      {"1 0 10 -3 -2 -1 0 1 2 3 4 5 6", true, "-3-6"},
+      {"1 0 10 2147483645 2147483646 2147483647", true, "2147483645-2147483647"},
+      {"1 0 10 4 5 6 7 8 9 10 11 12 13 ", true, "4-13"},
+      {"1 0 10 4 5 6 7 8 9 10 11 12 13\t,", true, "4-13"},
+      {"1 0 10 4 5 6 7 08 9 10 11 12 13", false, "4-13"},
+      {"1 0 10 4 5 6 7 +8 9 10 11 12 13", false, "4-13"},
+      {"1 0 10 4 5 6 7 8x 9 10 11 12 13", false, "4-13"},
+      {"1 0 10 4 5 6 7 8  9 10 11 12 13", false, "4-13"},
+      {"1 0 10 4 5 6 7 8 ,9 10 11 12 13", false, "4-13"},
+      {"1 0 10 4 5 6 7 8,9 10 11 12 13", false, "4-13"},
+      {"1 0 10 4 5 6 7 8 10 11 12 13 14", true, "4-8 10-14"},
+      {"1 0 10 4 5 6 7 8 7 8 9 10 11 12", true, "4-8 7-12"},
+      {"1 0 10 100 101 102 103 104 1050 106", true, "100-104 1050-1050 106-106"},
+  };
+  for (const auto& [text, exact, ranges] : cases) {
+    ScheduleLine line;
+    ASSERT_EQ(parse_schedule_line(text, line).problem, FieldProblem::kNone) << text;
+    std::string got;
+    std::int64_t count = 0;
+    for (const ProcessorRange& range : line.processor_ranges) {
+      if (!got.empty()) got += ' ';
+      got.append(std::to_string(range.first)).append("-").append(std::to_string(range.last));
+      count += std::int64_t{range.last} - range.first + 1;
+    }
+    EXPECT_EQ(got, ranges) << text;
+    EXPECT_EQ(line.processor_count, count) << text;
+    EXPECT_EQ(line.processors_text_exact, exact) << text;
+    if (exact) {
+      const std::string_view all = text;
+      EXPECT_EQ(line.processors_text, all.substr(7, all.find_last_of("0123456789") - 6)) << text;
+    }
+  }
+  // A field at fault in the middle of a run is named by its number.
+  EXPECT_EQ(parse("1 0 10 4 5 6 7 8 9 10 11 12 x 14"), "not a number field 13");
+  EXPECT_EQ(parse("1 0 10 4 5 6 7 8 9 10 11 12 13 99999999999 15 16 17"), "out of range field 14");
+}
+
 TEST(ParseScheduleLine, CanonicalHead) {
   for (const std::string_view text : {"01 0 10", "+1 0 10", "1 -0 10", "1 0 10x", "1 0 10abc 4"}) {
     ScheduleLine line;

@@ -1,4 +1,4 @@
-// tessivo_gen_synthetic: a synthetic SWF trace and a feasible schedule for it.
+// tessivo_gen_synthetic: a synthetic SWF trace.
 
 #include <algorithm>
 #include <charconv>
@@ -13,26 +13,24 @@
 #include <string_view>
 #include <vector>
 
+#include "io/output_file.h"
+#include "io/report.h"
 #include "random.h"
-#include "processor_pool.h"
-#include "schedule_output.h"
 
 namespace {
 
-using tessivo::tools::LineOrder;
 using tessivo::tools::Random;
 
 constexpr const char* kUsage =
     "usage: tessivo_gen_synthetic [options]\n"
     "\n"
-    "Writes a synthetic SWF trace and a feasible schedule for it: jobs 1..N, submit\n"
-    "times not decreasing, sizes and run times heavy-tailed as in real logs (a third\n"
-    "of the jobs serial, sizes mostly small and mostly powers of two, a few close\n"
-    "to the machine; run times log-uniform, 2% of them zero). The header gives\n"
-    "MaxJobs = MaxRecords = N and MaxProcs = MaxNodes = M; the schedule, made by\n"
-    "list scheduling in submit order on processors 0..M-1, has one line per job,\n"
-    "so tessivo ends with 'found no problem '. Field 3 of each record (wait time)\n"
-    "is the wait that schedule gives. The same options and seed give the same files.\n"
+    "Writes a synthetic SWF trace: jobs 1..N, submit times not decreasing, sizes\n"
+    "and run times heavy-tailed as in real logs (a third of the jobs serial, sizes\n"
+    "mostly small and mostly powers of two, a few close to the machine; run times\n"
+    "log-uniform, 2% of them zero). The header gives MaxJobs = MaxRecords = N and\n"
+    "MaxProcs = MaxNodes = M; field 3 (wait time) is -1, unknown. The same options\n"
+    "and seed give the same file. Schedules for it come from tessivo-schedule, as\n"
+    "for any trace.\n"
     "\n"
     "  --tasks N          number of jobs (default 10000)\n"
     "  --assignments A    draw jobs until their sizes add up to exactly A processor\n"
@@ -44,14 +42,14 @@ constexpr const char* kUsage =
     "  --max-runtime T    longest run time in seconds (default 172800)\n"
     "  --load L           work offered per unit of machine time, which sets the mean\n"
     "                     gap between submits (default 0.7)\n"
-    "  --order time|id|random\n"
-    "                     order of the schedule lines: by start time (ties by id),\n"
-    "                     by id, or shuffled (default time)\n"
     "  --seed S           seed of all random draws (default 1)\n"
-    "  --trace PATH       trace file to write (default synthetic.swf)\n"
-    "  --schedule PATH    schedule file to write (default synthetic.schedule)\n";
+    "  --trace PATH       trace file to write (default synthetic.swf; - is standard\n"
+    "                     output)\n";
 
 constexpr std::int64_t kMaxTasks = 2147483646;  // ids and MaxJobs are 32-bit
+// Times in a trace stay below this value, so that they fit the 32-bit numbers
+// that tessivo reads.
+constexpr std::int64_t kTimeLimit = 2147483647;
 
 struct Options {
   std::int64_t tasks = 10000;
@@ -60,10 +58,8 @@ struct Options {
   std::int64_t max_size = 0;     // 0: procs
   std::int64_t max_runtime = 172800;
   double load = 0.7;
-  LineOrder order = LineOrder::kTime;
   std::uint64_t seed = 1;
   std::string trace = "synthetic.swf";
-  std::string schedule = "synthetic.schedule";
 };
 
 struct Job {
@@ -119,17 +115,11 @@ Options parse_options(int argc, char** argv) {
       if (end != text.c_str() + text.size() || !(options.load > 0 && options.load <= 100)) {
         fail("--load takes a number above 0, not '" + text + "'");
       }
-    } else if (arg == "--order") {
-      const auto order = tessivo::tools::parse_line_order(value);
-      if (!order) fail("unknown order '" + std::string(value) + "' (time, id or random)");
-      options.order = *order;
     } else if (arg == "--seed") {
       options.seed = static_cast<std::uint64_t>(
           parse_int(arg, value, 0, std::numeric_limits<std::int64_t>::max()));
     } else if (arg == "--trace") {
       options.trace = value;
-    } else if (arg == "--schedule") {
-      options.schedule = value;
     } else {
       std::fputs(kUsage, stderr);
       fail("unknown option " + std::string(arg));
@@ -162,40 +152,19 @@ std::int32_t draw_runtime(Random& random, std::int64_t max_runtime) {
       static_cast<std::int64_t>(std::exp2(x)), 1, max_runtime));
 }
 
-void write_trace(const Options& options, const std::vector<Job>& jobs,
-                 const std::vector<std::int32_t>& starts) {
-  tessivo::tools::OutputFile out(options.trace);
+void write_trace(const Options& options, const std::vector<Job>& jobs, tessivo::Report& out) {
   const auto n = static_cast<std::int64_t>(jobs.size());
-  out.text("; Version: 2.2\n; Computer: tessivo synthetic machine\n");
-  out.text("; Note: made by tessivo_gen_synthetic, seed ");
-  out.number(static_cast<std::int64_t>(options.seed));
-  out.text("; field 3 (wait) follows the schedule made with it\n; MaxJobs: ");
-  out.number(n);
-  out.text("\n; MaxRecords: ");
-  out.number(n);
-  out.text("\n; MaxNodes: ");
-  out.number(options.procs);
-  out.text("\n; MaxProcs: ");
-  out.number(options.procs);
-  out.text("\n; UnixStartTime: 0\n;\n");
-  out.text(";  job submit wait run procs cpu mem req_procs req_time req_mem status user group"
-           " app queue partition preceding think\n");
+  out << "; Version: 2.2\n; Computer: tessivo synthetic machine\n"
+      << "; Note: made by tessivo_gen_synthetic, seed " << options.seed << "\n; MaxJobs: " << n
+      << "\n; MaxRecords: " << n << "\n; MaxNodes: " << options.procs
+      << "\n; MaxProcs: " << options.procs << "\n; UnixStartTime: 0\n;\n"
+      << ";  job submit wait run procs cpu mem req_procs req_time req_mem status user group"
+         " app queue partition preceding think\n";
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
-    out.number(static_cast<std::int64_t>(i) + 1);
-    out.text(" ");
-    out.number(job.ready);
-    out.text(" ");
-    out.number(std::int64_t{starts[i]} - job.ready);
-    out.text(" ");
-    out.number(job.duration);
-    out.text(" ");
-    out.number(job.width);
-    out.text(" -1 -1 ");
-    out.number(job.width);
-    out.text(" -1 -1 1 -1 -1 -1 -1 -1 -1 -1\n");
+    out << static_cast<std::int64_t>(i) + 1 << ' ' << job.ready << " -1 " << job.duration << ' '
+        << job.width << " -1 -1 " << job.width << " -1 -1 1 -1 -1 -1 -1 -1 -1 -1\n";
   }
-  out.close();
 }
 
 }  // namespace
@@ -230,7 +199,7 @@ int main(int argc, char** argv) {
     work += static_cast<double>(job.duration) * job.width;
   }
   const auto procs = static_cast<double>(options.procs);
-  if (work / procs >= static_cast<double>(tessivo::tools::kTimeLimit)) {
+  if (work / procs >= static_cast<double>(kTimeLimit)) {
     fail("the jobs' work alone takes the machine past the 32-bit time range; ask for fewer "
          "jobs, more --procs or a shorter --max-runtime");
   }
@@ -240,7 +209,7 @@ int main(int argc, char** argv) {
       work / (procs * options.load) / static_cast<double>(jobs.size());
   double submit = 0;
   for (Job& job : jobs) {
-    if (submit >= static_cast<double>(tessivo::tools::kTimeLimit)) {
+    if (submit >= static_cast<double>(kTimeLimit)) {
       fail("submit times pass the 32-bit time range; ask for fewer jobs, a shorter "
            "--max-runtime or a higher --load");
     }
@@ -248,44 +217,22 @@ int main(int argc, char** argv) {
     submit = std::floor(submit + random.exponential(mean_gap));
   }
 
-  // List scheduling in submit order: each job takes the processors free
-  // earliest and starts once all of them are free, or at its submit time.
-  tessivo::tools::ProcessorPool pool(static_cast<std::int32_t>(options.procs));
-  tessivo::tools::ScheduleStore store;
-  store.reserve(jobs.size(), static_cast<std::size_t>(assignments));
-  std::vector<std::int32_t> starts(jobs.size());
-  std::vector<std::int32_t> taken;
-  std::int64_t makespan = 0;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    const Job& job = jobs[i];
-    const std::int64_t start = std::max<std::int64_t>(job.ready, pool.take(job.width, taken));
-    const std::int64_t finish = start + job.duration;
-    if (finish >= tessivo::tools::kTimeLimit) {
-      fail("job " + std::to_string(i + 1) + " would finish past the 32-bit time range; ask for "
-           "fewer jobs, a shorter --max-runtime or a lower --load");
-    }
-    pool.give_back(taken, finish);
-    starts[i] = static_cast<std::int32_t>(start);
-    makespan = std::max(makespan, finish);
-    store.add(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(start),
-              static_cast<std::int32_t>(finish), taken);
-  }
-
+  tessivo::OutputFile out;
+  std::string error;
+  if (!out.open(options.trace, error)) fail(error);
   try {
-    write_trace(options, jobs, starts);
-    tessivo::tools::OutputFile out(options.schedule);
-    store.write(out, options.order, options.seed);
-    out.close();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_start).count();
-    std::fprintf(stderr,
-                 "tessivo_gen_synthetic: %zu jobs on %lld processors, %lld processor "
-                 "assignments, makespan %lld; schedule %lld bytes; %.2f s\n",
-                 jobs.size(), static_cast<long long>(options.procs),
-                 static_cast<long long>(assignments), static_cast<long long>(makespan),
-                 static_cast<long long>(out.bytes_written()), seconds);
-  } catch (const tessivo::tools::OutputError& error) {
-    fail("cannot write " + error.path + ": " + std::strerror(error.error_number));
+    write_trace(options, jobs, out.report());
+    out.finish();
+    out.commit();
+  } catch (const tessivo::WriteError& failure) {
+    fail("cannot write " + options.trace + ": " + std::strerror(failure.error_number));
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_start).count();
+  std::fprintf(stderr,
+               "tessivo_gen_synthetic: %zu jobs on %lld processors, %lld processor assignments; "
+               "%.2f s\n",
+               jobs.size(), static_cast<long long>(options.procs),
+               static_cast<long long>(assignments), seconds);
   return 0;
 }

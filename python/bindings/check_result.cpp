@@ -7,10 +7,13 @@
 
 namespace tessivo::python {
 
-void CheckResult::write(const std::string& path, const std::string& text) const {
+void write_document(const std::string& path, const std::string& text, const std::string& trace,
+                    const std::vector<std::optional<std::string>>& schedules) {
   OutputSet outputs;
-  outputs.add_input("the trace", result_.trace);
-  if (schedule_path_) outputs.add_input("the schedule", *schedule_path_);
+  outputs.add_input("the trace", trace);
+  for (const std::optional<std::string>& schedule : schedules) {
+    if (schedule) outputs.add_input("the schedule", *schedule);
+  }
   outputs.add_output("", path);
   if (const std::optional<OutputProblem> problem = outputs.open()) {
     if (problem->kind == OutputProblem::Kind::kClash) throw std::invalid_argument(problem->message);

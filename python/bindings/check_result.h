@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audit/audit.h"
 #include "audit/metrics.h"
@@ -12,40 +15,80 @@
 
 namespace tessivo::python {
 
-// What a check of one schedule found: the run's result, and the run's
-// recording of the passed lines, from which the run's documents (the JSON
-// document, the page, the chart, the jobs table) are made on demand, as
-// tessivo-report makes them from the same files.
+// Writes `text` to `path` through the output set (beside it, then renamed
+// into place). A path that names `trace` or one of `schedules` throws
+// std::invalid_argument; a file that cannot be written std::runtime_error
+// with the reason.
+void write_document(const std::string& path, const std::string& text, const std::string& trace,
+                    const std::vector<std::optional<std::string>>& schedules);
+
+// What a run checked: its result, its recording of the passed lines (from
+// which the documents are made on demand, as tessivo-report makes them from
+// the same files), and each schedule's file, when it has one.
+struct RunOutcome {
+  RunResult result;
+  RunRecording recording;
+  std::vector<std::optional<std::string>> paths;
+};
+
+// What the check of one schedule found: schedule `k` of a run, as a check
+// of it alone would have found it.
 class CheckResult {
  public:
-  CheckResult(RunResult result, RunRecording recording, std::optional<std::string> schedule_path)
-      : result_(std::move(result)),
-        recording_(std::move(recording)),
-        schedule_path_(std::move(schedule_path)) {}
+  CheckResult(std::shared_ptr<const RunOutcome> outcome, std::size_t k) : outcome_(std::move(outcome)), k_(k) {}
 
-  const Audit& audit() const { return result_.schedules.front().audit; }
-  const Metrics& metrics() const { return result_.schedules.front().metrics; }
+  const Audit& audit() const { return outcome_->result.schedules[k_].audit; }
+  const Metrics& metrics() const { return outcome_->result.schedules[k_].metrics; }
 
-  // The document of `kind`, as tessivo-report writes it for the same files.
-  std::string document(DocumentKind kind) const { return recording_.document(kind, result_); }
+  // The document of `kind`, as tessivo-report writes it for the schedule's
+  // file alone.
+  std::string document(DocumentKind kind) const {
+    return outcome_->recording.schedule_document(k_, kind, outcome_->result);
+  }
 
   // The tasks that passed, a row each in line order (none when the
   // schedule could not be read).
   TaskColumns task_columns() const {
-    if (!result_.tasks) return {};
-    return tessivo::task_columns(result_.schedules.front(), *result_.tasks);
+    if (!outcome_->result.tasks) return {};
+    return tessivo::task_columns(outcome_->result.schedules[k_], *outcome_->result.tasks);
   }
 
-  // Writes `text` to `path` through the output set (beside it, then renamed
-  // into place). A path that names the trace's file or the schedule's throws
-  // std::invalid_argument; a file that cannot be written std::runtime_error
-  // with the reason.
-  void write(const std::string& path, const std::string& text) const;
+  // Writes `text` to `path` (see write_document); no input of the run may
+  // be replaced.
+  void write(const std::string& path, const std::string& text) const {
+    write_document(path, text, outcome_->result.trace, outcome_->paths);
+  }
 
  private:
-  RunResult result_;
-  RunRecording recording_;
-  std::optional<std::string> schedule_path_;
+  std::shared_ptr<const RunOutcome> outcome_;
+  std::size_t k_;
+};
+
+// What a comparison of several schedules found: each schedule's result, and
+// the comparison's documents, as tessivo-report writes them for the same
+// files.
+class ComparisonResult {
+ public:
+  explicit ComparisonResult(std::shared_ptr<const RunOutcome> outcome) : outcome_(std::move(outcome)) {}
+
+  std::size_t size() const { return outcome_->result.schedules.size(); }
+  CheckResult schedule(std::size_t k) const { return CheckResult(outcome_, k); }
+
+  // The comparison's document of `kind`; kTable in `form`.
+  std::string document(DocumentKind kind, TableForm form = TableForm::kText) const {
+    DocumentOptions options;
+    options.table = form;
+    return outcome_->recording.document(kind, outcome_->result, options);
+  }
+
+  // Writes `text` to `path` (see write_document); no input of the run may
+  // be replaced.
+  void write(const std::string& path, const std::string& text) const {
+    write_document(path, text, outcome_->result.trace, outcome_->paths);
+  }
+
+ private:
+  std::shared_ptr<const RunOutcome> outcome_;
 };
 
 }  // namespace tessivo::python

@@ -9,21 +9,77 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "audit/audit.h"
 #include "baseline/baseline_jobs.h"
+#include "baseline_schedule.h"
 #include "check_result.h"
 #include "io/fixed_point.h"
 #include "rows_conversion.h"
+#include "run/schedule_source.h"
 #include "trace.h"
 
 namespace py = pybind11;
 using tessivo::DocumentKind;
+using tessivo::python::BaselineSchedule;
 using tessivo::python::CheckResult;
+using tessivo::python::ComparisonResult;
 using tessivo::python::Trace;
 
 namespace {
+
+// A schedule converted for a comparison, not yet checked: a file, or rows
+// (which the source reads, so they live as long as this does), with the
+// numpy array the rows borrow their processors from, if any.
+struct PendingSchedule {
+  std::string name;
+  std::optional<std::string> path;
+  std::shared_ptr<const tessivo::ScheduleRows> rows;
+  py::object borrowed;
+
+  std::unique_ptr<tessivo::ScheduleSource> source() const {
+    if (path) return tessivo::schedule_file_source(*path, name);
+    return tessivo::schedule_rows_source(*rows, name);
+  }
+};
+
+PendingSchedule pending_rows(tessivo::ScheduleRows rows, std::string name, py::object borrowed = {}) {
+  PendingSchedule pending;
+  pending.name = std::move(name);
+  pending.rows = std::make_shared<const tessivo::ScheduleRows>(std::move(rows));
+  pending.borrowed = std::move(borrowed);
+  return pending;
+}
+
+// A baseline schedule, checked as its rows; they are the schedule's own, so
+// the pending schedule keeps the schedule.
+PendingSchedule pending_baseline(std::shared_ptr<const BaselineSchedule> schedule, std::string name) {
+  PendingSchedule pending;
+  pending.name = std::move(name);
+  pending.rows = std::shared_ptr<const tessivo::ScheduleRows>(schedule, &schedule->rows);
+  return pending;
+}
+
+// Checks the pending schedules, each labelled as given, without the GIL.
+ComparisonResult compare(const Trace& trace, const std::vector<const PendingSchedule*>& schedules,
+                         std::vector<std::string> labels, bool all, double tau, bool common_tasks) {
+  if (labels.size() != schedules.size()) throw std::invalid_argument("one label per schedule");
+  std::vector<std::unique_ptr<tessivo::ScheduleSource>> sources;
+  for (const PendingSchedule* schedule : schedules) sources.push_back(schedule->source());
+  py::gil_scoped_release release;
+  return trace.compare(std::move(sources), std::move(labels), all, tau, common_tasks);
+}
+
+// The comparison's document of `kind`, made without the GIL.
+std::string comparison_document(const ComparisonResult& result, DocumentKind kind,
+                                tessivo::TableForm form = tessivo::TableForm::kText) {
+  py::gil_scoped_release release;
+  return result.document(kind, form);
+}
 
 // A numpy array of the accepted records' field, in file order.
 template <class Field>
@@ -86,7 +142,8 @@ py::dict task_columns(const CheckResult& result) {
 
 // Writes the run's document of `kind`, made without the GIL; a file that
 // cannot be written raises OSError, a path that names an input ValueError.
-void write_output(const CheckResult& result, const std::string& path, DocumentKind kind) {
+template <class Result>
+void write_output(const Result& result, const std::string& path, DocumentKind kind) {
   try {
     py::gil_scoped_release release;
     result.write(path, result.document(kind));
@@ -131,8 +188,90 @@ PYBIND11_MODULE(_tessivo, module) {
         write_output(r, path, DocumentKind::kJobsCsv);
       });
 
+  py::class_<ComparisonResult>(module, "ComparisonResult")
+      .def("__len__", &ComparisonResult::size)
+      .def("schedule", &ComparisonResult::schedule, py::arg("k"))
+      .def("to_json", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kJson); })
+      .def("html", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kHtml); })
+      .def("table_csv", [](const ComparisonResult& r) {
+        return comparison_document(r, DocumentKind::kTable, tessivo::TableForm::kCsv);
+      })
+      .def("write_json", [](const ComparisonResult& r, const std::string& path) {
+        write_output(r, path, DocumentKind::kJson);
+      })
+      .def("write_html", [](const ComparisonResult& r, const std::string& path) {
+        write_output(r, path, DocumentKind::kHtml);
+      });
+
+  py::class_<BaselineSchedule, std::shared_ptr<BaselineSchedule>>(module, "BaselineSchedule")
+      .def("__len__", [](const BaselineSchedule& s) { return s.rows.size(); })
+      .def_readonly("too_wide", &BaselineSchedule::too_wide)
+      .def_readonly("first_too_wide", &BaselineSchedule::first_too_wide)
+      .def("text", [](const BaselineSchedule& s) {
+        py::gil_scoped_release release;
+        return tessivo::python::baseline_text(s);
+      })
+      .def("arrays", [](std::shared_ptr<BaselineSchedule> s) {
+        // Views of the schedule's own vectors, which the arrays keep alive.
+        py::object owner = py::cast(s);
+        const tessivo::ScheduleRows& rows = s->rows;
+        py::dict arrays;
+        const auto view = [&](const auto& values) {
+          using T = typename std::decay_t<decltype(values)>::value_type;
+          py::array_t<T> array(static_cast<py::ssize_t>(values.size()), values.data(), owner);
+          array.attr("setflags")(py::arg("write") = false);
+          return array;
+        };
+        arrays["id"] = view(rows.id);
+        arrays["start"] = view(rows.start);
+        arrays["finish"] = view(rows.finish);
+        arrays["offsets"] = view(rows.offsets);
+        arrays["processors"] = view(rows.processors);
+        return arrays;
+      });
+  module.def("schedule_baseline", [](std::shared_ptr<BaselineSchedule> schedule, std::string name) {
+    return pending_baseline(std::move(schedule), std::move(name));
+  }, py::arg("schedule"), py::arg("name"));
+
+  py::class_<PendingSchedule>(module, "PendingSchedule");
+  module.def("write_text", [](const std::string& path, const std::string& text, const std::string& trace) {
+    try {
+      py::gil_scoped_release release;
+      tessivo::python::write_document(path, text, trace, {});
+    } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
+      PyErr_SetString(PyExc_OSError, failure.what());
+      throw py::error_already_set();
+    }
+  }, py::arg("path"), py::arg("text"), py::arg("trace"));
+  module.def("schedule_file", [](std::string path, std::string name) {
+    PendingSchedule pending;
+    pending.name = std::move(name);
+    pending.path = std::move(path);
+    return pending;
+  }, py::arg("path"), py::arg("name"));
+  module.def("schedule_rows", [](py::handle rows, std::string name) {
+    return pending_rows(tessivo::python::rows_from_iterable(rows), std::move(name));
+  }, py::arg("rows"), py::arg("name"));
+  module.def("schedule_columns", [](py::handle id, py::handle start, py::handle finish, py::handle processors,
+                                    std::string name) {
+    return pending_rows(tessivo::python::rows_from_columns(id, start, finish, processors), std::move(name));
+  }, py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("processors"), py::arg("name"));
+  module.def("schedule_arrays", [](py::handle id, py::handle start, py::handle finish, py::handle offsets,
+                                   py::handle processors, std::string name) {
+    py::object borrowed;
+    tessivo::ScheduleRows rows = tessivo::python::rows_from_arrays(id, start, finish, offsets, processors, borrowed);
+    return pending_rows(std::move(rows), std::move(name), std::move(borrowed));
+  }, py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("offsets"), py::arg("processors"),
+     py::arg("name"));
+
   py::class_<Trace>(module, "Trace")
-      .def(py::init<std::string>(), py::arg("path"), py::call_guard<py::gil_scoped_release>())
+      .def(py::init([](std::string path, const std::string& task_count) {
+             const std::optional<tessivo::TaskCount> count = tessivo::parse_task_count(task_count);
+             if (!count) throw py::value_error("task_count is \"header\" or \"records\", not \"" + task_count + "\"");
+             py::gil_scoped_release unlocked;
+             return Trace(std::move(path), *count);
+           }),
+           py::arg("path"), py::arg("task_count") = "header")
       .def_property_readonly("path", &Trace::path)
       .def_property_readonly("processors", [](const Trace& t) { return t.tasks().m; })
       .def_property_readonly("task_count", [](const Trace& t) { return t.tasks().n; })
@@ -159,6 +298,19 @@ PYBIND11_MODULE(_tessivo, module) {
         });
         return columns;
       })
+      .def("schedule",
+           [](const Trace& t, const std::string& policy, const std::string& order) {
+             const std::optional<tessivo::QueuePolicy> parsed_policy = tessivo::parse_queue_policy(policy);
+             if (!parsed_policy) throw std::invalid_argument("unknown policy: " + policy);
+             const std::optional<tessivo::QueueOrder> parsed_order = tessivo::parse_queue_order(order);
+             if (!parsed_order) throw std::invalid_argument("unknown order: " + order);
+             py::gil_scoped_release release;
+             return std::const_pointer_cast<BaselineSchedule>(
+                 tessivo::python::make_baseline_schedule(t.tasks(), *parsed_policy, *parsed_order));
+           },
+           py::arg("policy"), py::arg("order"))
+      .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"),
+           py::arg("common_tasks") = false)
       .def("check_file",
            [](const Trace& t, const std::string& path, bool all, double tau, const std::string& name,
               const std::string& time_tolerance, std::optional<std::string> workload) {

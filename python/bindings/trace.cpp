@@ -1,12 +1,13 @@
 #include "trace.h"
 
+#include "run/run.h"
 #include "run/trace_input.h"
 
 namespace tessivo::python {
 
-Trace::Trace(std::string path) : path_(std::move(path)) {
+Trace::Trace(std::string path, TaskCount count) : path_(std::move(path)) {
   std::string error;
-  tasks_ = load_trace(path_, error);
+  tasks_ = load_trace(path_, error, count);
   if (!tasks_) throw TraceError(error);
 }
 
@@ -23,15 +24,34 @@ RunSettings settings_of(bool all, double tau) {
 }  // namespace
 
 CheckResult Trace::check(std::unique_ptr<ScheduleSource> source, RunSettings settings) const {
-  std::optional<std::string> schedule_path;
-  if (source->path() != nullptr) schedule_path = *source->path();
-  Run run(TraceInput(tasks_, path_), settings);
-  const std::string label = source->name();
-  run.add_schedule(std::move(source), label);
-  RunRecording recording;
-  run.add_observer(recording);
-  RunResult result = run.execute();
-  return CheckResult(std::move(result), std::move(recording), std::move(schedule_path));
+  std::vector<std::unique_ptr<ScheduleSource>> sources;
+  std::vector<std::string> labels{source->name()};
+  sources.push_back(std::move(source));
+  return compare(std::move(sources), std::move(labels), std::move(settings)).schedule(0);
+}
+
+ComparisonResult Trace::compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
+                                std::vector<std::string> labels, bool all, double tau,
+                                bool common_tasks) const {
+  RunSettings settings = settings_of(all, tau);
+  settings.common_tasks = common_tasks;
+  return compare(std::move(sources), std::move(labels), std::move(settings));
+}
+
+ComparisonResult Trace::compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
+                                std::vector<std::string> labels, RunSettings settings) const {
+  Run run(TraceInput(tasks_, path_), std::move(settings));
+  std::vector<std::optional<std::string>> paths;
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    paths.push_back(sources[k]->path() ? std::optional<std::string>(*sources[k]->path()) : std::nullopt);
+    run.add_schedule(std::move(sources[k]), std::move(labels[k]));
+  }
+  auto outcome = std::make_shared<RunOutcome>();
+  outcome->recording = RunRecording(run.schedule_count());
+  outcome->paths = std::move(paths);
+  run.add_observer(outcome->recording);
+  outcome->result = run.execute();
+  return ComparisonResult(std::move(outcome));
 }
 
 CheckResult Trace::check_file(const std::string& schedule_path, bool all, double tau,

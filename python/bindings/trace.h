@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "check_result.h"
 #include "run/run.h"
@@ -26,8 +27,9 @@ class TraceError : public std::runtime_error {
 // is never changed after it was read.
 class Trace {
  public:
-  // Reads the task file at `path` (plain, gzip or zstd). Throws TraceError.
-  explicit Trace(std::string path);
+  // Reads the task file at `path` (plain, gzip or zstd), its task count
+  // from where `count` says. Throws TraceError.
+  explicit Trace(std::string path, TaskCount count = TaskCount::kHeader);
 
   const TaskFile& tasks() const { return *tasks_; }
   const std::string& path() const { return path_; }
@@ -44,9 +46,19 @@ class Trace {
   // Checks the rows (settled) as the lines of a file.
   CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;
 
+  // Checks every source, labelled `labels[k]` in the comparison's tables,
+  // as tessivo-report compares schedule files (with --common-tasks when
+  // `common_tasks`).
+  ComparisonResult compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
+                           std::vector<std::string> labels, bool all, double tau,
+                           bool common_tasks = false) const;
+
  private:
   // A run of the one schedule of `source` on this trace.
   CheckResult check(std::unique_ptr<ScheduleSource> source, RunSettings settings) const;
+  // A run of every source, labelled as `labels` say, on this trace.
+  ComparisonResult compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
+                           std::vector<std::string> labels, RunSettings settings) const;
 
   std::string path_;
   std::shared_ptr<const TaskFile> tasks_;

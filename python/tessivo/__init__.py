@@ -12,8 +12,14 @@ arrays (see Trace.check and Trace.check_arrays). The result holds what
 violations, missing tasks and metrics, and the same JSON document, HTML
 page, SVG chart and jobs table, byte for byte.
 
-Checks release the GIL: several threads may check schedules on one Trace at
-the same time.
+For a paper's analysis: Result.tasks() is the per-task table the metrics
+are computed from (wait, turnaround, slowdowns per task), Result.violations
+and Result.violations_frame() give each violation's kind and values, and
+Trace.compare() checks several schedules at once and gives the comparison's
+table, JSON and page.
+
+Checks and comparisons release the GIL: several threads may check schedules
+on one Trace at the same time.
 """
 
 import html as _html
@@ -23,7 +29,7 @@ import os as _os
 from . import _tessivo
 from ._tessivo import TraceError
 
-__all__ = ["Trace", "Result", "TraceError"]
+__all__ = ["Trace", "Result", "Schedule", "Comparison", "TraceError", "VIOLATION_KINDS", "VIOLATION_COLUMNS"]
 
 TraceError.__doc__ = (
     "A trace that cannot be read, or whose header is refused; the message is tessivo's.")
@@ -32,6 +38,25 @@ TraceError.__doc__ = (
 # The per-task table's columns, in order, as Result.tasks() documents them.
 _TASK_COLUMNS = ("id", "user", "submit", "start", "finish", "run", "width", "requested",
                  "estimate", "wait", "turnaround", "slowdown", "bounded_slowdown")
+
+
+# The kinds of violation, in the order tessivo checks a line.
+VIOLATION_KINDS = (
+    "field",                 # a field is missing, not a number, or out of range
+    "id_above_task_count",   # the id is above n
+    "no_record",             # no accepted record carries the id
+    "named_twice",           # a line that passed named the task before
+    "before_ready",          # the start is before the ready time
+    "wrong_duration",        # finish - start is not the processing time
+    "processor_above_range", # a processor number above m
+    "processor_below_zero",  # a negative processor number
+    "overlap",               # the processor is busy with another task then
+    "processor_count",       # the number of processors is not the width
+)
+
+# The columns of Result.violations_frame(), in order.
+VIOLATION_COLUMNS = ("line", "task", "kind", "message", "start", "finish", "ready", "duration",
+                     "width", "processor", "position", "other_task", "count")
 
 
 def _table(columns, as_frame):
@@ -93,9 +118,37 @@ class Result:
 
     @property
     def violations(self):
-        """The violations, as dicts (line, task, message, kind, ...): the first
-        one, or with all=True every one."""
+        """The violations, as dicts: the first one, or with all=True every
+        one, as the JSON document holds them. Every dict has
+
+        line      the line (row) number, from 1
+        task      the line's id, or None when it could not be read
+        message   tessivo's message
+        kind      one of VIOLATION_KINDS
+
+        and the keys that apply to its kind:
+
+        start, finish            the line's times (every kind but "field")
+        ready, duration, width   the task's record (from "named_twice" on)
+        processor, position      the processor at fault and its place among
+                                 the line's processors, from 0 (the
+                                 "processor_..." kinds and "overlap")
+        other_task               "overlap": the task that holds the processor
+        count                    "processor_count": the processors named"""
         return self._parsed()["violations"]
+
+    def violations_frame(self):
+        """The violations as a pandas DataFrame, one row per violation, with
+        the columns VIOLATION_COLUMNS; a key that does not apply to a row's
+        kind is missing (<NA>). Columns are integers (Int64), but for times
+        with a fraction (a Batsim jobs.csv): those times are Float64."""
+        import pandas
+        frame = pandas.DataFrame(self.violations, columns=list(VIOLATION_COLUMNS))
+        for column in VIOLATION_COLUMNS:
+            if column not in ("message", "kind"):
+                whole = all(isinstance(v.get(column), (int, type(None))) for v in self.violations)
+                frame[column] = frame[column].astype("Int64" if whole else "Float64")
+        return frame
 
     @property
     def missing_tasks(self):
@@ -195,14 +248,116 @@ class Result:
         return f"<tessivo.Result {self.verdict}: {self.message}>"
 
 
+class Schedule:
+    """A baseline schedule made by Trace.schedule(): its lines are exactly
+    those `tessivo-schedule --policy POLICY --order ORDER` writes for the
+    trace, in start order.
+
+    policy, order   as made
+    too_wide        how many jobs need more processors than the machine has
+                    and never start (the schedule is then incomplete)
+    len(schedule)   its number of lines
+
+    Check it with trace.check(schedule), compare it with trace.compare(), or
+    write it with write(path).
+    """
+
+    def __init__(self, made, trace_path, policy, order):
+        self._made = made
+        self._trace_path = trace_path
+        self.policy = policy
+        self.order = order
+
+    @property
+    def too_wide(self):
+        return self._made.too_wide
+
+    def __len__(self):
+        return len(self._made)
+
+    def arrays(self):
+        """The lines as read-only numpy arrays, as check_arrays takes them: a
+        dict {"id", "start", "finish" (int32, a value per line), "offsets"
+        (int64, one more than the lines), "processors" (int32, every line's
+        processors one after another: line k's are
+        processors[offsets[k]:offsets[k + 1]])}."""
+        return self._made.arrays()
+
+    def to_text(self):
+        """The schedule in tessivo's format, as a str: tessivo-schedule's bytes."""
+        return self._made.text()
+
+    def write(self, path):
+        """Writes the schedule to `path` in tessivo's format: beside it, then
+        renamed into place once whole. A path that names the trace raises
+        ValueError, one that cannot be written OSError."""
+        _tessivo.write_text(_fspath(path), self._made.text(), self._trace_path)
+
+    def __repr__(self):
+        return f"<tessivo.Schedule {self.policy}/{self.order}: {len(self)} lines>"
+
+
+class Comparison:
+    """Several schedules of one trace, checked as `tessivo-report` compares
+    schedule files (see Trace.compare).
+
+    results   a dict of Result by label, in the order given: each what a
+              check of that schedule alone finds
+    """
+
+    def __init__(self, compared, labels):
+        self._compared = compared
+        self.results = {label: Result(compared.schedule(k)) for k, label in enumerate(labels)}
+
+    def table(self):
+        """The table of headline metrics as a pandas DataFrame, a row per
+        schedule (indexed by label): the values of `tessivo-report --table
+        csv`, with their full digits; empty where a schedule has no value. The
+        column "best" names the columns where the row holds the best value."""
+        import io
+        import pandas
+        return pandas.read_csv(io.StringIO(self._compared.table_csv()), index_col=0,
+                               keep_default_na=False, na_values=[""], dtype={"schedule": str, "best": str})
+
+    def to_json(self):
+        """The comparison's JSON document, as `tessivo-report --json` writes it
+        for the same files, as a str."""
+        return self._compared.to_json()
+
+    def to_html(self):
+        """The comparison page `tessivo-report --html` writes, as a str."""
+        return self._compared.html()
+
+    def write_json(self, path):
+        """Writes to_json() to `path` (see Result.write_json; no input of the
+        comparison may be named)."""
+        self._compared.write_json(_fspath(path))
+
+    def write_html(self, path):
+        """Writes the comparison page to `path` (see write_json)."""
+        self._compared.write_html(_fspath(path))
+
+    def _repr_html_(self):
+        """The comparison page, inline in Jupyter, in an iframe of its own."""
+        return ('<iframe style="width:100%;height:48em;border:0" srcdoc="'
+                + _html.escape(self.to_html(), quote=True) + '"></iframe>')
+
+    def __repr__(self):
+        verdicts = ", ".join(f"{label}: {r.verdict}" for label, r in self.results.items())
+        return f"<tessivo.Comparison {verdicts}>"
+
+
 class Trace:
     """A task file (SWF trace, or Batsim JSON workload; plain, gzip or zstd),
     read once.
 
     Trace(path) raises TraceError when the file cannot be read or its header
-    is refused, with tessivo's message. A Batsim workload's schedule is its
-    jobs.csv; its `tasks` hold whole seconds, rounded down (duration -1 for
-    a job whose profile fixes none).
+    is refused, with tessivo's message. Trace(path, task_count="records")
+    takes n as the largest id of an accepted record rather than from the
+    header's MaxJobs and MaxRecords, so a header without them is read (as
+    tessivo-report --task-count records reads it). A Batsim workload's
+    schedule is its jobs.csv; its `tasks` hold whole seconds, rounded down
+    (duration -1 for a job whose profile fixes none).
 
     processors   m, the processor count (processors 0 to m exist)
     task_count   n, the task count (at most n rows are checked; no id above n)
@@ -214,8 +369,8 @@ class Trace:
     path         the path as given
     """
 
-    def __init__(self, path):
-        self._trace = _tessivo.Trace(_fspath(path))
+    def __init__(self, path, task_count="header"):
+        self._trace = _tessivo.Trace(_fspath(path), task_count)
 
     @property
     def path(self):
@@ -252,6 +407,7 @@ class Trace:
                     order; row k (from 1) is line k of a schedule file;
                   - a pandas DataFrame with columns id, start, finish and
                     processors (a sequence per row);
+                  - a Schedule made by Trace.schedule();
                   for large schedules, check_arrays is faster.
                   Values are ints or numpy integers of any size: one outside
                   the 32-bit signed range is that line's field problem, as in
@@ -275,6 +431,10 @@ class Trace:
 
         Returns a Result. The GIL is released while the schedule is checked.
         """
+        if isinstance(schedule, Schedule):
+            name = f"{schedule.policy} schedule" if name is None else str(name)
+            compared = self._trace.compare([self._pending(schedule, name)], [name], bool(all), float(tau))
+            return Result(compared.schedule(0))
         if isinstance(schedule, (str, bytes, _os.PathLike)):
             path = _fspath(schedule)
             return Result(self._trace.check_file(path, bool(all), float(tau),
@@ -292,6 +452,59 @@ class Trace:
                 schedule["finish"].to_numpy(), schedule["processors"].to_numpy(),
                 bool(all), float(tau), name))
         return Result(self._trace.check_rows(schedule, bool(all), float(tau), name))
+
+    def compare(self, schedules, all=False, tau=10, common_tasks=False):
+        """Checks several schedules against the trace and compares them, as
+        `tessivo-report TRACE S1 S2 ...` does.
+
+        schedules  a dict {label: schedule}, each schedule anything check()
+                   takes (a path, rows, a DataFrame); the labels name the
+                   schedules in the tables, the JSON and the page, in the
+                   order given.
+        all, tau   as for check().
+        common_tasks  measure every schedule over the tasks that every
+                   schedule that passed ran, as tessivo-report --common-tasks
+                   does (see `man tessivo-report`, COMPARISON).
+
+        Returns a Comparison. The schedules are checked at once, as many as
+        the cores and the memory allow, with the GIL released; its JSON equals
+        tessivo-report's on the same files when the labels are those it
+        gives them.
+        """
+        labels = [str(label) for label in schedules]
+        pending = [self._pending(schedule, label) for label, schedule in zip(labels, schedules.values())]
+        return Comparison(self._trace.compare(pending, labels, bool(all), float(tau), bool(common_tasks)),
+                          labels)
+
+    def schedule(self, policy, order="submit"):
+        """A baseline schedule of the trace, made as tessivo-schedule makes it
+        (see `man tessivo-schedule` for the exact rules).
+
+        policy  "fcfs", "easy" or "conservative"
+        order   the queue order: "submit" (default), "sjf", "smallest", "saf",
+                "wfp3", "unicef" or "f1"
+
+        Returns a Schedule. An unknown policy or order raises ValueError; a
+        job that would finish past 2147483647, OverflowError. The GIL is
+        released while it is made."""
+        made = self._trace.schedule(str(policy), str(order))
+        return Schedule(made, self.path, str(policy), str(order))
+
+    def _pending(self, schedule, name):
+        """A schedule in any form check() takes, converted for compare()."""
+        if isinstance(schedule, Schedule):
+            return _tessivo.schedule_baseline(schedule._made, name)
+        if isinstance(schedule, (str, bytes, _os.PathLike)):
+            return _tessivo.schedule_file(_fspath(schedule), _fspath(schedule))
+        columns = getattr(schedule, "columns", None)
+        if columns is not None and hasattr(schedule, "iloc"):
+            missing = [c for c in ("id", "start", "finish", "processors") if c not in columns]
+            if missing:
+                raise ValueError("the DataFrame lacks the column(s) " + ", ".join(missing))
+            return _tessivo.schedule_columns(
+                schedule["id"].to_numpy(), schedule["start"].to_numpy(),
+                schedule["finish"].to_numpy(), schedule["processors"].to_numpy(), name)
+        return _tessivo.schedule_rows(schedule, name)
 
     def check_arrays(self, id, start, finish, offsets, processors, all=False, tau=10,
                      name="rows"):

@@ -25,15 +25,17 @@ FOUR_TASKS = (
 
 
 def report_outputs(trace, schedule, *options, outputs=("json",), folder):
-    """tessivo-report's output files on `trace` and `schedule`, as bytes by
-    output name; the paths are passed as given, so titles match."""
+    """tessivo-report's output files on `trace` and `schedule` (a path, or a
+    list of paths compared), as bytes by output name; the paths are passed
+    as given, so titles match."""
     if not REPORT:
         pytest.skip("TESSIVO_REPORT names no tessivo-report")
     paths = {name: os.path.join(folder, f"reference.{name}") for name in outputs}
     command = [REPORT, *options]
     for name, path in paths.items():
         command += [f"--{name}", path]
-    subprocess.run(command + [trace, schedule], stdout=subprocess.DEVNULL, check=False)
+    schedules = list(schedule) if isinstance(schedule, (list, tuple)) else [schedule]
+    subprocess.run(command + [trace, *schedules], stdout=subprocess.DEVNULL, check=False)
     result = {}
     for name, path in paths.items():
         with open(path, "rb") as file:

@@ -54,6 +54,9 @@ def test_the_table_by_hand(result):
     assert table["wait"].dtype == np.int64 and table["slowdown"].dtype == np.float64
 
 
+# The metrics' means are the correctly rounded sum over the count, as
+# statistics.fmean computes them (pandas' mean sums pairwise, and may differ
+# in the last digit); the real traces check it on large tables.
 def test_a_frame_and_the_metrics_agree(result):
     frame = result.tasks()
     assert isinstance(frame, pd.DataFrame) and len(frame) == 4

@@ -89,3 +89,13 @@ def test_a_json_workload_is_a_trace(tmp_path):
     refused = trace.check([(1, 1, 5, [0, 1])])
     assert refused.verdict == "error"
     assert "needs an SWF trace" in refused.message
+
+
+def test_violations_frame_keeps_the_fractions(four_tasks, tmp_path):
+    jobs = tmp_path / "out_jobs.csv"
+    jobs.write_text(HEADER + "".join(ROWS["overlap"]))
+    frame = tessivo.Trace(four_tasks).check(jobs, all=True).violations_frame()
+    overlap = frame[frame["kind"] == "overlap"].iloc[0]
+    assert (overlap["start"], overlap["finish"]) == (9.75, 29.75)
+    assert str(frame["start"].dtype) == "Float64"
+    assert str(frame["processor"].dtype) == "Int64"

@@ -35,6 +35,27 @@ def test_trace_error_carries_the_message_of_tessivo_report(tmp_path, content, me
         assert str(refused.value).strip() == message.format(path=path)
 
 
+def test_a_header_without_a_task_count_is_read_with_the_records_count(tmp_path):
+    path = str(tmp_path / "archive.swf")
+    open(path, "w").write("; MaxProcs: 4\n3 0 0 10 2 -1 -1 2 60\n9 5 0 20 4\n12 0 0 -1 1\n")
+    with pytest.raises(tessivo.TraceError):
+        tessivo.Trace(path)
+    trace = tessivo.Trace(path, task_count="records")
+    assert (trace.processors, trace.task_count) == (4, 9)
+    schedule = tmp_path / "schedule.txt"
+    schedule.write_text("3 0 10 0 1\n9 10 30 0 1 2 3\n")
+    result = trace.check(str(schedule))
+    assert result.passed
+    expected = report_outputs(path, str(schedule), "--task-count", "records",
+                              outputs=("json", "csv"), folder=tmp_path)
+    assert result.to_json().encode() == expected["json"]
+    # requested_time: field 9 where the record has one, else the run time.
+    assert result.to_csv().encode() == expected["csv"]
+    assert [line.split(",")[5] for line in result.to_csv().splitlines()[1:]] == ["60", "20"]
+    with pytest.raises(ValueError, match="task_count"):
+        tessivo.Trace(path, task_count="jobs")
+
+
 def test_schedule_file_that_cannot_be_read_is_an_error_result(four_tasks, tmp_path):
     trace = tessivo.Trace(four_tasks)
     missing = str(tmp_path / "missing.schedule")

@@ -5,6 +5,7 @@ benchmark (bench/python_check): reading its schedule into arrays line by
 line, as here, takes minutes."""
 
 import os
+import statistics
 import subprocess
 
 import numpy as np
@@ -56,6 +57,11 @@ def test_fcfs_schedule_of_a_real_trace(tmp_path, name):
     result = trace.check_arrays(*arrays)
     assert result.to_json() == expected
     assert result.passed
+    # The metrics' means are those of the per-task table, to the last digit.
+    table = result.tasks(as_frame=False)
+    for column in ("wait", "turnaround", "slowdown", "bounded_slowdown"):
+        values = table[column][~np.isnan(table[column])] if column == "slowdown" else table[column]
+        assert statistics.fmean(values.tolist()) == result.metrics[column]["mean"], column
     if name == "KTH-SP2-log":
         id_, start, finish, offsets, processors = arrays
         rows = [(i, s, f, processors[offsets[k]:offsets[k + 1]].tolist())

@@ -46,6 +46,7 @@ class CollectingSink {
     v.start_time = violation.start;
     v.finish_time = violation.finish;
     v.ready_time = violation.ready;
+    if (violation_has_record(violation.kind)) v.duration_time = violation.duration;
     if (violation.kind == Violation::Kind::kField) {
       // The id was read when a later field is the one at fault.
       v.violation.task = violation.field.field > 1 ? line.id : 0;
@@ -177,6 +178,7 @@ void refine_time_scale(Audit& audit, std::int64_t scale) {
                             &v.conflict_finish}) {
       *t *= factor;
     }
+    if (v.duration_time) *v.duration_time *= factor;
   }
   for (std::int64_t& t : audit.unstarted_ready) t *= factor;
   audit.time_scale = scale;
@@ -192,11 +194,11 @@ std::string verdict_text(const Audit& audit) {
 }
 
 std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,
-                                               std::string& error) {
+                                               std::string& error, TaskCount count) {
   try {
     RefusalSink refusal;  // the warnings, skip lines and summary are left out
     std::optional<TaskFile> tasks =
-        read_task_file(task_file, task_file_name, refusal, RecordFields::kWithDetails);
+        read_task_file(task_file, task_file_name, refusal, RecordFields::kWithDetails, count);
     if (!tasks) error = task_file_problem_text(refusal.problem());
     return tasks;
   } catch (const ReadError& failure) {

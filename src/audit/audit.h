@@ -65,6 +65,9 @@ struct LineViolation {
   std::int64_t start_time = 0;
   std::int64_t finish_time = 0;
   std::int64_t ready_time = 0;
+  // The kinds with a record: the task's processing time, in the audit's
+  // unit; none for a Batsim job whose profile fixes none.
+  std::optional<std::int64_t> duration_time;
 
   Violation::Kind kind() const { return violation.kind; }
   std::int64_t line() const { return violation.line; }  // from 1
@@ -155,9 +158,10 @@ Audit audit_readers(LineReader& task_file, LineReader& schedule_file,
 
 // Reads a task file as the audit does: the TaskFile, or nothing with
 // `error` set to the audit's message (a refused header, a read failure).
-// `task_file_name` is for messages.
+// `task_file_name` is for messages; `count` says where n comes from.
 std::optional<TaskFile> read_audited_task_file(LineReader& task_file, std::string_view task_file_name,
-                                               std::string& error);
+                                               std::string& error,
+                                               TaskCount count = TaskCount::kHeader);
 
 // Checks the schedule of an open reader against a task file already read.
 // Several audits may run at once on one TaskFile: it is only read.

@@ -1,5 +1,7 @@
 #include "audit/metrics.h"
 
+#include "audit/exact_sum.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
@@ -9,15 +11,24 @@ namespace tessivo {
 
 namespace {
 
+// The mean of `count` integers summing to `sum`, correctly rounded (as
+// Python's int / int) while the sum is exact in a double, as every real sum is.
+double integer_mean(WideSum sum, std::size_t count) {
+  constexpr WideSum kExact = WideSum{1} << 53;
+  if (count == 0) return 0;
+  if (sum <= kExact && sum >= -kExact) return static_cast<double>(sum) / static_cast<double>(count);
+  return static_cast<double>(static_cast<long double>(sum) / static_cast<long double>(count));
+}
+
 // The distribution of `values`, which it reorders, each divided by `scale`
-// (the ticks a second of times; 1 for ratios).
+// (the ticks a second of times; 1 for ratios); `mean` is their mean.
 template <class T>
-Distribution distribution_of(std::vector<T>& values, long double sum, std::int64_t scale = 1) {
+Distribution distribution_of(std::vector<T>& values, double mean, std::int64_t scale = 1) {
   Distribution d;
   if (values.empty()) return d;
   const std::size_t count = values.size();
   const auto unit = static_cast<long double>(scale);
-  d.mean = static_cast<double>(sum / static_cast<long double>(count) / unit);
+  d.mean = mean;
   d.max = static_cast<double>(*std::max_element(values.begin(), values.end()) / unit);
   // The values at the ranks asked for, selected in increasing order of
   // rank, each within what lies after the one before: linear time, where
@@ -105,8 +116,8 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   slowdowns.reserve(scheduled.size());
   bounded.reserve(scheduled.size());
   WideSum sum_wait = 0;
-  long double sum_slowdown = 0;
-  long double sum_bounded = 0;
+  ExactSum sum_slowdown;
+  ExactSum sum_bounded;
   std::int64_t first_submit = scheduled.front().ready;
   std::int64_t first_start = scheduled.front().start;
   std::int64_t last_finish = scheduled.front().finish;
@@ -125,11 +136,11 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
     turnarounds.push_back(turnaround);
     if (measures.slowdown) {
       slowdowns.push_back(*measures.slowdown);
-      sum_slowdown += *measures.slowdown;
+      sum_slowdown.add(*measures.slowdown);
     }
     const double bound = measures.bounded_slowdown;
     bounded.push_back(bound);
-    sum_bounded += bound;
+    sum_bounded.add(bound);
   }
   metrics.first_submit = first_submit;
   metrics.first_start = first_start;
@@ -139,11 +150,16 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
     metrics.utilization = static_cast<double>(static_cast<long double>(metrics.area) /
                                               (static_cast<long double>(m) * *metrics.makespan));
   }
-  metrics.wait = distribution_of(waits, static_cast<long double>(sum_wait), scale);
-  metrics.turnaround = distribution_of(turnarounds, static_cast<long double>(metrics.sum_turnaround), scale);
+  // Each mean is the correctly rounded sum over the count (over the count
+  // times the ticks a second, for times).
+  const auto mean = [](double sum, std::size_t count) { return count == 0 ? 0.0 : sum / static_cast<double>(count); };
+  const auto ticks = static_cast<std::size_t>(scale);
+  metrics.wait = distribution_of(waits, integer_mean(sum_wait, waits.size() * ticks), scale);
+  metrics.turnaround =
+      distribution_of(turnarounds, integer_mean(metrics.sum_turnaround, turnarounds.size() * ticks), scale);
   metrics.slowdown_tasks = static_cast<std::int64_t>(slowdowns.size());
-  metrics.slowdown = distribution_of(slowdowns, sum_slowdown);
-  metrics.bounded_slowdown = distribution_of(bounded, sum_bounded);
+  metrics.slowdown = distribution_of(slowdowns, mean(sum_slowdown.value(), slowdowns.size()));
+  metrics.bounded_slowdown = distribution_of(bounded, mean(sum_bounded.value(), bounded.size()));
 
   // The tasks with a user id, summed by user.
   std::unordered_map<std::int32_t, UserSums> sums_by_user;

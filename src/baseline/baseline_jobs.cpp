@@ -11,7 +11,7 @@ std::int32_t job_estimate(std::int32_t run_time, std::int32_t requested_time) {
 BaselineJobs collect_baseline_jobs(const TaskFile& tasks, std::int64_t machine_size) {
   BaselineJobs result;
   const TaskTable& table = tasks.table;
-  const bool has_requested_times = table.has_details();
+  const bool has_details = table.has_details();
   table.for_each_id(tasks.n, [&](IdEntry entry) {
     const TaskRecord& record = table[entry.index];
     if (record.duration == 0) return;  // tessivo needs no line for it
@@ -20,10 +20,10 @@ BaselineJobs collect_baseline_jobs(const TaskFile& tasks, std::int64_t machine_s
       ++result.too_wide;
       return;
     }
-    const std::int32_t requested =
-        has_requested_times ? table.details(entry.index).requested_time : -1;
+    const RecordDetails details = has_details ? table.details(entry.index) : RecordDetails{};
     result.jobs.push_back(BaselineJob{entry.id, record.ready, record.duration,
-                                      job_estimate(record.duration, requested), record.width});
+                                      job_estimate(record.duration, details.requested_time),
+                                      record.width, details.wait});
   });
   std::sort(result.jobs.begin(), result.jobs.end(), [](const BaselineJob& a, const BaselineJob& b) {
     return a.submit != b.submit ? a.submit < b.submit : a.id < b.id;

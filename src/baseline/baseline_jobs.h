@@ -15,6 +15,7 @@ struct BaselineJob {
   std::int32_t run_time;  // the processing time: the job runs for exactly this
   std::int32_t estimate;  // what the scheduler plans with: the larger of the run time and the requested time
   std::int32_t width;     // processors
+  std::int32_t wait = -1;  // the wait the log recorded (field 3), -1 when unknown: the recorded schedule's
 };
 
 // The jobs of a trace, in queue order (submit time, then id), and those that
@@ -30,8 +31,9 @@ struct BaselineJobs {
 std::int32_t job_estimate(std::int32_t run_time, std::int32_t requested_time);
 
 // Every accepted record of `tasks` with a non-zero processing time and an id
-// not above n. Uses the records' requested times when the table kept them
-// (RecordFields::kWithDetails); otherwise the estimate is the run time.
+// not above n. Uses the records' requested times and waits when the table
+// kept them (RecordFields::kWithDetails); otherwise the estimate is the run
+// time and the wait -1.
 BaselineJobs collect_baseline_jobs(const TaskFile& tasks, std::int64_t machine_size);
 
 }  // namespace tessivo

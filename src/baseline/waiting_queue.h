@@ -13,7 +13,9 @@ namespace tessivo {
 // order, so the queue is the set of the indices of the waiting jobs, kept as
 // a tree of the smallest width and the smallest estimate over each range of
 // indices: the backfill walk goes from one job that may start to the next,
-// passing over whole ranges of jobs that cannot, however long the queue.
+// passing over whole ranges of jobs that cannot, however long the queue. A
+// bit per index, and a bit per word of those, walk the waiting jobs one by
+// one.
 class WaitingQueue {
  public:
   static constexpr std::int32_t kNone = -1;
@@ -25,7 +27,12 @@ class WaitingQueue {
   void leave(std::int32_t index);
 
   // The first waiting job, or kNone.
-  std::int32_t head() const { return next_startable(0, kWidest, 0, kWidest); }
+  std::int32_t head() const { return next_waiting(0); }
+  // The first waiting job at or after `from`, or kNone.
+  std::int32_t next_waiting(std::int32_t from) const;
+  // The smallest width of a waiting job; above any machine's processor count
+  // when none waits.
+  std::int64_t smallest_width() const { return smallest_[1].width; }
 
   // The first waiting job at or after `from` that fits in `free` processors
   // and either has an estimate of at most `longest_estimate` or a width of
@@ -66,6 +73,8 @@ class WaitingQueue {
   std::span<const BaselineJob> jobs_;
   std::size_t leaves_ = 1;         // a power of two, at least the job count
   std::vector<Smallest> smallest_;  // heap order: node k has children 2k and 2k+1; leaves from leaves_
+  std::vector<std::uint64_t> waiting_bits_;  // bit i % 64 of word i / 64: job i waits
+  std::vector<std::uint64_t> word_bits_;     // bit w % 64 of word w / 64: waiting_bits_[w] is not 0
 };
 
 }  // namespace tessivo

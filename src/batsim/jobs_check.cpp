@@ -106,10 +106,12 @@ class JobsFileCheck {
               std::to_string(met.id) + " (line " + std::to_string(met.line) + ") in interval [" +
               seconds_text(row.start) + "," + seconds_text(row.finish) + "]");
       v.violation.processor = overlap.processor;
+      v.violation.position = processor_position(row, overlap.processor, 1);
       v.violation.conflict = met.id;
       v.processor = overlap.processor;
       v.conflict_start = met.start;
       v.conflict_finish = met.finish;
+      describe_job(v, jobs_[tasks_.table.find(row.id)]);
       add_processors(v, row);
       found_.push_back({std::move(v), row, met});
       failed_[k] = 1;
@@ -178,16 +180,14 @@ class JobsFileCheck {
  private:
   void check_row(JobsRow& row) {
     JobsFileFacts& facts = *audit_.jobs_file;
-    const auto fail = [&](Kind kind, const std::string& text) {
-      LineViolation v = row_violation(kind, row, text);
-      add_processors(v, row);
-      found_.push_back({std::move(v), row, std::nullopt});
-    };
+    std::optional<TraceJob> record;  // the row's job, once found
     // A violation completed by the caller.
     const auto fail_with = [&](LineViolation v) {
+      if (record) describe_job(v, *record);
       add_processors(v, row);
       found_.push_back({std::move(v), row, std::nullopt});
     };
+    const auto fail = [&](Kind kind, const std::string& text) { fail_with(row_violation(kind, row, text)); };
     if (!jobs_.is_workload() && row.id > tasks_.n) {
       return fail(Kind::kIdAboveN, "has identifier greater than the number of records/jobs");
     }
@@ -196,6 +196,7 @@ class JobsFileCheck {
       return fail(Kind::kNoRecord, jobs_.is_workload() ? "is not in the workload"
                                                        : "has no record in the task file");
     }
+    record = jobs_[index];
     std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
     if (first != 0) return fail(Kind::kNamedTwice, "is on line " + std::to_string(first) + " too");
     first = row.line;
@@ -232,6 +233,7 @@ class JobsFileCheck {
               (jobs_.is_workload() ? " which is not below nb_res " + std::to_string(highest + 1)
                                    : " which is bigger than MaxProcs " + std::to_string(highest)));
       v.violation.processor = processor;
+      v.violation.position = processor_position(row, processor, 1);
       v.violation.bound = highest;
       v.processor = processor;
       return fail_with(std::move(v));
@@ -249,16 +251,41 @@ class JobsFileCheck {
                                           ") in interval [" + seconds_text(row.start) + "," +
                                           seconds_text(row.finish) + "]");
       v.violation.processor = processor;
+      v.violation.position = processor_position(row, processor, 2);
       v.violation.conflict = row.id;
       v.processor = processor;
       return fail_with(std::move(v));
     }
     if (row.processor_count != job.width) {
-      return fail(Kind::kProcessorCount, "got " + std::to_string(row.processor_count) +
-                                             " processors while required " + std::to_string(job.width));
+      LineViolation v = row_violation(Kind::kProcessorCount, row,
+                                      "got " + std::to_string(row.processor_count) +
+                                          " processors while required " + std::to_string(job.width));
+      v.violation.count = row.processor_count;
+      return fail_with(std::move(v));
     }
     passed_.push_back(row);
     failed_.push_back(0);
+  }
+
+  // The job's values a violation of its row gives: its submission time,
+  // duration (none when its profile fixes none) and width.
+  static void describe_job(LineViolation& v, const TraceJob& job) {
+    v.ready_time = job.submit;
+    if (job.duration != ExactJob::kNone) v.duration_time = job.duration;
+    v.violation.width = job.width;
+  }
+
+  // The place of the `occurrence`th (from 1) appearance of `processor`
+  // among the row's processors, in the row's order, from 0.
+  std::int64_t processor_position(const JobsRow& row, std::int32_t processor, int occurrence) const {
+    std::int64_t before = 0;
+    for (const ProcessorRange& range : row_ranges(row)) {
+      if (processor >= range.first && processor <= range.last && --occurrence == 0) {
+        return before + (processor - range.first);
+      }
+      before += std::int64_t{range.last} - range.first + 1;
+    }
+    return before;
   }
 
   std::span<const ProcessorRange> row_ranges(const JobsRow& row) const {

@@ -44,11 +44,12 @@ Run make_run(const ReportOptions& options, Progress& progress) {
   RunSettings settings;
   settings.all = options.all;
   settings.tau = options.tau;
+  settings.common_tasks = options.common_tasks;
   settings.time_tolerance = options.time_tolerance;
   settings.workload = options.workload;
   settings.threading = thread_options_from_environment();
   settings.progress = &progress;
-  Run run(TraceInput(options.task_file), settings);
+  Run run(TraceInput(options.task_file, options.task_count), settings);
   const std::vector<std::string> labels =
       options.labels.empty() ? schedule_labels(options.schedule_files) : options.labels;
   for (std::size_t k = 0; k < options.schedule_files.size(); ++k) {

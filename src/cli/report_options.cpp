@@ -37,6 +37,12 @@ const char* const kReportUsage =
     "                  standard output, in place of the summary\n"
     "  --label NAME    a schedule's name in the comparison, one per schedule in\n"
     "                  order (default: its file name)\n"
+    "  --task-count header|records\n"
+    "                  the task count n from the header's MaxJobs and MaxRecords\n"
+    "                  (the default, as tessivo), or the largest id of an accepted\n"
+    "                  record, for a header without them\n"
+    "  --common-tasks  measure every schedule compared over the tasks that every\n"
+    "                  schedule that passed ran\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -83,8 +89,8 @@ namespace {
 bool takes_value(std::string_view name) {
   return name == "--json" || name == "--csv" || name == "--tau" || name == "--html" ||
          name == "--svg" || name == "--from" || name == "--to" || name == "--processors" ||
-         name == "--table" || name == "--label" || name == "--time-tolerance" ||
-         name == "--workload";
+         name == "--table" || name == "--label" || name == "--task-count" ||
+         name == "--time-tolerance" || name == "--workload";
 }
 
 // A number of seconds from 0 to 10^12, read to the microsecond.
@@ -109,6 +115,8 @@ bool apply_option(std::string_view name, std::string_view value, ReportOptions& 
     options.help = true;
   } else if (name == "--version") {
     options.version = true;
+  } else if (name == "--common-tasks") {
+    options.common_tasks = true;
   } else if (name == "--json") {
     options.json = std::string(value);
   } else if (name == "--csv") {
@@ -139,6 +147,10 @@ bool apply_option(std::string_view name, std::string_view value, ReportOptions& 
     }
   } else if (name == "--label") {
     options.labels.emplace_back(value);
+  } else if (name == "--task-count") {
+    const std::optional<TaskCount> count = parse_task_count(value);
+    if (!count) return refuse("--task-count needs header or records, not '" + std::string(value) + "'");
+    options.task_count = *count;
   } else if (name == "--time-tolerance") {
     if (!parse_tolerance(value, options.time_tolerance)) {
       return refuse("--time-tolerance needs a number of seconds from 0 to 10^12, not '" +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "task_file/header.h"
 #include "text_output/comparison_table.h"
 
 namespace tessivo {
@@ -26,6 +27,8 @@ struct ReportOptions {
   bool version = false;                // --version
   std::optional<TableForm> table;      // --table text|markdown|latex|csv
   std::vector<std::string> labels;     // --label NAME, one per schedule
+  TaskCount task_count = TaskCount::kHeader;  // --task-count header|records
+  bool common_tasks = false;           // --common-tasks
   std::string task_file;
   std::vector<std::string> schedule_files;  // one, or several to compare
 };

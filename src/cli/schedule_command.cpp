@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "baseline/baseline_jobs.h"
+#include "baseline/recorded_schedule.h"
 #include "cli/command_line.h"
-#include "io/file_messages.h"
 #include "io/output_set.h"
 #include "io/report.h"
 #include "run/trace_input.h"
@@ -20,7 +20,10 @@
 namespace tessivo {
 
 const char* const kScheduleUsage =
-    "usage: tessivo-schedule --policy fcfs|easy [-o FILE] TRACE\n"
+    "usage: tessivo-schedule --policy fcfs|easy|conservative [--order ORDER]\n"
+    "                        [--task-count header|records] [-o FILE] TRACE\n"
+    "       tessivo-schedule --policy recorded [--task-count header|records]\n"
+    "                        [-o FILE] TRACE\n"
     "\n"
     "Reads the SWF trace TRACE as tessivo reads it and writes a feasible\n"
     "schedule of its jobs, in tessivo's format, made by a batch scheduler on\n"
@@ -28,14 +31,31 @@ const char* const kScheduleUsage =
     "\n"
     "  --policy fcfs   first come, first served: jobs start in queue order\n"
     "  --policy easy   EASY backfilling: a later job may start first when it\n"
-    "                  does not delay the reservation of the queue's head\n"
+    "                  does not delay the reservation of the queue's first job\n"
+    "  --policy conservative\n"
+    "                  conservative backfilling: a job may start first when it\n"
+    "                  delays the reservation of no job before it in the queue\n"
+    "  --order ORDER   the queue's order, by a score of each job (s submit time,\n"
+    "                  r estimate, n width, w wait so far): submit (s, the\n"
+    "                  default), sjf (r), smallest (n), saf (r*n), wfp3\n"
+    "                  (-(w/r)^3*n), unicef (n = 1 first by -w/r, then\n"
+    "                  -w/(log2(n)*r)) or f1 (log10(r)*n + 870*log10(s))\n"
+    "  --policy recorded\n"
+    "                  the schedule the trace records: each job starts at its\n"
+    "                  submit time plus its recorded wait; a job without one,\n"
+    "                  or that finds too few free processors, is left out\n"
+    "  --task-count header|records\n"
+    "                  the task count n from the header's MaxJobs and MaxRecords\n"
+    "                  (the default, as tessivo), or the largest id of an accepted\n"
+    "                  record, for a header without them\n"
     "  -o FILE, --output FILE\n"
     "                  write the schedule to FILE (default: standard output)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
-    "The queue is in order of submit time, then id. Jobs run for their run time;\n"
-    "the scheduler plans with the larger of the run time and the requested time.\n"
+    "The queue is in ascending order of the score, then of submit time, then id.\n"
+    "Jobs run for their run time; the scheduler plans with the estimate, the\n"
+    "larger of the run time and the requested time.\n"
     "A TRACE of - is standard input. FILE is replaced only once it is written\n"
     "whole, and never names TRACE. Exit status: 0 when the schedule is written,\n"
     "1 when the trace cannot be read or the schedule cannot be written, 2 for a\n"
@@ -72,8 +92,8 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
       continue;
     }
     const auto takes_value = [](std::string_view name) {
-      return name == "--policy" || name == "--output" || name == "-o" || name == "--line-order" ||
-             name == "--seed";
+      return name == "--policy" || name == "--order" || name == "--output" || name == "-o" ||
+             name == "--line-order" || name == "--seed" || name == "--task-count";
     };
     const std::optional<CommandOption> option = read_option(args, k, takes_value, error);
     if (!option) return std::nullopt;
@@ -84,11 +104,28 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
     } else if (name == "--version") {
       options.version = true;
     } else if (name == "--policy") {
+      options.recorded = value == "recorded";
       options.policy = parse_queue_policy(value);
-      if (!options.policy) {
-        error = "--policy is fcfs or easy, not '" + std::string(value) + "'";
+      if (!options.policy && !options.recorded) {
+        error = "--policy is fcfs, easy, conservative or recorded, not '" + std::string(value) + "'";
         return std::nullopt;
       }
+    } else if (name == "--order") {
+      const std::optional<QueueOrder> order = parse_queue_order(value);
+      if (!order) {
+        error = "--order is submit, sjf, smallest, saf, wfp3, unicef or f1, not '" +
+                std::string(value) + "'";
+        return std::nullopt;
+      }
+      options.order = *order;
+      options.order_given = true;
+    } else if (name == "--task-count") {
+      const std::optional<TaskCount> count = parse_task_count(value);
+      if (!count) {
+        error = "--task-count is header or records, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+      options.task_count = *count;
     } else if (name == "--output") {
       options.output = std::string(value);
     } else if (name == "--line-order") {
@@ -111,8 +148,12 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
     }
   }
   if (options.help || options.version) return options;
-  if (!options.policy) {
-    error = "needs --policy fcfs or --policy easy";
+  if (!options.policy && !options.recorded) {
+    error = "needs --policy fcfs, easy, conservative or recorded";
+    return std::nullopt;
+  }
+  if (options.recorded && options.order_given) {
+    error = "--order orders the queue of fcfs, easy and conservative; --policy recorded has none";
     return std::nullopt;
   }
   if (files.size() != 1) {
@@ -125,24 +166,32 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
 
 namespace {
 
-// Simulates the policy on the jobs and writes each start as a line of the
-// schedule, in start order or, for the tests, in the line order asked for.
-void write_schedule(Report& out, const BaselineJobs& jobs, std::int32_t machine_size,
-                    const ScheduleOptions& options) {
+// Simulates the policy on the jobs (or replays the recorded schedule) and
+// writes each start as a line of the schedule, in start order or, for the
+// tests, in the line order asked for. Returns the recorded schedule's jobs
+// left out (none under a queue policy).
+RecordedOutcome write_schedule(Report& out, const BaselineJobs& jobs, std::int32_t machine_size,
+                               const ScheduleOptions& options) {
   HeldSchedule held;
   const bool in_start_order = options.line_order == LineOrder::kStart;
-  simulate_baseline(jobs.jobs, machine_size, *options.policy,
-                    [&](const BaselineJob& job, std::int64_t start,
-                        std::span<const std::int32_t> processors) {
-                      const std::int64_t finish = start + job.run_time;
-                      if (finish > kLatestTime) throw TimeOverflow{job.id, finish};
-                      if (in_start_order) {
-                        write_schedule_line(out, job.id, start, finish, processors);
-                      } else {
-                        held.add(job.id, start, finish, processors);
-                      }
-                    });
+  const JobStarted write = [&](const BaselineJob& job, std::int64_t start,
+                               std::span<const std::int32_t> processors) {
+    const std::int64_t finish = start + job.run_time;
+    if (finish > kLatestTime) throw TimeOverflow{job.id, finish};
+    if (in_start_order) {
+      write_schedule_line(out, job.id, start, finish, processors);
+    } else {
+      held.add(job.id, start, finish, processors);
+    }
+  };
+  RecordedOutcome left_out;
+  if (options.recorded) {
+    left_out = replay_recorded(jobs.jobs, machine_size, write);
+  } else {
+    simulate_baseline(jobs.jobs, machine_size, *options.policy, options.order, write);
+  }
   if (!in_start_order) held.write(out, options.line_order, options.seed);
+  return left_out;
 }
 
 // Tells of the jobs that never start, being wider than the machine.
@@ -180,7 +229,7 @@ int schedule_command(std::span<const char* const> args) {
   try {
     // The trace, read with tessivo's own reader, so that the jobs, n and m
     // are the ones it checks against.
-    std::shared_ptr<const TaskFile> tasks = load_trace(options->trace, error);
+    std::shared_ptr<const TaskFile> tasks = load_trace(options->trace, error, options->task_count);
     if (!tasks) return command_error(kProgram, error);
     // Its schedules are in tessivo's format, in whole seconds, for an SWF
     // trace: a Batsim workload's schedule is Batsim's own.
@@ -191,9 +240,10 @@ int schedule_command(std::span<const char* const> args) {
     const BaselineJobs jobs = collect_baseline_jobs(*tasks, machine_size);
     tasks.reset();  // the table's memory back before the simulation's
 
-    write_schedule(outputs.report(0), jobs, machine_size, *options);
+    const RecordedOutcome left_out = write_schedule(outputs.report(0), jobs, machine_size, *options);
     outputs.commit();
     report_too_wide(jobs, machine_size);
+    std::fputs(left_out_text(left_out).c_str(), stderr);
     return kSuccess;
   } catch (const TimeOverflow& overflow) {
     return command_error(kProgram, "job " + std::to_string(overflow.id) + " would finish at " +

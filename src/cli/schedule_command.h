@@ -7,6 +7,7 @@
 
 #include "baseline/baseline_simulation.h"
 #include "baseline/line_order.h"
+#include "task_file/header.h"
 
 namespace tessivo {
 
@@ -16,6 +17,10 @@ extern const char* const kScheduleUsage;
 // What tessivo-schedule's command line asks for.
 struct ScheduleOptions {
   std::optional<QueuePolicy> policy;
+  bool recorded = false;  // --policy recorded: the trace's own schedule, which has no queue
+  QueueOrder order = QueueOrder::kSubmit;
+  bool order_given = false;
+  TaskCount task_count = TaskCount::kHeader;
   std::string trace;
   std::string output = "-";  // standard output
   // Not in the usage text: the line orders that the tests and benchmarks

@@ -13,7 +13,8 @@ PageSupply::PageSupply(std::size_t ahead, bool threads_unavailable)
   ready_.reserve(ahead_);
 }
 
-void PageSupply::start() {
+void PageSupply::launch() {
+  startable_ = false;
   if (thread_.joinable()) return;
   try {
     if (threads_unavailable_) {
@@ -38,6 +39,7 @@ PageSupply::~PageSupply() {
 }
 
 void* PageSupply::take() {
+  if (startable_) launch();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ready_.empty()) {

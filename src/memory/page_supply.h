@@ -23,24 +23,30 @@ class PageSupply {
   PageSupply(const PageSupply&) = delete;
   PageSupply& operator=(const PageSupply&) = delete;
 
-  // Starts the thread that touches blocks ahead; until then take() hands
-  // out fresh blocks. Starting again does nothing.
-  void start();
+  // Lets the thread that touches blocks ahead start: it does with the first
+  // block taken from then on, so that a user that takes none (an occupancy
+  // of intervals entered in time order) costs no thread and no memory. Until
+  // it runs, take() hands out fresh blocks. Starting again does nothing.
+  void start() { startable_ = true; }
   // Whether the thread runs.
   bool started() const { return thread_.joinable(); }
 
   // A touched block, or a fresh one when none is ready yet: a caller never
-  // waits for the supply. Throws std::bad_alloc.
+  // waits for the supply. Always called from the same thread. Throws
+  // std::bad_alloc.
   void* take();
 
   // How many touched blocks wait to be taken.
   std::size_t ready();
 
  private:
+  // Starts the thread, where one can be started.
+  void launch();
   void touch_ahead() noexcept;
 
   const std::size_t ahead_;
   const bool threads_unavailable_;
+  bool startable_ = false;  // start() was called, and the thread was not tried yet
   std::mutex mutex_;
   std::condition_variable wanted_;
   std::vector<void*> ready_;  // room for ahead_ reserved: the thread never allocates for it

@@ -17,17 +17,61 @@ std::uint32_t count_below(std::uint32_t count, std::int32_t start, Begin begin_a
 
 }  // namespace
 
-TreeOccupancy::Ref TreeOccupancy::add_interval(std::int32_t task, std::int32_t start,
-                                               std::int32_t finish) {
-  reserve_once_large(begins_);
-  reserve_once_large(ends_);
-  reserve_once_large(owners_);
-  latest_ = {start, finish, task};
-  latest_ref_ = static_cast<Ref>(begins_.size());
-  begins_.push_back(start);
-  ends_.push_back(finish);
-  owners_.push_back(task);
-  return latest_ref_;
+void TreeOccupancy::build_trees() {
+  in_order_ = false;
+  // Every range was entered in time order on each of its processors, so
+  // entering them again in the same order appends each interval.
+  appended_.replay([&](Ref ref, std::int32_t first, std::int32_t last) {
+    const std::int32_t start = intervals_.begin(ref);
+    const std::int32_t finish = intervals_.end(ref);
+    std::int64_t processor = first;
+    while (processor <= last) {
+      const auto p = static_cast<std::int32_t>(processor);
+      Tree* const trees = &trees_[p];
+      const std::int64_t here =
+          std::min<std::int64_t>(trees_.contiguous_from(p), std::int64_t{last} - p + 1);
+      for (std::int64_t k = 0; k < here; ++k) {
+        if (trees[k].root == kNone) {
+          plant(trees[k], ref, start, finish);
+        } else {
+          append(trees[k], ref, start, finish);
+        }
+      }
+      processor += here;
+    }
+  });
+  appended_ = InOrderOccupancy();
+}
+
+std::int64_t TreeOccupancy::insert_range_in_trees(std::int32_t task, std::int32_t first,
+                                                std::int32_t last, std::int32_t start,
+                                                std::int32_t finish, Conflict& conflict) {
+  conflict = kNoConflict;
+  std::int64_t processor = first;
+  Ref ref = kNone;  // the range's interval, once made
+  while (processor <= last) {
+    const auto p = static_cast<std::int32_t>(processor);
+    Tree* const trees = &trees_[p];
+    const std::int64_t here =
+        std::min<std::int64_t>(trees_.contiguous_from(p), std::int64_t{last} - p + 1);
+    for (std::int64_t k = 0; k < here; ++k) {
+      conflict = insert_into(trees[k], task, start, finish, ref);
+      if (conflict != kNoConflict) return processor + k - first;
+    }
+    processor += here;
+  }
+  return std::int64_t{last} - first + 1;
+}
+
+void TreeOccupancy::plant(Tree& tree, Ref ref, std::int32_t start, std::int32_t finish) {
+  tree.root = new_leaf();
+  tree.rightmost_leaf = &leaves_[tree.root];
+  tree.rightmost_leaf->refs[0] = ref;
+  tree.rightmost_leaf->count = 1;
+  tree.rightmost_count = 1;
+  tree.last = ref;
+  tree.last_begin = start;
+  tree.last_end = finish;
 }
 
 std::uint32_t TreeOccupancy::new_leaf() {
@@ -99,9 +143,11 @@ inline Conflict TreeOccupancy::locate(Tree& tree, std::int32_t task, std::int32_
   if (before == 0) {
     // Only the leftmost leaf can hold no interval beginning before `start`.
     const Ref first = leaf.refs[0];
-    if (begins_[first] > start) {
-      if (begins_[first] < finish) return owners_[first];
-      if constexpr (kEnter) insert_in_leaf(tree, path, leaf_index, 0, make_ref(task, start, finish));
+    if (intervals_.begin(first) > start) {
+      if (intervals_.begin(first) < finish) return intervals_.owner(first);
+      if constexpr (kEnter) {
+        insert_in_leaf(tree, path, leaf_index, 0, intervals_.make(task, start, finish));
+      }
       return kNoConflict;
     }
     at = 1;
@@ -116,23 +162,20 @@ inline Conflict TreeOccupancy::locate(Tree& tree, std::int32_t task, std::int32_
   }
 
   // The interval after `current` is tested first, then `current` itself.
-  if (following != kNone && begins_[following] < finish) return owners_[following];
-  if (ends_[current] > start) return owners_[current];
-  if constexpr (kEnter) insert_in_leaf(tree, path, leaf_index, at, make_ref(task, start, finish));
+  if (following != kNone && intervals_.begin(following) < finish) {
+    return intervals_.owner(following);
+  }
+  if (intervals_.end(current) > start) return intervals_.owner(current);
+  if constexpr (kEnter) {
+    insert_in_leaf(tree, path, leaf_index, at, intervals_.make(task, start, finish));
+  }
   return kNoConflict;
 }
 
 Conflict TreeOccupancy::insert_elsewhere(Tree& tree, std::int32_t task, std::int32_t start,
                                          std::int32_t finish) {
   if (tree.root == kNone) {
-    tree.root = new_leaf();
-    tree.rightmost_leaf = &leaves_[tree.root];
-    tree.last = make_ref(task, start, finish);
-    tree.rightmost_leaf->refs[0] = tree.last;
-    tree.rightmost_leaf->count = 1;
-    tree.rightmost_count = 1;
-    tree.last_begin = start;
-    tree.last_end = finish;
+    plant(tree, intervals_.make(task, start, finish), start, finish);
     return kNoConflict;
   }
   return locate<true>(tree, task, start, finish);

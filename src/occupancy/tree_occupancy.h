@@ -7,22 +7,30 @@
 #include "memory/large_tables.h"
 #include "occupancy/block_pool.h"
 #include "occupancy/conflict.h"
+#include "occupancy/in_order_occupancy.h"
+#include "occupancy/interval_table.h"
 #include "occupancy/processor_table.h"
 
 namespace tessivo {
 
 // The busy intervals of every processor, answering each insertion exactly as
 // the per-processor list walk of ListOccupancy does (same conflict owner in
-// every case) for intervals with start < finish, in O(log k) for k intervals
-// on the processor and in O(1) for an interval that begins at or after the
-// beginning of the processor's latest one. The structure that tessivo uses.
+// every case) for intervals with start < finish. The structure that tessivo
+// uses.
 //
-// Each processor keeps a B+tree of references to its intervals, ordered by
-// their beginnings. An interval is stored once, in a table shared by all
-// processors: consecutive insertions of one task's interval on several
-// processors share one entry, so a processor assignment costs a 4-byte
-// reference, and memory, which must be zeroed by the system before first use,
-// stays small.
+// As long as every interval was entered in time order on its processor, an
+// InOrderOccupancy answers: each processor's latest interval only, in a dense
+// table, and the ranges entered in order. Schedules written in order of start
+// time stay there to the end. The first interval out of time order (or a probe
+// of one) builds the trees from the ranges kept, the same trees as entering
+// them one by one would, and the trees answer from then on.
+//
+// Each processor's tree is a B+tree of references to its intervals, ordered by
+// their beginnings, in O(log k) for k intervals on the processor and in O(1)
+// for an interval that begins at or after the beginning of the processor's
+// latest one. An interval is stored once, in an IntervalTable shared by all
+// processors, so a processor assignment costs a 4-byte reference, and memory,
+// which must be zeroed by the system before first use, stays small.
 class TreeOccupancy {
  public:
   // Node memory comes from `pages` when given, ready before it is needed.
@@ -31,57 +39,56 @@ class TreeOccupancy {
   // Enters the interval [start, finish) of task `task` on `processor` (not
   // negative) and returns kNoConflict, or returns the owner of a recorded
   // interval that conflicts with it, entering nothing. Requires start < finish.
-  [[gnu::always_inline]] Conflict insert(std::int32_t task, std::int32_t processor,
-                                         std::int32_t start, std::int32_t finish) {
-    Ref ref = kNone;
-    return insert_into(trees_[processor], task, start, finish, ref);
+  Conflict insert(std::int32_t task, std::int32_t processor, std::int32_t start,
+                  std::int32_t finish) {
+    Conflict conflict = kNoConflict;
+    insert_range(task, processor, processor, start, finish, conflict);
+    return conflict;
   }
 
-  // insert() on processors first to last (not negative) in turn, up to the
-  // first conflict: returns the number of processors entered (last - first +
-  // 1 for all of them), and the owner met at the next one in `conflict`.
-  // Walks each page of the processor table once.
-  [[gnu::always_inline]] std::int64_t insert_range(std::int32_t task, std::int32_t first,
-                                                 std::int32_t last, std::int32_t start,
-                                                 std::int32_t finish, Conflict& conflict) {
-    std::int64_t processor = first;
-    Ref ref = kNone;  // the range's interval, once made
-    while (processor <= last) {
-      const auto p = static_cast<std::int32_t>(processor);
-      Tree* const trees = &trees_[p];
-      const std::int64_t here =
-          std::min<std::int64_t>(trees_.contiguous_from(p), std::int64_t{last} - p + 1);
-      for (std::int64_t k = 0; k < here; ++k) {
-        conflict = insert_into(trees[k], task, start, finish, ref);
-        if (conflict != kNoConflict) return processor + k - first;
-      }
-      processor += here;
-    }
-    return std::int64_t{last} - first + 1;
+  // insert() on processors first to last (not negative, first <= last) in
+  // turn, up to the first conflict: returns the number of processors entered
+  // (last - first + 1 for all of them), and the owner met at the next one in
+  // `conflict`, else kNoConflict.
+  std::int64_t insert_range(std::int32_t task, std::int32_t first, std::int32_t last,
+                          std::int32_t start, std::int32_t finish, Conflict& conflict) {
+    if (!in_order_) return insert_range_in_trees(task, first, last, start, finish, conflict);
+    bool out_of_order = false;
+    const Ref ref = intervals_.make(task, start, finish);
+    const std::int64_t entered =
+        appended_.append_range(intervals_, ref, first, last, start, conflict, out_of_order);
+    if (!out_of_order && !appended_.ranges_outgrow_trees()) return entered;
+    build_trees();
+    if (!out_of_order) return entered;
+    return entered + insert_range_in_trees(task, static_cast<std::int32_t>(first + entered), last,
+                                           start, finish, conflict);
   }
 
   // The answer that insert() would give for an interval [start, finish) on
   // `processor`, entering nothing: lets a caller test all the processors of
   // a line before it enters any. Requires start < finish.
   Conflict probe(std::int32_t processor, std::int32_t start, std::int32_t finish) {
+    if (in_order_) {
+      bool out_of_order = false;
+      const Conflict conflict = appended_.probe(intervals_, processor, start, out_of_order);
+      if (!out_of_order) return conflict;
+      build_trees();
+    }
     Tree& tree = trees_[processor];
     if (tree.root == kNone) return kNoConflict;
-    if (start >= tree.last_begin) return start < tree.last_end ? owners_[tree.last] : kNoConflict;
+    if (start >= tree.last_begin) {
+      return start < tree.last_end ? intervals_.owner(tree.last) : kNoConflict;
+    }
     return probe_elsewhere(tree, start, finish);
   }
 
  private:
-  using Ref = std::uint32_t;  // index into the interval columns
-  static constexpr std::uint32_t kNone = UINT32_MAX;
+  using Ref = IntervalTable::Ref;
+  static constexpr Ref kNone = IntervalTable::kNone;
   static constexpr std::uint32_t kLeafCapacity = 62;   // a leaf fills 256 bytes
   static constexpr std::uint32_t kInnerCapacity = 31;  // an inner node fills 256 bytes
   static constexpr std::uint32_t kMaxHeight = 24;
 
-  struct Interval {
-    std::int32_t begin;
-    std::int32_t end;
-    std::int32_t owner;
-  };
   struct Leaf {
     std::uint32_t count;
     std::uint32_t next;  // the leaf to the right, or kNone
@@ -114,18 +121,18 @@ class TreeOccupancy {
     std::uint32_t child;
   };
 
-  // The interval of a task: the latest one again when the same task's interval
-  // is entered on one processor after another, else a new one.
-  Ref make_ref(std::int32_t task, std::int32_t start, std::int32_t finish) {
-    if (latest_.begin == start && latest_.end == finish && latest_.owner == task &&
-        latest_ref_ != kNone) {
-      return latest_ref_;
-    }
-    return add_interval(task, start, finish);
-  }
-  [[gnu::noinline]] Ref add_interval(std::int32_t task, std::int32_t start, std::int32_t finish);
-  std::int32_t begin_of(Ref ref) const { return begins_[ref]; }
+  std::int32_t begin_of(Ref ref) const { return intervals_.begin(ref); }
   std::uint32_t new_leaf();
+
+  // Builds the trees from the ranges that the in-order occupancy kept, and
+  // answers from them from then on.
+  [[gnu::noinline]] void build_trees();
+
+  // insert_range() once the trees answer. Walks each page of the processor
+  // table once.
+  [[gnu::noinline]] std::int64_t insert_range_in_trees(std::int32_t task, std::int32_t first,
+                                                     std::int32_t last, std::int32_t start,
+                                                     std::int32_t finish, Conflict& conflict);
 
   // `ref` is the interval [start, finish) of `task` when an earlier
   // insertion of it made it, else kNone; an append makes it once.
@@ -134,29 +141,38 @@ class TreeOccupancy {
     if (tree.root != kNone && start >= tree.last_begin) {
       // The new interval begins at or after the latest one: it overlaps that
       // one (whether it begins inside it or exactly with it) or comes after it.
-      if (start < tree.last_end) return owners_[tree.last];
-      if (ref == kNone) ref = make_ref(task, start, finish);
-      tree.last = ref;
-      tree.last_begin = start;
-      tree.last_end = finish;
-      // The count of the rightmost leaf lives in the tree, so that an append
-      // stores one reference into the leaf and touches nothing else of it.
-      const std::uint32_t count = tree.rightmost_count;
-      if (count < kLeafCapacity) {
-        tree.rightmost_leaf->refs[count] = tree.last;
-        tree.rightmost_count = count + 1;
-      } else {
-        append_leaf(tree, tree.last);
-      }
+      if (start < tree.last_end) return intervals_.owner(tree.last);
+      if (ref == kNone) ref = intervals_.make(task, start, finish);
+      append(tree, ref, start, finish);
       return kNoConflict;
     }
     return insert_elsewhere(tree, task, start, finish);
+  }
+
+  // Appends the interval `ref`, [start, finish), to a tree that is not empty
+  // and whose latest interval ends at or before `start`.
+  [[gnu::always_inline]] void append(Tree& tree, Ref ref, std::int32_t start,
+                                     std::int32_t finish) {
+    tree.last = ref;
+    tree.last_begin = start;
+    tree.last_end = finish;
+    // The count of the rightmost leaf lives in the tree, so that an append
+    // stores one reference into the leaf and touches nothing else of it.
+    const std::uint32_t count = tree.rightmost_count;
+    if (count < kLeafCapacity) {
+      tree.rightmost_leaf->refs[count] = ref;
+      tree.rightmost_count = count + 1;
+    } else {
+      append_leaf(tree, ref);
+    }
   }
 
   // Brings the rightmost leaf's own count up to date, before it is read.
   static void sync_rightmost(Tree& tree) {
     if (tree.rightmost_leaf != nullptr) tree.rightmost_leaf->count = tree.rightmost_count;
   }
+  // Makes `ref`, [start, finish), the only interval of an empty tree.
+  void plant(Tree& tree, Ref ref, std::int32_t start, std::int32_t finish);
   // Appends `ref` to a processor whose rightmost leaf is full.
   [[gnu::noinline]] void append_leaf(Tree& tree, Ref ref);
   // Enters an interval on a processor with no interval yet, or one that
@@ -181,14 +197,10 @@ class TreeOccupancy {
   void insert_in_parent(Tree& tree, Step* path, std::uint32_t depth, std::int32_t key,
                         std::uint32_t child, bool append);
 
+  IntervalTable intervals_;
+  bool in_order_ = true;         // appended_ answers; the trees are empty
+  InOrderOccupancy appended_;    // emptied once the trees are built
   ProcessorTable<Tree> trees_;
-  // The intervals, one column each, so that searches by beginning touch only
-  // the beginnings.
-  LargeVector<std::int32_t> begins_;
-  LargeVector<std::int32_t> ends_;
-  LargeVector<std::int32_t> owners_;
-  Interval latest_{};          // the interval added last, at index latest_ref_
-  Ref latest_ref_ = kNone;
   BlockPool<Leaf> leaves_;
   BlockPool<Inner> inners_;
 };

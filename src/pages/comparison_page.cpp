@@ -43,8 +43,9 @@ void legend(Markup& m, std::span<const ComparedSchedule> schedules) {
 
 // The comparison table (a form of ComparisonTable beside the text forms,
 // made of the same rows): a row per schedule, its swatch, label and
-// verdict, then the values as shown, the best of each column in bold; then
-// the message of every schedule that has one.
+// verdict, then the values as shown, the best of each column in bold; the
+// note on the tasks when the schedules ran different ones; then the message
+// of every schedule that has one.
 void table_section(Markup& m, std::span<const ComparedSchedule> schedules,
                    const ComparisonTable& table) {
   m.open("section").attribute("id", "headline").end().element("h2", "Headline metrics").line();
@@ -70,6 +71,10 @@ void table_section(Markup& m, std::span<const ComparedSchedule> schedules,
   m.close("table").line();
   m.open("p").attribute("class", "series-label").end();
   m.raw("The best value of each column is in bold.").close("p").line();
+  if (const std::string note = tasks_note(table); !note.empty()) {
+    m.open("p").attribute("class", "series-label").attribute("id", "tasks-note").end();
+    m.text(note).close("p").line();
+  }
   bool messages = false;
   for (std::size_t k = 0; k < schedules.size(); ++k) {
     const ComparedSchedule& s = schedules[k];
@@ -170,11 +175,11 @@ std::string comparison_page(std::span<const ComparedSchedule> schedules,
   m.close("section").line();
 
   m.open("section").attribute("id", "distributions").end().element("h2", "Waiting time").line();
-  distribution_plot(m, schedules, false);
+  distribution_plot(m, schedules, false, table.common);
   m.open("h2").end().raw("Bounded slowdown (tau ");
   m.text(shortest_decimal(schedules.empty() ? 10 : schedules.front().metrics.tau));
   m.raw(")").close("h2").line();
-  distribution_plot(m, schedules, true);
+  distribution_plot(m, schedules, true, table.common);
   m.open("p").attribute("class", "series-label").end();
   m.raw("The fraction of each schedule's tasks at or below a value; at most ");
   m.number(kDistributionPoints).raw(" steps per schedule.").close("p").line();

@@ -118,13 +118,14 @@ std::vector<AxisTick> linear_ticks(double low, double high, int count, bool whol
   return out;
 }
 
-// Ticks of the trace's times over [low, high], in `units` a second: dates
-// or durations (time_ticks.h), of whole seconds where the times are.
+// About `count` ticks of the trace's times over [low, high], in `units` a
+// second: dates or durations (time_ticks.h), of whole seconds where the
+// times are; of a time without a calendar, durations.
 std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double high,
-                                      std::int64_t units) {
+                                      std::int64_t units, int count = 8) {
   std::vector<AxisTick> out;
   const auto unit = static_cast<double>(units);
-  for (TimeTick& tick : time_ticks(clock, low / unit, high / unit, 8, units == 1)) {
+  for (TimeTick& tick : time_ticks(clock, low / unit, high / unit, count, units == 1)) {
     out.push_back({tick.time * unit, std::move(tick.label), std::move(tick.context)});
   }
   return out;
@@ -150,11 +151,14 @@ void move_to(std::string& d, double x, double y) {
   d += coordinate(y);
 }
 
-// Each schedule's waiting times (start - ready) or bounded slowdowns, sorted.
-std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown) {
+// A schedule's waiting times (start - ready) or bounded slowdowns, over the
+// tasks its metrics are over, sorted.
+std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown,
+                                    const CommonTasks& common) {
   std::vector<double> values;
   values.reserve(s.audit.scheduled.size());
   for (const ScheduledTask& task : s.audit.scheduled) {
+    if (!common.measures(task.id)) continue;
     const std::int64_t units = s.audit.time_scale;
     const TaskMeasures measures = task_measures(task, s.metrics.tau, units);
     values.push_back(slowdown ? measures.bounded_slowdown
@@ -232,13 +236,14 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
   }
 }
 
-void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown) {
+void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown,
+                       const CommonTasks& common) {
   const double offset = slowdown ? 0 : 1;
   const auto position = [&](double v) { return std::log10(offset + std::max(v, 0.0)); };
   std::vector<std::vector<double>> sorted;
   double largest = slowdown ? 1 : 0;
   for (const ComparedSchedule& s : schedules) {
-    sorted.push_back(has_data(s) ? sorted_quantity(s, slowdown) : std::vector<double>{});
+    sorted.push_back(has_data(s) ? sorted_quantity(s, slowdown, common) : std::vector<double>{});
     if (!sorted.back().empty()) largest = std::max(largest, sorted.back().back());
   }
   const Plot plot = plot_of(position(slowdown ? 1 : 0), position(largest), 0, 1);
@@ -309,8 +314,7 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
     if (!has_data(schedules[k])) continue;
     for (const ScheduledTask& t : schedules[k].audit.scheduled) {
       if (t.id < 0 || t.id > largest_id || !first_start[static_cast<std::size_t>(t.id)]) continue;
-      const double difference = static_cast<double>(t.start - *first_start[static_cast<std::size_t>(t.id)]) /
-                                static_cast<double>(time_units(schedules));
+      const auto difference = static_cast<double>(t.start - *first_start[static_cast<std::size_t>(t.id)]);
       points[k].push_back({static_cast<double>(t.ready), difference});
       ready_lo = std::min(ready_lo.value_or(t.ready), static_cast<double>(t.ready));
       ready_hi = std::max(ready_hi.value_or(t.ready), static_cast<double>(t.ready));
@@ -323,7 +327,7 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   const Plot plot = plot_of(*ready_lo, *ready_hi, low, high);
   const ChartScale& scale = plot.scale;
   plot_start(m, "differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi, time_units(schedules)),
-             linear_ticks(plot.y_lo, plot.y_hi, 6, time_units(schedules) == 1),
+             time_axis_ticks(TraceTime(), plot.y_lo, plot.y_hi, time_units(schedules), 6),
              "ready " + clock.axis_name(),
              "start - start in " + first.label);
   m.open("line").attribute("class", "zero").attribute("x1", Plot::kLeft);

@@ -40,14 +40,17 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
 constexpr std::size_t kDistributionPoints = 256;
 
 // The distribution (CDF) of waiting time, or of bounded slowdown, per
-// schedule, against a logarithmic axis: log10(1 + wait), log10(slowdown).
+// schedule over the tasks its metrics are over (`common`), against a
+// logarithmic axis: log10(1 + wait), log10(slowdown).
 // Of n values, at most kDistributionPoints are drawn, evenly spaced in rank
 // (the largest always among them), as the steps of the distribution.
-void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown);
+void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, bool slowdown,
+                       const CommonTasks& common);
 
 // The section of the start-time differences: for each schedule after the
 // first, each task that both ran, its ready time and its start there minus
-// its start in the first; the outline of that cloud in bounded size.
+// its start in the first, read as a duration ("-2 h", "1 d 6 h"); the
+// outline of that cloud in bounded size.
 void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
                        const TraceTime& clock);
 

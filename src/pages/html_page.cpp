@@ -15,6 +15,7 @@
 #include "pages/series_path.h"
 #include "pages/task_encoding.h"
 #include "text_output/summary.h"
+#include "time/time_ticks.h"
 #include "time/trace_time.h"
 // kPageStyle and kPageScript: page.css and page.js, embedded by the build.
 #include "page_assets.h"
@@ -36,8 +37,33 @@ void table(Markup& m, const Rows& rows, bool header) {
   m.close("table").line();
 }
 
+// The time axis under a series chart over [t0, t1]: a tick and its label
+// (and the context below it: the date under times of day) at each of about
+// eight round times, dates or durations as the trace's header has it, as
+// the comparison page's plots have them. The chart is stretched to the
+// page's width, so the axis places its ticks in percent of it; a label at
+// either end stands inside it.
+void time_axis(Markup& m, std::int64_t t0, std::int64_t t1, const TraceTime& clock) {
+  m.open("svg").attribute("class", "series-axis").end();
+  const double span = static_cast<double>(std::max<std::int64_t>(t1 - t0, 1));
+  for (const TimeTick& tick : time_ticks(clock, static_cast<double>(t0), static_cast<double>(t1), 8, true)) {
+    const double fraction = (tick.time - static_cast<double>(t0)) / span;
+    const std::string x = coordinate(100 * fraction) + "%";
+    const char* anchor = fraction < 0.03 ? "start" : fraction > 0.97 ? "end" : "middle";
+    m.open("line").attribute("x1", x).attribute("x2", x).attribute("y1", 0).attribute("y2", 4);
+    m.end_empty();
+    m.open("text").attribute("x", x).attribute("y", 15).attribute("text-anchor", anchor).end();
+    m.text(tick.label).close("text");
+    if (!tick.context.empty()) {
+      m.open("text").attribute("class", "context").attribute("x", x).attribute("y", 28);
+      m.attribute("text-anchor", anchor).end().text(tick.context).close("text");
+    }
+  }
+  m.close("svg");
+}
+
 // A step series as a small chart: a path in a 1000 x 160 box, stretched to
-// the page's width.
+// the page's width, over its time axis.
 void series_chart(Markup& m, const char* id, const StepSeries& series, std::int64_t t0,
                   std::int64_t t1, std::int64_t units, const TraceTime& clock, const char* what) {
   m.open("p").attribute("class", "series-label").end().text(what);
@@ -72,6 +98,8 @@ void series_chart(Markup& m, const char* id, const StepSeries& series, std::int6
   m.open("path").attribute("d", step_path(series, t1, scale)).attribute("fill", "none");
   m.attribute("stroke", "#1f4e9a").attribute("stroke-width", "1.5");
   m.attribute("vector-effect", "non-scaling-stroke").end_empty().close("svg");
+  m.raw("<div></div>");
+  time_axis(m, t0, t1, clock);
   m.raw("<div></div>");
   m.open("div").attribute("class", "axis-title").end().text("time").close("div");
   m.close("div").line();

@@ -9,6 +9,7 @@
 
 #include "audit/metrics.h"
 #include "run/check_memory.h"
+#include "run/common_tasks.h"
 
 namespace tessivo {
 
@@ -82,6 +83,9 @@ RunResult Run::execute() {
     }
   }
   check_all(*tasks, result, opened);
+  if (count > 1) {
+    result.common = common_tasks(*tasks, result.schedules, settings_.common_tasks, settings_.tau);
+  }
   // The schedules of a comparison share one unit, the finest, for the
   // outputs that draw them together; each keeps its metrics in its own.
   std::int64_t finest = 1;

@@ -22,6 +22,9 @@ struct RunSettings {
   // Go on after a violation: every line tessivo would read is checked.
   bool all = false;
   double tau = 10;  // the bounded-slowdown threshold of the metrics
+  // Of several schedules, measure every one over the tasks that every
+  // schedule that passed ran (common_tasks(), run/common_tasks.h).
+  bool common_tasks = false;
   ThreadOptions threading;
   // For a Batsim jobs.csv: how far its times may be off, in microseconds
   // (--time-tolerance), and the workload whose rows are checked
@@ -45,6 +48,9 @@ struct RunResult {
   std::vector<ComparedSchedule> schedules;
   // How titles name each schedule: its file's display name, or a name given.
   std::vector<std::string> names;
+  // Of several schedules checked against the trace, the tasks the ones that
+  // passed ran together.
+  CommonTasks common;
 
   // 0 when tessivo passes every schedule, else 1.
   int exit_status() const;

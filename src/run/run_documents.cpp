@@ -35,6 +35,7 @@ void RunDocuments::add(DocumentKind kind, Report& out, std::string name) {
 }
 
 void RunDocuments::trace_read(const TaskFile& tasks) {
+  if (csv_) csv_->start(tasks);
   for (ChartBuilder& chart : charts_) chart.start(tasks);
 }
 
@@ -67,19 +68,19 @@ std::string RunDocuments::text_of(DocumentKind kind, const RunResult& result) co
   switch (kind) {
     case DocumentKind::kJson:
       if (one) return json_report(schedules.front().audit, schedules.front().metrics);
-      return comparison_json(result.trace, result.m, result.n, schedules);
+      return comparison_json(result.trace, result.m, result.n, schedules, result.common);
     case DocumentKind::kJobsCsv:
       return {};  // written row by row
     case DocumentKind::kHtml:
       if (one) return html_page(schedules.front().audit, schedules.front().metrics, charts_.front(), title(result));
-      return comparison_page(schedules, charts_, comparison_table(schedules), title(result));
+      return comparison_page(schedules, charts_, comparison_table(schedules, result.common), title(result));
     case DocumentKind::kSvg:
       return chart_svg(schedules.front().audit, charts_.front(), title(result));
     case DocumentKind::kSummary:
       if (one) return readable_summary(schedules.front().audit, schedules.front().metrics);
-      return comparison_summary(schedules, comparison_table(schedules));
+      return comparison_summary(schedules, comparison_table(schedules, result.common));
     case DocumentKind::kTable:
-      return write_table(comparison_table(schedules), options_.table);
+      return write_table(comparison_table(schedules, result.common), options_.table);
   }
   return {};
 }

@@ -31,7 +31,7 @@ std::optional<TaskFile> TraceInput::read_trace(LineReader& reader, std::string& 
     error = read_error_text(failure);
     return std::nullopt;
   }
-  return read_audited_task_file(reader, path_, error);
+  return read_audited_task_file(reader, path_, error, count_);
 }
 
 std::optional<std::string> TraceInput::open() {
@@ -60,8 +60,9 @@ std::shared_ptr<const TaskFile> TraceInput::read(std::string& error) {
   return tasks_;
 }
 
-std::shared_ptr<const TaskFile> load_trace(const std::string& path, std::string& error) {
-  TraceInput trace(path);
+std::shared_ptr<const TaskFile> load_trace(const std::string& path, std::string& error,
+                                           TaskCount count) {
+  TraceInput trace(path, count);
   if (std::optional<std::string> failure = trace.open()) {
     error = std::move(*failure);
     return nullptr;

@@ -16,8 +16,10 @@ namespace tessivo {
 // before (Python's Trace, checked again and again).
 class TraceInput {
  public:
-  // The trace at `path` ("-" is standard input), plain or compressed.
-  explicit TraceInput(std::string path) : path_(std::move(path)) {}
+  // The trace at `path` ("-" is standard input), plain or compressed, its
+  // task count from where `count` says.
+  explicit TraceInput(std::string path, TaskCount count = TaskCount::kHeader)
+      : path_(std::move(path)), count_(count) {}
   // A trace already read from `path`.
   TraceInput(std::shared_ptr<const TaskFile> tasks, std::string path)
       : path_(std::move(path)), tasks_(std::move(tasks)) {}
@@ -37,6 +39,7 @@ class TraceInput {
   std::optional<TaskFile> read_trace(LineReader& reader, std::string& error) const;
 
   std::string path_;
+  TaskCount count_ = TaskCount::kHeader;
   std::shared_ptr<const TaskFile> tasks_;
   std::unique_ptr<LineReader> reader_;
   std::optional<std::string> error_;  // a read that failed
@@ -45,6 +48,7 @@ class TraceInput {
 // Opens and reads the trace at `path` whole, for those that keep a trace
 // (tessivo-schedule, Python's Trace): nothing, with the message in `error`,
 // when it cannot be opened or read.
-std::shared_ptr<const TaskFile> load_trace(const std::string& path, std::string& error);
+std::shared_ptr<const TaskFile> load_trace(const std::string& path, std::string& error,
+                                           TaskCount count = TaskCount::kHeader);
 
 }  // namespace tessivo

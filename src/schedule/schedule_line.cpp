@@ -1,6 +1,8 @@
 #include "schedule/schedule_line.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "io/decimal.h"
 
@@ -54,6 +56,101 @@ inline const char* skip_separators(const char* p, const char* const end) {
   return p;
 }
 
+// The largest number follow_range compares: seven digits and a space fill
+// the 8 bytes compared.
+constexpr std::int32_t kLargestFollowed = 9'999'999;
+
+// The text of a number (0 to kLargestFollowed) followed by a space, as 8
+// bytes read from memory hold it: the first character in the lowest byte.
+class NumberText {
+ public:
+  explicit NumberText(std::uint32_t value) { set(value); }
+
+  // Whether the 8 bytes `word` begin with this text.
+  bool begins(std::uint64_t word) const { return ((word ^ text_) & compared_) == 0; }
+  // The count of digits.
+  int digits() const { return digits_; }
+
+  // Moves on to the text of the number one up, `value`; false when that is
+  // beyond kLargestFollowed.
+  bool step(std::int32_t value) {
+    if ((text_ & last_digit_mask_) != nine_) {  // the last digit goes up
+      text_ += one_;
+      return true;
+    }
+    // Trailing 9s become 0s, and the digit before them goes up.
+    for (int shift = last_shift_; shift >= 0; shift -= 8) {
+      if (((text_ >> shift) & 0xff) != '9') {
+        text_ += std::uint64_t{1} << shift;
+        return true;
+      }
+      text_ -= std::uint64_t{'9' - '0'} << shift;
+    }
+    // All were 9s: one digit more.
+    if (value > kLargestFollowed) return false;
+    set(static_cast<std::uint32_t>(value));
+    return true;
+  }
+
+ private:
+  void set(std::uint32_t value) {
+    text_ = ' ';
+    digits_ = 0;
+    do {
+      text_ = (text_ << 8) | ('0' + value % 10);
+      value /= 10;
+      ++digits_;
+    } while (value != 0);
+    compared_ = digits_ == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (digits_ + 1))) - 1;
+    last_shift_ = 8 * (digits_ - 1);
+    one_ = std::uint64_t{1} << last_shift_;
+    last_digit_mask_ = one_ * 0xff;
+    nine_ = one_ * '9';
+  }
+
+  std::uint64_t text_;
+  std::uint64_t compared_;         // the bytes of the digits and the space
+  std::uint64_t one_;              // 1 in the byte of the last digit
+  std::uint64_t last_digit_mask_;  // that byte
+  std::uint64_t nine_;             // '9' in that byte
+  int last_shift_;                 // the position of that byte, in bits
+  int digits_;
+};
+
+// Reads on from `p`, the beginning of a field, for as long as each field is
+// the number after the last processor of the line, written as the report
+// writes it and followed by one space and another field: the usual list of
+// consecutive processors, compared as text, 8 bytes at a time, rather than
+// parsed. What it reads extends the line's last range, exactly as the
+// general reading would. Returns where it stopped, at the beginning of a
+// field; `field` and `processors_end` follow.
+inline const char* follow_range(const char* p, const char* const end, ScheduleLine& line,
+                                std::int64_t& field, const char*& processors_end) {
+  if constexpr (std::endian::native != std::endian::little) return p;
+  ProcessorRange& range = line.processor_ranges.back();
+  if (range.last < -1 || range.last >= kLargestFollowed) return p;
+  std::int32_t next = range.last + 1;
+  NumberText text(static_cast<std::uint32_t>(next));
+  const char* const from = p;
+  // 8 bytes, and the first byte of the field after the space.
+  while (end - p > 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (!text.begins(word) || class_of(p[text.digits() + 1]) == kSeparator) break;
+    p += text.digits() + 1;
+    ++next;
+    if (!text.step(next)) break;
+  }
+  if (p != from) {
+    const std::int64_t read = std::int64_t{next} - 1 - range.last;
+    range.last = next - 1;
+    line.processor_count += read;
+    field += read;
+    processors_end = p - 1;  // before the space
+  }
+  return p;
+}
+
 }  // namespace
 
 FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
@@ -89,12 +186,7 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
     ++field;
     const Number number = read_number(p, end);
     if (number.problem != FieldProblem::kNone) return {number.problem, field};
-    std::vector<ProcessorRange>& ranges = line.processor_ranges;
-    if (!ranges.empty() && std::int64_t{ranges.back().last} + 1 == number.value) {
-      ranges.back().last = number.value;
-    } else {
-      ranges.push_back({number.value, number.value});
-    }
+    const bool follows = append_processor(line.processor_ranges, number.value);
     ++line.processor_count;
     processors_end = p = number.end;
     bool plain = number.plain;
@@ -107,6 +199,8 @@ FieldCheck parse_schedule_line(std::string_view text, ScheduleLine& line) {
     // The usual gap: one space before the next number.
     if (*p == ' ' && p + 1 != end && class_of(p[1]) != kSeparator) {
       ++p;
+      // Two consecutive numbers: a range, which likely goes on.
+      if (follows) p = follow_range(p, end, line, field, processors_end);
       continue;
     }
     p = skip_separators(p, end);

@@ -14,6 +14,19 @@ struct ProcessorRange {
   std::int32_t last;
 };
 
+// Puts `processor` after the processors of `ranges`: the last range grows
+// when `processor` is its last + 1, else a new range begins. Returns whether
+// the last range grew. Every reader of a line's processors builds its ranges
+// with it, so that the same numbers give the same ranges whatever their source.
+inline bool append_processor(std::vector<ProcessorRange>& ranges, std::int32_t processor) {
+  if (!ranges.empty() && std::int64_t{ranges.back().last} + 1 == processor) {
+    ranges.back().last = processor;
+    return true;
+  }
+  ranges.push_back({processor, processor});
+  return false;
+}
+
 // The fields of one schedule line.
 struct ScheduleLine {
   std::int32_t id = 0;      // task id

@@ -63,9 +63,11 @@ class ScheduleLines {
 
   // Memory for a TreeOccupancy's node pools, touched ahead by a thread of
   // its own; ask for it only for an occupancy that takes its blocks from it.
-  // Asking is what starts that thread: with the reading thread, or at once
-  // when the reading thread already runs. Where the schedule stays on one
-  // thread, it never starts and the blocks come straight from the system.
+  // Asking lets that thread start once the reading thread runs; it starts
+  // with the first block taken (PageSupply::start), so an occupancy that
+  // takes none, as for intervals entered in time order, costs no thread.
+  // Where the schedule stays on one thread, it never starts and the blocks
+  // come straight from the system.
   PageSupply* pages() {
     pages_wanted_ = true;
     if (pipeline_) pages_.start();

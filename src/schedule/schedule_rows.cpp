@@ -41,12 +41,7 @@ bool ScheduleRowLines::next(LineRef& ref) {
   const std::int64_t end = rows_.offsets[k + 1];
   const std::span<const std::int32_t> processors = rows_.all_processors();
   for (std::int64_t at = begin; at < end; ++at) {
-    const std::int32_t processor = processors[static_cast<std::size_t>(at)];
-    if (!ranges.empty() && std::int64_t{ranges.back().last} + 1 == processor) {
-      ranges.back().last = processor;
-    } else {
-      ranges.push_back({processor, processor});
-    }
+    append_processor(ranges, processors[static_cast<std::size_t>(at)]);
   }
   line_.processor_count = end - begin;
   return true;

@@ -73,6 +73,28 @@ std::string violation_text(const Violation& violation) {
   return string_of([&](StringOutput& out) { write_violation_text(out, violation); });
 }
 
+const char* violation_kind_name(Violation::Kind kind) {
+  switch (kind) {
+    case Violation::Kind::kNone: return "none";
+    case Violation::Kind::kField: return "field";
+    case Violation::Kind::kIdAboveN: return "id_above_task_count";
+    case Violation::Kind::kNoRecord: return "no_record";
+    case Violation::Kind::kNamedTwice: return "named_twice";
+    case Violation::Kind::kBeforeReady: return "before_ready";
+    case Violation::Kind::kWrongDuration: return "wrong_duration";
+    case Violation::Kind::kProcessorAboveM: return "processor_above_range";
+    case Violation::Kind::kProcessorBelowZero: return "processor_below_zero";
+    case Violation::Kind::kOverlap: return "overlap";
+    case Violation::Kind::kProcessorCount: return "processor_count";
+  }
+  return "none";
+}
+
+bool violation_has_record(Violation::Kind kind) {
+  return kind != Violation::Kind::kNone && kind != Violation::Kind::kField &&
+         kind != Violation::Kind::kIdAboveN && kind != Violation::Kind::kNoRecord;
+}
+
 Violation line_violation(Violation::Kind kind, std::int64_t number, const ScheduleLine& line,
                          const TaskFile& tasks, std::int32_t index) {
   Violation v;

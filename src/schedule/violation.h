@@ -50,6 +50,16 @@ struct Violation {
   explicit operator bool() const { return kind != Kind::kNone; }
 };
 
+// The name of a kind in documents (the JSON report, the module):
+// "field", "id_above_task_count", "no_record", "named_twice",
+// "before_ready", "wrong_duration", "processor_above_range",
+// "processor_below_zero", "overlap", "processor_count"; "none" for kNone.
+const char* violation_kind_name(Violation::Kind kind);
+
+// Whether a violation of `kind` carries its task's record values (ready,
+// duration, width): every kind found once the line's id designates a record.
+bool violation_has_record(Violation::Kind kind);
+
 // Writes the message of `violation` exactly as tessivo prints it: the
 // processor and overlap messages begin with a line end, since they interrupt
 // the echo of the line, and every message ends with one.

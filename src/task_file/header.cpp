@@ -67,6 +67,12 @@ void read_clock_key(std::string_view line, TraceClock& clock) {
 
 }  // namespace
 
+std::optional<TaskCount> parse_task_count(std::string_view word) {
+  if (word == "header") return TaskCount::kHeader;
+  if (word == "records") return TaskCount::kRecords;
+  return std::nullopt;
+}
+
 bool valid_zone_name(std::string_view name) {
   if (name.empty() || name.size() > 64 || name.front() == '/') return false;
   for (const char c : name) {
@@ -78,7 +84,7 @@ bool valid_zone_name(std::string_view name) {
 }
 
 std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
-                                  TaskFileSink& sink) {
+                                  TaskFileSink& sink, TaskCount count) {
   auto refuse = [&](const TaskFileProblem& found) -> std::optional<Header> {
     sink.refused(found);
     return std::nullopt;
@@ -91,7 +97,8 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
   std::int32_t max_records = 0;
   bool have_procs = false;
   bool have_nodes = false;
-  bool have_count = false;  // MaxJobs or MaxRecords
+  const bool count_in_header = count == TaskCount::kHeader;
+  bool have_count = !count_in_header;  // MaxJobs or MaxRecords, unless the records count
   TraceClock clock;
 
   auto processor_count_warning = [&] {
@@ -122,8 +129,8 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
     auto has_key = [&](std::string_view key) { return line.find(key) != std::string_view::npos; };
     const bool procs = has_key("MaxProcs:");
     const bool nodes = has_key("MaxNodes:");
-    const bool jobs = has_key("MaxJobs:");
-    const bool records = has_key("MaxRecords:");
+    const bool jobs = count_in_header && has_key("MaxJobs:");
+    const bool records = count_in_header && has_key("MaxRecords:");
     if (!(procs || nodes || jobs || records)) continue;
 
     // Every key of the line takes the same value; a key without a readable

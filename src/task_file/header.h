@@ -39,10 +39,23 @@ struct TraceClock {
 // not beginning with '/' (and so never "..", which holds a '.').
 bool valid_zone_name(std::string_view name);
 
+// Where the task count n comes from.
+enum class TaskCount : std::uint8_t {
+  // The header's MaxJobs and MaxRecords (the smaller), which it must have;
+  // the records are read up to the one whose id is n. tessivo's only rule.
+  kHeader,
+  // The records: n is the largest id of an accepted record, read to the end
+  // of the file (or an empty line). The header's MaxJobs and MaxRecords are
+  // not read, so a header without them (as some archives publish) is read.
+  kRecords,
+};
+// "header" or "records", as the command lines write them.
+std::optional<TaskCount> parse_task_count(std::string_view word);
+
 // What the header of a task file settles.
 struct Header {
   std::int32_t m;  // processor count: the larger of MaxProcs and MaxNodes
-  std::int32_t n;  // task count: the smaller of MaxJobs and MaxRecords
+  std::int32_t n;  // task count: the smaller of MaxJobs and MaxRecords (0 under TaskCount::kRecords)
   TraceClock clock;
 };
 
@@ -54,8 +67,10 @@ struct Header {
 // the comments is left unread in `task_file`, for the records. On a header
 // that ends before MaxProcs and MaxJobs or MaxRecords, or a key value outside
 // the 32-bit range, tells `sink` the refusal and returns nothing: the run has
-// failed. `task_file_name` is for messages.
+// failed. `task_file_name` is for messages. Under TaskCount::kRecords the
+// header needs only MaxProcs, and MaxJobs and MaxRecords are passed over as
+// any other comment.
 std::optional<Header> read_header(LineReader& task_file, std::string_view task_file_name,
-                                  TaskFileSink& sink);
+                                  TaskFileSink& sink, TaskCount count = TaskCount::kHeader);
 
 }  // namespace tessivo

@@ -1,7 +1,9 @@
 #include "task_file/records.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "io/decimal.h"
 #include "io/text.h"
@@ -69,7 +71,7 @@ RecordDetails read_details(const char* p, const char* const end) {
 
 // Reads a record line, field by field: fields 1, 2, 4 and 5 into the id, the
 // ready time, the processing time and the width; field 3 is read and
-// dropped, later fields are not read. Each number follows any run of white
+// dropped (kept only in the details), later fields are not read. Each number follows any run of white
 // space and ends at the first character that is not a digit, where the next
 // one is sought. Reading stops at the first field that is not a number, so
 // that field and the later ones keep the values `record` held. `first` is the
@@ -85,6 +87,7 @@ int convert(std::string_view line, Decimal first, TaskRecord& record,
   const char* p = first.end;
   const char* const end = line.data() + line.size();
   int field = 1;
+  std::int32_t wait = -1;
   for (std::int32_t* target : targets) {
     ++field;
     const Decimal number = parse_decimal(skip_space(p, end), end);
@@ -92,10 +95,15 @@ int convert(std::string_view line, Decimal first, TaskRecord& record,
     if (target != nullptr) {
       if (number.status == DecimalStatus::kOutOfRange) return field;
       *target = number.value;
+    } else if (number.status == DecimalStatus::kOk) {
+      wait = number.value;
     }
     p = number.end;
   }
-  if (details != nullptr) *details = read_details(p, end);
+  if (details != nullptr) {
+    *details = read_details(p, end);
+    details->wait = wait;
+  }
   return 0;
 }
 
@@ -108,19 +116,21 @@ int convert(std::string_view line, Decimal first, TaskRecord& record,
 class RecordReader {
  public:
   RecordReader(LineReader& task_file, std::int32_t header_n, TaskFileSink& sink,
-               RecordFields fields)
+               RecordFields fields, TaskCount count)
       : task_file_(task_file),
         sink_(sink),
-        header_n_(header_n),
+        counted_(count == TaskCount::kRecords),
+        // Counted from the records, every line stands before the task count.
+        header_n_(counted_ ? std::numeric_limits<std::int32_t>::max() : header_n),
         keep_details_(fields == RecordFields::kWithDetails),
         record_(fresh(0)) {
-    records_.n = header_n;
+    records_.n = header_n_;
   }
 
   std::optional<Records> read() {
     line_ = task_file_.next_or_empty();
     if (!read_ahead()) return std::nullopt;
-    if (next_id_ == records_.n) {
+    if (ends_reading()) {
       // An empty line is never the record with which reading ends: then the
       // trace has no records at all.
       if (!line_.empty()) {
@@ -147,19 +157,27 @@ class RecordReader {
         // The file ends (or an empty line stands) before the record with id
         // n: the current record is the last one.
         if (!line_was_empty) settle();
-        records_.n = next_id_;
-        sink_.ended_early(records_.n);
+        if (counted_) {
+          records_.n = largest_id_;
+        } else {
+          records_.n = next_id_;
+          sink_.ended_early(records_.n);
+        }
         return true;
       }
       if (!read_ahead()) return false;
       settle();
-      if (next_id_ == records_.n) {
+      if (ends_reading()) {
         if (!convert_line()) return false;
         settle();
         return true;
       }
     }
   }
+
+  // Whether the line read ahead holds the record with which reading ends:
+  // the one whose id is the header's task count.
+  bool ends_reading() const { return !counted_ && next_id_ == records_.n; }
 
   // What a record index holds before any line is converted there: processing
   // time -1 below the header's task count, 0 elsewhere. A line that lacks a
@@ -204,6 +222,7 @@ class RecordReader {
       return;
     }
     records_.table.accept(record_, keep_details_ ? &details_ : nullptr);
+    largest_id_ = std::max(largest_id_, record_.id);
     ++counts.accepted;
     if (record_.duration == 0) ++counts.zero_time;
     record_ = fresh(records_.table.size());
@@ -211,6 +230,7 @@ class RecordReader {
 
   LineReader& task_file_;
   TaskFileSink& sink_;
+  const bool counted_;  // TaskCount::kRecords
   const std::int32_t header_n_;
   const bool keep_details_;
   RecordDetails details_;     // of the line converted last, when kept
@@ -219,13 +239,14 @@ class RecordReader {
   std::string_view line_;     // the line in hand
   Decimal first_{};           // its first number
   std::int32_t next_id_ = 0;  // the id that begins the line read last
+  std::int32_t largest_id_ = 0;  // of the records accepted so far, from 0
 };
 
 }  // namespace
 
 std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n,
-                                    TaskFileSink& sink, RecordFields fields) {
-  return RecordReader(task_file, header_n, sink, fields).read();
+                                    TaskFileSink& sink, RecordFields fields, TaskCount count) {
+  return RecordReader(task_file, header_n, sink, fields, count).read();
 }
 
 }  // namespace tessivo

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "io/line_reader.h"
+#include "task_file/header.h"
 #include "task_file/task_file_sink.h"
 #include "task_file/task_table.h"
 
@@ -28,7 +29,8 @@ struct Records {
   TaskTable table;
   RecordCounts counts;
   // The task count: the header's, or, when the file ends before the record
-  // whose id equals it, the id of the last record line.
+  // whose id equals it, the id of the last record line. Under
+  // TaskCount::kRecords, the largest id of an accepted record (0 for none).
   std::int32_t n = 0;
 };
 
@@ -39,8 +41,15 @@ struct Records {
 // `sink`, and so is an end before that record. Tells the counts and returns
 // the records, or tells the refusal and returns nothing for a number outside
 // the 32-bit range.
+//
+// Under TaskCount::kRecords `header_n` is not used: no id ends the reading,
+// which goes on to the end of the file or an empty line, n is the largest id
+// of an accepted record, and a line that lacks a field is skipped (its
+// processing time stands as -1), as a line before the header's task count
+// is.
 std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n,
                                     TaskFileSink& sink,
-                                    RecordFields fields = RecordFields::kChecked);
+                                    RecordFields fields = RecordFields::kChecked,
+                                    TaskCount count = TaskCount::kHeader);
 
 }  // namespace tessivo

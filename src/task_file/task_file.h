@@ -31,9 +31,10 @@ struct TaskFile {
 // records, an early end, the counts). Returns nothing after telling the
 // refusal of a header without the keys it needs or of a number out of range.
 // `name` is the file's name, for messages. `fields` says whether the
-// records' details are kept too.
+// records' details are kept too, `count` where n comes from.
 std::optional<TaskFile> read_task_file(LineReader& task_file, std::string_view name,
                                        TaskFileSink& sink,
-                                       RecordFields fields = RecordFields::kChecked);
+                                       RecordFields fields = RecordFields::kChecked,
+                                       TaskCount count = TaskCount::kHeader);
 
 }  // namespace tessivo

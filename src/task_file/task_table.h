@@ -21,6 +21,7 @@ struct TaskRecord {
 struct RecordDetails {
   std::int32_t requested_time = -1;  // field 9: the time the user asked for
   std::int32_t user = -1;            // field 12: the user id
+  std::int32_t wait = -1;            // field 3: the time the job waited, as the log recorded it
 };
 
 // A task id with the record index that it designates.

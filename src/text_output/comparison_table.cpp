@@ -1,6 +1,10 @@
 #include "text_output/comparison_table.h"
 
+#include <algorithm>
+
 #include "io/text_format.h"
+#include "text_output/csv_field.h"
+#include "text_output/latex_table.h"
 
 namespace tessivo {
 
@@ -79,7 +83,9 @@ std::string text_table(const ComparisonTable& table) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
   }
-  return out + "* the best of its column\n";
+  out += "* the best of its column\n";
+  const std::string note = tasks_note(table);
+  return note.empty() ? out : out + note + "\n";
 }
 
 std::string markdown_cell(const std::string& text) {
@@ -107,51 +113,8 @@ std::string markdown_table(const ComparisonTable& table) {
     }
     out += "\n";
   }
-  return out;
-}
-
-std::string latex_text(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '\\': out += "\\textbackslash{}"; break;
-      case '~': out += "\\textasciitilde{}"; break;
-      case '^': out += "\\textasciicircum{}"; break;
-      case '&': case '%': case '$': case '#': case '_': case '{': case '}':
-        out += '\\';
-        out += c;
-        break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string latex_table(const ComparisonTable& table) {
-  std::string out = "\\begin{tabular}{l" + std::string(table.columns.size(), 'r') +
-                    "}\n\\toprule\n" + kLabelColumn;
-  for (const std::string& column : table.columns) out += " & " + latex_text(column);
-  out += " \\\\\n\\midrule\n";
-  for (std::size_t r = 0; r < table.labels.size(); ++r) {
-    out += latex_text(table.labels[r]);
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      const std::string cell = table.values[r][c] ? table.cells[r][c] : "--";
-      out += " & " + (table.best[r][c] ? "\\textbf{" + cell + "}" : cell);
-    }
-    out += " \\\\\n";
-  }
-  return out + "\\bottomrule\n\\end{tabular}\n";
-}
-
-// A CSV field, quoted when it holds a comma, a quote or a line end.
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  const std::string note = tasks_note(table);
+  return note.empty() ? out : out + "\n" + markdown_cell(note) + "\n";
 }
 
 // Every digit of each value, as the JSON document has them; the last
@@ -161,7 +124,7 @@ std::string csv_table(const ComparisonTable& table) {
   for (const Column& column : kColumns) out += std::string(",") + column.key;
   out += ",best\n";
   for (std::size_t r = 0; r < table.labels.size(); ++r) {
-    out += csv_field(table.labels[r]);
+    out += csv_field(table.labels[r], CsvQuoting::kSeparators);
     std::string best;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
       out += ',';
@@ -179,11 +142,15 @@ std::string csv_table(const ComparisonTable& table) {
 
 }  // namespace
 
-ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules) {
+ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
+                                 const CommonTasks& common) {
   ComparisonTable table;
+  table.common = common;
   for (const Column& column : kColumns) table.columns.emplace_back(column.header);
   for (const ComparedSchedule& schedule : schedules) {
     table.labels.push_back(schedule.label);
+    table.passed.push_back(schedule.audit.verdict == Verdict::kPassed);
+    table.tasks_run.push_back(static_cast<std::int64_t>(schedule.audit.scheduled.size()));
     std::vector<std::optional<double>> values;
     std::vector<std::string> cells;
     for (const Column& column : kColumns) {
@@ -212,6 +179,27 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules) {
     }
   }
   return table;
+}
+
+std::string different_tasks(const ComparisonTable& table) {
+  const bool all_passed = std::all_of(table.passed.begin(), table.passed.end(), [](bool p) { return p; });
+  return all_passed ? "The schedules ran different tasks" : "The schedules that passed ran different tasks";
+}
+
+std::string tasks_note(const ComparisonTable& table) {
+  if (!table.common.differ) return "";
+  std::string counts;
+  for (std::size_t r = 0; r < table.labels.size(); ++r) {
+    if (!table.passed[r]) continue;
+    if (!counts.empty()) counts += ", ";
+    counts += table.labels[r] + " " + std::to_string(table.tasks_run[r]);
+  }
+  const std::string common = std::to_string(table.common.count);
+  return different_tasks(table) + " (" + counts + "): " +
+         (table.common.measured
+              ? "all are measured over the " + common + " that every one ran (--common-tasks)."
+              : "each is measured over the tasks it ran; --common-tasks measures all over the " +
+                    common + " that every one ran.");
 }
 
 std::string write_table(const ComparisonTable& table, TableForm form) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,11 +10,13 @@
 
 namespace tessivo {
 
-// The forms the comparison table is written in. The comparison page writes
-// one more, in HTML, from the same rows (pages/comparison_page.cpp).
+// The forms the comparison table is written in (LaTeX: latex_table.h). The
+// comparison page writes one more, in HTML, from the same rows
+// (pages/comparison_page.cpp).
 enum class TableForm : std::uint8_t { kText, kMarkdown, kLatex, kCsv };
 
-// The header of the column of labels, in every form.
+// The header of the column of labels, in every form that has one (LaTeX
+// heads a column per schedule).
 inline constexpr const char* kLabelColumn = "schedule";
 
 // The headline metrics of several schedules, a row per schedule: tasks,
@@ -22,15 +25,34 @@ inline constexpr const char* kLabelColumn = "schedule";
 // schedules that passed is marked (the most tasks, the highest
 // utilization, the lowest of every other; a schedule that fails wins
 // nothing), every row that shows it as the table shows it when several tie.
+// `common` tells how the schedules' tasks compare (run/common_tasks.h):
+// each schedule's metrics are over its own tasks, or over the common ones.
+//
+// When the schedules that passed ran different tasks, the text, Markdown
+// and LaTeX forms and the page say so under the table, with each
+// schedule's count (tasks_note()).
 struct ComparisonTable {
   std::vector<std::string> columns;                       // the headers
   std::vector<std::string> labels;                        // a row per schedule
   std::vector<std::vector<std::optional<double>>> values;  // [row][column]; none without a task
   std::vector<std::vector<std::string>> cells;            // the values as shown, "-" for none
   std::vector<std::vector<bool>> best;                    // [row][column]
+  std::vector<bool> passed;                               // each row's schedule passed
+  std::vector<std::int64_t> tasks_run;                    // each row's lines that passed
+  CommonTasks common;
 };
 
-ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules);
+ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
+                                 const CommonTasks& common = {});
+
+// How the notes on the tasks open: "The schedules ran different tasks", or
+// "The schedules that passed ran different tasks" when one did not pass.
+std::string different_tasks(const ComparisonTable& table);
+
+// The sentence under the table when the schedules that passed ran
+// different tasks, naming each one's count and what the metrics are over;
+// empty otherwise. Plain text: each form escapes it as it needs.
+std::string tasks_note(const ComparisonTable& table);
 
 // The table in `form`, ending with a line end.
 std::string write_table(const ComparisonTable& table, TableForm form);

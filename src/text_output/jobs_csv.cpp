@@ -5,6 +5,7 @@
 #include "io/byte_source.h"
 #include "io/fixed_point.h"
 #include "io/text_format.h"
+#include "text_output/csv_field.h"
 
 namespace tessivo {
 
@@ -24,19 +25,17 @@ std::string workload_name(std::string_view path) {
   return std::string(name);
 }
 
-std::string csv_field(std::string_view field) {
-  if (field.find_first_of(",\"\r\n ") == std::string_view::npos) return std::string(field);
-  std::string quoted = "\"";
-  for (const char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
+JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
+    : out_(out), workload_(csv_field(workload_name(task_file_path), CsvQuoting::kSeparatorsAndSpace)) {
+  out_ << kJobsCsvHeader;
 }
 
-JobsCsv::JobsCsv(Report& out, std::string_view task_file_path)
-    : out_(out), workload_(csv_field(workload_name(task_file_path))) {
-  out_ << kJobsCsvHeader;
+std::int64_t JobsCsv::requested_time(const ScheduledTask& task) const {
+  if (tasks_ == nullptr || !tasks_->table.has_details()) return task.duration;
+  const std::int32_t index = tasks_->table.find(task.id);
+  if (index == TaskTable::kNoRecord) return task.duration;
+  const std::int32_t requested = tasks_->table.details(index).requested_time;
+  return requested > 0 ? std::int64_t{requested} * scale_ : task.duration;
 }
 
 void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> processors) {
@@ -46,20 +45,20 @@ void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> pro
   const TaskMeasures measures = task_measures(task, kNoBound, scale_);
   if (scale_ == 1) {
     out_ << task.id << ',' << workload_ << ",rigid," << task.ready << ',' << task.width << ','
-         << task.duration << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
+         << requested_time(task) << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
          << task.finish << ',' << measures.wait << ',' << measures.turnaround << ',';
   } else {
     // Times with their fraction, exactly.
     const auto time = [&](std::int64_t ticks) { return fixed_point_text(ticks, scale_); };
     out_ << task.id << ',' << workload_ << ",rigid," << time(task.ready) << ',' << task.width << ','
-         << time(task.duration) << ",1,COMPLETED_SUCCESSFULLY," << time(task.start) << ','
+         << time(requested_time(task)) << ",1,COMPLETED_SUCCESSFULLY," << time(task.start) << ','
          << time(execution) << ',' << time(task.finish) << ',' << time(measures.wait) << ','
          << time(measures.turnaround) << ',';
   }
   if (measures.slowdown) out_ << shortest_decimal(*measures.slowdown);
   resources_.clear();
   append_interval_set(resources_, sorted_ranges(processors));
-  out_ << ',' << csv_field(resources_) << ",-1,\n";
+  out_ << ',' << csv_field(resources_, CsvQuoting::kSeparatorsAndSpace) << ",-1,\n";
 }
 
 }  // namespace tessivo

@@ -7,6 +7,7 @@
 
 #include "audit/audit.h"
 #include "io/report.h"
+#include "task_file/task_file.h"
 
 namespace tessivo {
 
@@ -21,25 +22,31 @@ inline constexpr std::string_view kJobsCsvHeader =
 // "KTH-SP2").
 std::string workload_name(std::string_view path);
 
-// `field` as CSV requires it: quoted, with its quotes doubled, when it holds
-// a comma, a quote, a line end or a space.
-std::string csv_field(std::string_view field);
-
 // Writes a jobs table in Batsim's format: the header, then one row per line
-// that passed, as the lines pass.
+// that passed, as the lines pass. A row's requested_time is, as Batsim
+// means it, the walltime the job asked for: the record's requested time
+// (SWF field 9) where it has one (above 0) and the trace was read with its
+// details, else the run time.
 class JobsCsv {
  public:
   JobsCsv(Report& out, std::string_view task_file_path);
 
   // The rows' times are `scale` ticks a second (Audit::time_scale), not seconds.
   void set_time_scale(std::int64_t scale) { scale_ = scale; }
+  // The trace the rows' tasks come from, for their requested times; it
+  // outlives the table.
+  void start(const TaskFile& tasks) { tasks_ = &tasks; }
 
   // `processors` as the line lists them, in ranges of consecutive numbers.
   void row(const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
  private:
+  // In the rows' ticks.
+  std::int64_t requested_time(const ScheduledTask& task) const;
+
   Report& out_;
   std::int64_t scale_ = 1;
+  const TaskFile* tasks_ = nullptr;
   std::string workload_;  // already a CSV field
   std::string resources_;  // reused for every row
 };

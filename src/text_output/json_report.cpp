@@ -69,6 +69,47 @@ std::string users_json(const std::optional<UserFigures>& users) {
          ", \"bounded_slowdown\": " + user_means_json(users->bounded_slowdown) + "}";
 }
 
+// The structured keys of a violation, after its message: its kind, and the
+// values that apply to that kind; times in seconds, from ticks of `scale` a
+// second.
+std::string violation_details(const LineViolation& line, std::int64_t scale) {
+  const Violation& v = line.violation;
+  std::string out = std::string(", \"kind\": \"") + violation_kind_name(v.kind) + "\"";
+  const auto key = [&out](const char* name, std::int64_t value) {
+    out += std::string(", \"") + name + "\": " + std::to_string(value);
+  };
+  const auto time_key = [&out, scale](const char* name, std::optional<std::int64_t> ticks) {
+    out += std::string(", \"") + name + "\": " + (ticks ? fixed_point_text(*ticks, scale) : "null");
+  };
+  if (line.has_fields()) {
+    time_key("start", line.start_time);
+    time_key("finish", line.finish_time);
+  }
+  if (violation_has_record(v.kind)) {
+    time_key("ready", line.ready_time);
+    time_key("duration", line.duration_time);
+    key("width", v.width);
+  }
+  switch (v.kind) {
+    case Violation::Kind::kProcessorAboveM:
+    case Violation::Kind::kProcessorBelowZero:
+      key("processor", v.processor);
+      key("position", v.position);
+      break;
+    case Violation::Kind::kOverlap:
+      key("processor", v.processor);
+      key("position", v.position);
+      key("other_task", v.conflict);
+      break;
+    case Violation::Kind::kProcessorCount:
+      key("count", v.count);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string json_report(const Audit& audit, const Metrics& metrics) {
@@ -82,7 +123,7 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
     if (violations.size() > 1) violations += ',';
     violations += "\n    {\"line\": " + std::to_string(v.line()) +
                   ", \"task\": " + number_or_null(v.task()) +
-                  ", \"message\": " + json_string(v.message) + "}";
+                  ", \"message\": " + json_string(v.message) + violation_details(v, audit.time_scale) + "}";
   }
   violations += audit.violations.empty() ? "]" : "\n  ]";
   document.raw("violations", violations);
@@ -136,12 +177,14 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
 
 std::string comparison_json(const std::string& trace, std::optional<std::int32_t> m,
                             std::optional<std::int32_t> n,
-                            std::span<const ComparedSchedule> schedules) {
+                            std::span<const ComparedSchedule> schedules,
+                            const CommonTasks& common) {
   std::string out;
   JsonObject document(out);
   document.raw("trace", json_string(trace));
   document.raw("processors", number_or_null(m));
   document.raw("task_count", number_or_null(n));
+  if (common.measured) document.raw("common_tasks", std::to_string(common.count));
   std::string list = "[";
   for (const ComparedSchedule& schedule : schedules) {
     // The schedule's own document, its keys after the label and the file,
@@ -152,6 +195,9 @@ std::string comparison_json(const std::string& trace, std::optional<std::int32_t
     list += list.size() > 1 ? ",\n    {" : "\n    {";
     list += "\n      \"label\": " + json_string(schedule.label) + ",";
     list += "\n      \"file\": " + json_string(schedule.file) + ",";
+    if (common.measured) {
+      list += "\n      \"tasks_run\": " + std::to_string(schedule.audit.scheduled.size()) + ",";
+    }
     for (const char c : keys) {
       list += c;
       if (c == '\n') list += "    ";

@@ -1,0 +1,86 @@
+#include "occupancy/in_order_occupancy.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+
+namespace tessivo {
+
+// New pages of the processor table are zeroed: every processor starts with
+// the row before all intervals as its latest.
+static_assert(IntervalTable::kBeforeAll == 0);
+
+std::int64_t InOrderOccupancy::append_range(const IntervalTable& intervals, Ref ref,
+                                             std::int32_t first, std::int32_t last,
+                                             std::int32_t start, Conflict& conflict,
+                                             bool& out_of_order) {
+  const std::int32_t* const ends = intervals.ends();
+  conflict = kNoConflict;
+  out_of_order = false;
+  // Neighbouring processors mostly share their latest interval (an earlier
+  // line's): one that was found to end in time is not looked up again.
+  Ref free_after = IntervalTable::kNone;
+  std::int64_t processor = first;
+  while (processor <= last) {
+    const auto p = static_cast<std::int32_t>(processor);
+    Ref* const latest = &latest_[p];
+    const std::int64_t here =
+        std::min<std::int64_t>(latest_.contiguous_from(p), std::int64_t{last} - p + 1);
+    for (std::int64_t k = 0; k < here; ++k) {
+      const Ref held = latest[k];
+      if (held != free_after) {
+        // An interval that begins before `start` ends after it, too, when it
+        // begins later: one test covers both.
+        if (start < ends[held]) {
+          const std::int64_t entered = processor + k - first;
+          keep(ref, first, entered);
+          if (start < intervals.begin(held)) {
+            out_of_order = true;
+          } else {
+            conflict = intervals.owner(held);
+          }
+          return entered;
+        }
+        free_after = held;
+      }
+      latest[k] = ref;
+    }
+    processor += here;
+  }
+  const std::int64_t entered = std::int64_t{last} - first + 1;
+  keep(ref, first, entered);
+  return entered;
+}
+
+void InOrderOccupancy::keep(Ref ref, std::int32_t first, std::int64_t count) {
+  if (count == 0) return;
+  assignments_ += count;
+  const auto last = static_cast<std::int32_t>(first + count - 1);
+  if (in_last_ > 0 && !chunks_.empty()) {
+    Entered& previous = chunks_.back()[in_last_ - 1];
+    if (previous.ref == ref && std::int64_t{previous.last} + 1 == first) {
+      previous.last = last;
+      return;
+    }
+  }
+  if (in_last_ == kChunk) {
+    chunks_.push_back(new_chunk());
+    in_last_ = 0;
+  }
+  chunks_.back()[in_last_++] = {ref, first, last};
+  if (++ranges_ % kCheckEvery == 0) outgrown_ = ranges_ * 3 > assignments_;
+}
+
+InOrderOccupancy::Chunk InOrderOccupancy::new_chunk() {
+  void* const memory = ::mmap(nullptr, kChunk * sizeof(Entered), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  return Chunk(static_cast<Entered*>(memory));
+}
+
+void InOrderOccupancy::ChunkRelease::operator()(Entered* chunk) const noexcept {
+  ::munmap(chunk, kChunk * sizeof(Entered));
+}
+
+}  // namespace tessivo

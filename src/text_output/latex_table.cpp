@@ -1,0 +1,153 @@
+#include "text_output/latex_table.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+namespace tessivo {
+
+namespace {
+
+constexpr std::size_t kBlockColumns = 4;
+constexpr std::size_t kHeaderCharacters = 40;
+
+// `text` with the characters LaTeX gives a meaning written as themselves.
+std::string latex_text(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\textbackslash{}"; break;
+      case '~': out += "\\textasciitilde{}"; break;
+      case '^': out += "\\textasciicircum{}"; break;
+      // What the default font encoding would print as other characters.
+      case '|': out += "\\textbar{}"; break;
+      case '<': out += "\\textless{}"; break;
+      case '>': out += "\\textgreater{}"; break;
+      case '&': case '%': case '$': case '#': case '_': case '{': case '}':
+        out += '\\';
+        out += c;
+        break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A value as shown: a whole number of four digits or more with its
+// thousands grouped, so that the digits of a row line up; "--" for none.
+std::string latex_number(const std::string& cell) {
+  if (cell == "-") return "--";
+  const std::size_t sign = !cell.empty() && cell.front() == '-' ? 1 : 0;
+  const std::size_t digits = cell.size() - sign;
+  if (digits < 4 || cell.find_first_not_of("0123456789", sign) != std::string::npos) return cell;
+  std::string out = cell.substr(0, sign);
+  for (std::size_t k = 0; k < digits; ++k) {
+    if (k > 0 && (digits - k) % 3 == 0) out += "{,}";
+    out += cell[sign + k];
+  }
+  return out;
+}
+
+// Characters of UTF-8 text: its bytes but those that continue a character.
+std::size_t characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A row: a metric and its column of the table, or a heading (no column)
+// over the statistics of one quantity, which are indented under it.
+struct Row {
+  const char* name;
+  std::optional<std::size_t> column;
+};
+
+const Row kRows[] = {
+    {"tasks", 0},     {"makespan (s)", 1},      {"utilization", 2},
+    {"wait (s)", {}}, {"mean", 3},              {"p90", 4},
+    {"max", 5},       {"bounded slowdown", {}}, {"mean", 6},
+    {"p90", 7},       {"max", 8},               {"turnaround (s)", {}},
+    {"mean", 9},
+};
+
+// The header of column k: its label, or its place when the columns are
+// `keyed`.
+std::string header(const ComparisonTable& table, std::size_t k, bool keyed) {
+  if (!keyed) return latex_text(table.labels[k]);
+  std::string place = "(";
+  place += std::to_string(k + 1);
+  place += ')';
+  return place;
+}
+
+// The block of schedules first to last - 1: their headers, then the rows;
+// `span` opens a cell across the table.
+void block(std::string& out, const ComparisonTable& table, std::size_t first, std::size_t last,
+           bool keyed, const std::string& span) {
+  for (std::size_t k = first; k < last; ++k) out += " & " + header(table, k, keyed);
+  out += " \\\\\n\\midrule\n";
+  // With the common tasks measured, "tasks" counts them, and "tasks run"
+  // each schedule's own.
+  const bool tasks_run = table.common.measured && table.common.differ;
+  bool under_heading = false;
+  for (const Row& row : kRows) {
+    if (!row.column) {
+      out += "\\addlinespace\n" + span + row.name + "} \\\\\n";
+      under_heading = true;
+      continue;
+    }
+    const std::size_t c = *row.column;
+    out += under_heading ? std::string("\\quad ") + row.name : std::string(row.name);
+    for (std::size_t k = first; k < last; ++k) {
+      const std::string cell = latex_number(table.cells[k][c]);
+      out += " & " + (table.best[k][c] ? "\\textbf{" + cell + "}" : cell);
+    }
+    out += " \\\\\n";
+    if (c == 0 && tasks_run) {
+      out += "tasks run";
+      for (std::size_t k = first; k < last; ++k) {
+        out += " & " + latex_number(std::to_string(table.tasks_run[k]));
+      }
+      out += " \\\\\n";
+    }
+  }
+}
+
+}  // namespace
+
+std::string latex_table(const ComparisonTable& table) {
+  const std::size_t count = table.labels.size();
+  const std::size_t blocks = std::max<std::size_t>(1, (count + kBlockColumns - 1) / kBlockColumns);
+  const std::size_t per_block = std::max<std::size_t>(1, (count + blocks - 1) / blocks);
+  const std::string span = "\\multicolumn{" + std::to_string(per_block + 1) + "}{@{}l}{";
+  const bool keyed = std::any_of(table.labels.begin(), table.labels.end(), [&](const std::string& label) {
+    return characters(label) > kHeaderCharacters / per_block;
+  });
+  // As wide as the line, the space between columns stretched, so that a
+  // label or the note below, as long as the line, widens no column;
+  // \noindent keeps a paragraph's indent from pushing it past the margin in
+  // running text.
+  std::string out = "\\noindent\n\\begin{tabular*}{\\linewidth}{@{\\extracolsep{\\fill}}l" +
+                    std::string(per_block, 'r') + "@{}}\n\\toprule\n";
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (b > 0) out += "\\midrule\n";
+    block(out, table, std::min(count, b * per_block), std::min(count, (b + 1) * per_block), keyed,
+          span);
+  }
+  out += "\\bottomrule\n";
+  // Below, in smaller type: the labels of keyed columns, then the note on
+  // the tasks, short enough for the table's width (the counts are in the
+  // rows above).
+  for (std::size_t k = 0; k < count && keyed; ++k) {
+    out += span + "\\small " + header(table, k, true) + " " + latex_text(table.labels[k]) + "} \\\\\n";
+  }
+  if (table.common.differ) {
+    out += span + "\\small " + different_tasks(table) + ";} \\\\\n" + span + "\\small ";
+    out += table.common.measured ? "all are measured over the " +
+                                       latex_number(std::to_string(table.common.count)) + " every one ran."
+                                 : std::string("each is measured over the tasks it ran.");
+    out += "} \\\\\n";
+  }
+  return out + "\\end{tabular*}\n";
+}
+
+}  // namespace tessivo
