@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# usage: jobs_round_trip_check.sh TESSIVO_REPORT TESSIVO_SCHEDULE TRACES_DIR
+# usage: jobs_round_trip_check.sh TESSIVO_REPORT TESSIVO_SCHEDULE TRACES_DIR [LIMIT]
 #
 # For every SWF trace in TRACES_DIR (*.swf.gz), the round trip through
 # Batsim's jobs.csv: tessivo-schedule writes the FCFS schedule,
@@ -8,12 +8,14 @@
 # summary to the byte and the same JSON metrics, and, its rows shuffled as a
 # simulator's completion order shuffles them, the same summary (the sums of
 # floating-point measures may then differ in their last bits). A trace
-# whose header tessivo refuses is passed over. Exits 77 (skipped) when the
+# whose header tessivo refuses is passed over, and so is one of more than
+# LIMIT bytes compressed (0 or none: no limit). Exits 77 (skipped) when the
 # folder holds no trace.
 set -euo pipefail
 report=$1
 schedule_baseline=$2
 traces=$3
+limit=${4:-0}
 
 if [ ! -d "$traces" ]; then
   echo "no traces folder at $traces: skipped"
@@ -27,6 +29,10 @@ failed=0
 shopt -s nullglob
 for trace in "$traces"/*.swf.gz; do
   name=$(basename "$trace" .swf.gz)
+  if [ "$limit" -gt 0 ] && [ "$(stat -c %s "$trace")" -gt "$limit" ]; then
+    echo "pass over $name: larger than $limit bytes"
+    continue
+  fi
   if ! "$schedule_baseline" --policy fcfs -o "$work/fcfs.schedule" "$trace" 2>"$work/log"; then
     echo "pass over $name: $(head -n 1 "$work/log")"
     continue
