@@ -31,7 +31,13 @@ std::optional<tessivo::TaskFile> read_trace(std::string_view text) {
   reader.open_text(text);
   std::string error;
   std::string_view first;
-  reader.peek(first);
+  try {
+    // A trace that opens as compressed data and breaks at once fails here,
+    // as the run's trace input reports it.
+    reader.peek(first);
+  } catch (const tessivo::ReadError&) {
+    return std::nullopt;
+  }
   if (tessivo::opens_json_workload(first)) return tessivo::read_json_workload(text, error);
   return tessivo::read_audited_task_file(reader, "trace", error);
 }

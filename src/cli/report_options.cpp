@@ -57,9 +57,6 @@ const char* const kReportUsage =
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kFailure = 1;
-
 // The times a chart window may name: far beyond any schedule's (whose
 // times are 32-bit), and far from where a span of them could overflow.
 constexpr std::int64_t kFarthestTime = 1'000'000'000'000;
