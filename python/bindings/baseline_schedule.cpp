@@ -20,8 +20,14 @@ std::shared_ptr<const BaselineSchedule> make_baseline_schedule(const TaskFile& t
   rows.start.reserve(jobs.jobs.size());
   rows.finish.reserve(jobs.jobs.size());
   rows.offsets.reserve(jobs.jobs.size() + 1);
+  // Every job starts once, on its width of processors: room for all of them
+  // at once, so that the simulation never waits for the table to be copied.
+  std::size_t assignments = 0;
+  for (const BaselineJob& job : jobs.jobs) assignments += static_cast<std::size_t>(job.width);
+  LargeVector<std::int32_t>& processors = schedule->processors;
+  processors.reserve(assignments);
   simulate_baseline(jobs.jobs, tasks.m, policy, order,
-                    [&](const BaselineJob& job, std::int64_t start, std::span<const std::int32_t> processors) {
+                    [&](const BaselineJob& job, std::int64_t start, std::span<const std::int32_t> taken) {
                       const std::int64_t finish = start + job.run_time;
                       if (finish > std::numeric_limits<std::int32_t>::max()) {
                         throw std::overflow_error("job " + std::to_string(job.id) + " would finish at " +
@@ -31,9 +37,10 @@ std::shared_ptr<const BaselineSchedule> make_baseline_schedule(const TaskFile& t
                       rows.id.push_back(job.id);
                       rows.start.push_back(static_cast<std::int32_t>(start));
                       rows.finish.push_back(static_cast<std::int32_t>(finish));
-                      rows.processors.insert(rows.processors.end(), processors.begin(), processors.end());
-                      rows.offsets.push_back(static_cast<std::int64_t>(rows.processors.size()));
+                      processors.insert(processors.end(), taken.begin(), taken.end());
+                      rows.offsets.push_back(static_cast<std::int64_t>(processors.size()));
                     });
+  rows.borrowed_processors = std::span<const std::int32_t>(processors);
   rows.settle();
   return schedule;
 }
@@ -42,7 +49,7 @@ std::string baseline_text(const BaselineSchedule& schedule) {
   const ScheduleRows& rows = schedule.rows;
   Report out;
   for (std::int64_t k = 0; k < rows.size(); ++k) {
-    const auto processors = std::span(rows.processors).subspan(
+    const auto processors = rows.all_processors().subspan(
         static_cast<std::size_t>(rows.offsets[k]), static_cast<std::size_t>(rows.offsets[k + 1] - rows.offsets[k]));
     write_schedule_line(out, rows.id[k], rows.start[k], rows.finish[k], processors);
   }

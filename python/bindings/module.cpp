@@ -226,7 +226,7 @@ PYBIND11_MODULE(_tessivo, module) {
         arrays["start"] = view(rows.start);
         arrays["finish"] = view(rows.finish);
         arrays["offsets"] = view(rows.offsets);
-        arrays["processors"] = view(rows.processors);
+        arrays["processors"] = view(s->processors);
         return arrays;
       });
   module.def("schedule_baseline", [](std::shared_ptr<BaselineSchedule> schedule, std::string name) {
