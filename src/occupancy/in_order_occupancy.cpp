@@ -1,9 +1,6 @@
 #include "occupancy/in_order_occupancy.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <new>
 
 namespace tessivo {
 
@@ -65,22 +62,11 @@ void InOrderOccupancy::keep(Ref ref, std::int32_t first, std::int64_t count) {
     }
   }
   if (in_last_ == kChunk) {
-    chunks_.push_back(new_chunk());
+    chunks_.push_back(std::make_unique_for_overwrite<Entered[]>(kChunk));
     in_last_ = 0;
   }
   chunks_.back()[in_last_++] = {ref, first, last};
   if (++ranges_ % kCheckEvery == 0) outgrown_ = ranges_ * 3 > assignments_;
-}
-
-InOrderOccupancy::Chunk InOrderOccupancy::new_chunk() {
-  void* const memory = ::mmap(nullptr, kChunk * sizeof(Entered), PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
-  return Chunk(static_cast<Entered*>(memory));
-}
-
-void InOrderOccupancy::ChunkRelease::operator()(Entered* chunk) const noexcept {
-  ::munmap(chunk, kChunk * sizeof(Entered));
 }
 
 }  // namespace tessivo

@@ -73,24 +73,12 @@ class InOrderOccupancy {
   static constexpr std::size_t kChunk = std::size_t{1} << 16;  // ranges a chunk, 768 KiB
   static constexpr std::size_t kCheckEvery = std::size_t{1} << 20;
 
-  // A chunk's memory is mapped from the system and unmapped when the replay
-  // lets go of it, so that the trees built meanwhile can have it. From malloc
-  // it could stay with the process: once malloc has seen a larger block
-  // freed, it serves blocks of this size from its heap, where freeing one
-  // gives nothing back to the system.
-  struct ChunkRelease {
-    void operator()(Entered* chunk) const noexcept;
-  };
-  using Chunk = std::unique_ptr<Entered[], ChunkRelease>;
-  // Throws std::bad_alloc.
-  static Chunk new_chunk();
-
   // Keeps the range of `count` processors from `first` (none when 0).
   void keep(Ref ref, std::int32_t first, std::int64_t count);
 
   ProcessorTable<Ref> latest_;  // IntervalTable::kBeforeAll where nothing was entered
   // The ranges entered, in chunks; in_last_ of the last one are used.
-  std::vector<Chunk> chunks_;
+  std::vector<std::unique_ptr<Entered[]>> chunks_;
   std::size_t in_last_ = kChunk;
   std::int64_t ranges_ = 0;
   std::int64_t assignments_ = 0;  // processors entered, over all ranges
