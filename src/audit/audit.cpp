@@ -23,7 +23,12 @@ namespace {
 class CollectingSink {
  public:
   CollectingSink(const TaskFile& tasks, Audit& audit, const AuditOptions& options)
-      : tasks_(tasks), audit_(audit), options_(options) {}
+      : tasks_(tasks), audit_(audit), options_(options) {
+    // A line that passes names a task with a record, once: room for every
+    // record at once spares the copies (and the pages they touch) of a
+    // growing table; what no line fills is never touched.
+    audit_.scheduled.reserve(static_cast<std::size_t>(tasks.table.size()));
+  }
 
   // The checker's occupancy, where the first violation finds the task it met.
   void look_up_in(TreeOccupancy& occupancy) { occupancy_ = &occupancy; }

@@ -129,6 +129,8 @@ class JobsFileCheck {
     found_.clear();
 
     std::vector<std::size_t> scheduled_rows;
+    audit_.scheduled.reserve(passed_.size());
+    scheduled_rows.reserve(passed_.size());
     for (std::size_t k = 0; k < passed_.size(); ++k) {
       if (failed_[k]) continue;
       const JobsRow& row = passed_[k];
