@@ -45,7 +45,7 @@ std::vector<StartOrderOverlap> walked(const std::vector<BusyInterval>& jobs,
 
 TEST(StartOrderOverlaps, AgreesWithAPlainWalk) {
   std::mt19937 random(27);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     const int count = 1 + static_cast<int>(random() % 12);
     const int processors = 1 + static_cast<int>(random() % 10);
     const std::int64_t tolerance = round % 3 == 0 ? static_cast<std::int64_t>(random() % 3) : 0;

@@ -24,34 +24,88 @@ std::vector<StartOrderOverlap> start_order_overlaps(std::span<const BusyInterval
   std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   const std::size_t groups = cuts.empty() ? 0 : cuts.size() - 1;
-  std::vector<std::int64_t> latest(groups, std::numeric_limits<std::int64_t>::min());
-  std::vector<std::uint32_t> holder(groups, 0);
+  // Each group's latest finish and the job that holds it, side by side: an
+  // entry touches one cache line.
+  struct Latest {
+    std::int64_t finish = std::numeric_limits<std::int64_t>::min();
+    std::uint32_t holder = 0;
+  };
+  std::vector<Latest> latest(groups);
 
-  const auto group_of = [&](std::int32_t processor) {
+  // The groups a range covers: from the one its first processor opens to
+  // the one after its last.
+  const auto group_of = [&](std::int64_t processor) {
     return static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), processor) - cuts.begin());
   };
+  struct Span {
+    std::size_t from;
+    std::size_t to;
+  };
+  const auto span_of = [&](const ProcessorRange& range) {
+    return Span{group_of(range.first), std::min(group_of(std::int64_t{range.last} + 1), groups)};
+  };
+  const auto enter = [&](std::uint32_t k) {
+    const BusyInterval& job = jobs[k];
+    for (const ProcessorRange& range : ranges_of(job)) {
+      const Span span = span_of(range);
+      for (std::size_t g = span.from; g < span.to; ++g) {
+        if (job.finish > latest[g].finish) latest[g] = {job.finish, k};
+      }
+    }
+  };
   std::vector<StartOrderOverlap> overlaps;
-  for (const std::uint32_t k : order) {
+  // Until the first overlap, each job is tested and entered in one walk of
+  // its groups: a job's ranges are disjoint, so each group is tested before
+  // the job itself enters it. At the first overlap, the groups the job
+  // entered before it are put back by entering anew every job before it,
+  // and from there on each job is tested whole before it is entered.
+  std::size_t position = 0;
+  for (; position < order.size(); ++position) {
+    const std::uint32_t k = order[position];
     const BusyInterval& job = jobs[k];
     const std::int64_t free_from = job.start + tolerance;  // a finish after this overlaps
     bool met = false;
     for (const ProcessorRange& range : ranges_of(job)) {
-      for (std::size_t g = group_of(range.first); g < groups && cuts[g] <= range.last; ++g) {
-        if (latest[g] > free_from) {
-          overlaps.push_back({k, holder[g], static_cast<std::int32_t>(cuts[g])});
+      const Span span = span_of(range);
+      for (std::size_t g = span.from; g < span.to; ++g) {
+        if (latest[g].finish > free_from) {
+          overlaps.push_back({k, latest[g].holder, static_cast<std::int32_t>(cuts[g])});
+          met = true;
+          break;
+        }
+        if (job.finish > latest[g].finish) latest[g] = {job.finish, k};
+      }
+      if (met) break;
+    }
+    if (!met) continue;
+    std::fill(latest.begin(), latest.end(), Latest{});
+    for (std::size_t before = 0; before < position; ++before) enter(order[before]);
+    ++position;
+    break;
+  }
+  std::vector<Span> spans;  // the current job's, one per range
+  for (; position < order.size(); ++position) {
+    const std::uint32_t k = order[position];
+    const BusyInterval& job = jobs[k];
+    const std::int64_t free_from = job.start + tolerance;
+    spans.clear();
+    bool met = false;
+    for (const ProcessorRange& range : ranges_of(job)) {
+      const Span span = span_of(range);
+      for (std::size_t g = span.from; g < span.to; ++g) {
+        if (latest[g].finish > free_from) {
+          overlaps.push_back({k, latest[g].holder, static_cast<std::int32_t>(cuts[g])});
           met = true;
           break;
         }
       }
       if (met) break;
+      spans.push_back(span);
     }
     if (met) continue;
-    for (const ProcessorRange& range : ranges_of(job)) {
-      for (std::size_t g = group_of(range.first); g < groups && cuts[g] <= range.last; ++g) {
-        if (job.finish > latest[g]) {
-          latest[g] = job.finish;
-          holder[g] = k;
-        }
+    for (const Span& span : spans) {
+      for (std::size_t g = span.from; g < span.to; ++g) {
+        if (job.finish > latest[g].finish) latest[g] = {job.finish, k};
       }
     }
   }

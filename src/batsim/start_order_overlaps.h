@@ -39,7 +39,8 @@ struct StartOrderOverlap {
 // each processor needs only that finish and the job that holds it. The
 // processors are grouped into the runs that every job's ranges take whole
 // (cut at every range's ends), so memory follows the ranges given, not
-// the processor numbers.
+// the processor numbers. A job's ranges must not overlap one another (a row
+// that names a processor twice fails before).
 std::vector<StartOrderOverlap> start_order_overlaps(std::span<const BusyInterval> jobs,
                                                     std::span<const std::uint32_t> order,
                                                     std::span<const ProcessorRange> ranges,
