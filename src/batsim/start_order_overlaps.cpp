@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace tessivo {
 
@@ -44,70 +45,56 @@ std::vector<StartOrderOverlap> start_order_overlaps(std::span<const BusyInterval
   const auto span_of = [&](const ProcessorRange& range) {
     return Span{group_of(range.first), std::min(group_of(std::int64_t{range.last} + 1), groups)};
   };
-  const auto enter = [&](std::uint32_t k) {
-    const BusyInterval& job = jobs[k];
-    for (const ProcessorRange& range : ranges_of(job)) {
-      const Span span = span_of(range);
-      for (std::size_t g = span.from; g < span.to; ++g) {
-        if (job.finish > latest[g].finish) latest[g] = {job.finish, k};
-      }
+  // Job k enters the groups of `span` where it finishes after their latest.
+  const auto enter_span = [&](const Span& span, std::uint32_t k) {
+    const std::int64_t finish = jobs[k].finish;
+    for (std::size_t g = span.from; g < span.to; ++g) {
+      if (finish > latest[g].finish) latest[g] = {finish, k};
     }
   };
   std::vector<StartOrderOverlap> overlaps;
-  // Until the first overlap, each job is tested and entered in one walk of
-  // its groups: a job's ranges are disjoint, so each group is tested before
-  // the job itself enters it. At the first overlap, the groups the job
-  // entered before it are put back by entering anew every job before it,
-  // and from there on each job is tested whole before it is entered.
-  std::size_t position = 0;
-  for (; position < order.size(); ++position) {
-    const std::uint32_t k = order[position];
+  std::vector<Span> spans;  // the groups of the job tested, one span per range
+  // Tests job k against the jobs entered, group by group in its own order,
+  // and records its first overlap. With `enter_as_tested`, the job enters
+  // each group once tested (a job's ranges are disjoint, so no group is
+  // tested after the job entered it); without, the spans are kept for
+  // entering later.
+  const auto test = [&](std::uint32_t k, auto enter_as_tested) {
     const BusyInterval& job = jobs[k];
     const std::int64_t free_from = job.start + tolerance;  // a finish after this overlaps
-    bool met = false;
+    spans.clear();
     for (const ProcessorRange& range : ranges_of(job)) {
       const Span span = span_of(range);
       for (std::size_t g = span.from; g < span.to; ++g) {
         if (latest[g].finish > free_from) {
           overlaps.push_back({k, latest[g].holder, static_cast<std::int32_t>(cuts[g])});
-          met = true;
-          break;
+          return true;
         }
-        if (job.finish > latest[g].finish) latest[g] = {job.finish, k};
+        if constexpr (decltype(enter_as_tested)::value) {
+          if (job.finish > latest[g].finish) latest[g] = {job.finish, k};
+        }
       }
-      if (met) break;
+      if constexpr (!decltype(enter_as_tested)::value) spans.push_back(span);
     }
-    if (!met) continue;
+    return false;
+  };
+  // Until the first overlap, each job is tested and entered in one walk.
+  // At the first, the groups that job entered are put back by entering
+  // anew every job before it, and from there on each job is tested whole
+  // before it is entered.
+  std::size_t position = 0;
+  while (position < order.size() && !test(order[position], std::true_type{})) ++position;
+  if (position < order.size()) {
     std::fill(latest.begin(), latest.end(), Latest{});
-    for (std::size_t before = 0; before < position; ++before) enter(order[before]);
+    for (std::size_t before = 0; before < position; ++before) {
+      for (const ProcessorRange& range : ranges_of(jobs[order[before]])) enter_span(span_of(range), order[before]);
+    }
     ++position;
-    break;
   }
-  std::vector<Span> spans;  // the current job's, one per range
   for (; position < order.size(); ++position) {
     const std::uint32_t k = order[position];
-    const BusyInterval& job = jobs[k];
-    const std::int64_t free_from = job.start + tolerance;
-    spans.clear();
-    bool met = false;
-    for (const ProcessorRange& range : ranges_of(job)) {
-      const Span span = span_of(range);
-      for (std::size_t g = span.from; g < span.to; ++g) {
-        if (latest[g].finish > free_from) {
-          overlaps.push_back({k, latest[g].holder, static_cast<std::int32_t>(cuts[g])});
-          met = true;
-          break;
-        }
-      }
-      if (met) break;
-      spans.push_back(span);
-    }
-    if (met) continue;
-    for (const Span& span : spans) {
-      for (std::size_t g = span.from; g < span.to; ++g) {
-        if (job.finish > latest[g].finish) latest[g] = {job.finish, k};
-      }
-    }
+    if (test(k, std::false_type{})) continue;
+    for (const Span& span : spans) enter_span(span, k);
   }
   return overlaps;
 }
