@@ -44,7 +44,7 @@ RULES = {
             "schedule", "task_file", "text_output"},
     # The Python module asks the run for its outputs: it includes none of
     # their makers (text_output, chart, time, pages).
-    "bindings": {"audit", "baseline", "compare", "io", "run", "schedule", "task_file"},
+    "bindings": {"audit", "baseline", "compare", "io", "memory", "run", "schedule", "task_file"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/')
