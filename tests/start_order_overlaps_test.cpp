@@ -56,11 +56,15 @@ TEST(StartOrderOverlaps, AgreesWithAPlainWalk) {
       job.start = static_cast<std::int64_t>(random() % 20);
       job.finish = job.start + 1 + static_cast<std::int64_t>(random() % 8);
       job.first_range = static_cast<std::uint32_t>(ranges.size());
-      // Disjoint ranges, listed in any order.
+      // Disjoint ranges, listed in any order; in every other round the
+      // processors from 5 on lie a billion further, so that the ranges'
+      // ends are sparse.
+      const std::int32_t gap = round % 2 == 1 ? 1'000'000'000 : 0;
       std::vector<ProcessorRange> own;
       for (std::int32_t p = 0; p < processors;) {
-        const std::int32_t last = p + static_cast<std::int32_t>(random() % 3);
-        if (random() % 2 == 0) own.push_back({p, std::min(last, processors - 1)});
+        std::int32_t last = std::min(p + static_cast<std::int32_t>(random() % 3), processors - 1);
+        if (p < 5) last = std::min(last, 4);
+        if (random() % 2 == 0) own.push_back({p + (p >= 5 ? gap : 0), last + (p >= 5 ? gap : 0)});
         p = last + 2;
       }
       std::shuffle(own.begin(), own.end(), random);

@@ -1,6 +1,7 @@
 #include "batsim/start_order_overlaps.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <type_traits>
 
@@ -22,8 +23,29 @@ std::vector<StartOrderOverlap> start_order_overlaps(std::span<const BusyInterval
       cuts.push_back(std::int64_t{range.last} + 1);
     }
   }
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  // Sorted and each once: through a bitmap of the processors they span when
+  // it is small beside them (a large schedule's are dense), else by sorting.
+  if (!cuts.empty()) {
+    const auto [low, high] = std::minmax_element(cuts.begin(), cuts.end());
+    const std::int64_t first = *low;
+    const auto span = static_cast<std::uint64_t>(*high - first) + 1;
+    if (span / 64 <= cuts.size()) {
+      std::vector<std::uint64_t> marked(span / 64 + 1, 0);
+      for (const std::int64_t cut : cuts) {
+        const auto bit = static_cast<std::uint64_t>(cut - first);
+        marked[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      }
+      cuts.clear();
+      for (std::size_t word = 0; word < marked.size(); ++word) {
+        for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+          cuts.push_back(first + static_cast<std::int64_t>(word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits))));
+        }
+      }
+    } else {
+      std::sort(cuts.begin(), cuts.end());
+      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    }
+  }
   const std::size_t groups = cuts.empty() ? 0 : cuts.size() - 1;
   // Each group's latest finish and the job that holds it, side by side: an
   // entry touches one cache line.
