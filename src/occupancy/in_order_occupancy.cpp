@@ -18,34 +18,26 @@ std::int64_t InOrderOccupancy::append_range(const IntervalTable& intervals, Ref 
   // Neighbouring processors mostly share their latest interval (an earlier
   // line's): one that was found to end in time is not looked up again.
   Ref free_after = IntervalTable::kNone;
-  std::int64_t processor = first;
-  while (processor <= last) {
-    const auto p = static_cast<std::int32_t>(processor);
-    Ref* const latest = &latest_[p];
-    const std::int64_t here =
-        std::min<std::int64_t>(latest_.contiguous_from(p), std::int64_t{last} - p + 1);
+  const std::int64_t entered = latest_.walk(first, last, [&](Ref* latest, std::int64_t here) {
     for (std::int64_t k = 0; k < here; ++k) {
       const Ref held = latest[k];
       if (held != free_after) {
         // An interval that begins before `start` ends after it, too, when it
         // begins later: one test covers both.
         if (start < ends[held]) {
-          const std::int64_t entered = processor + k - first;
-          keep(ref, first, entered);
           if (start < intervals.begin(held)) {
             out_of_order = true;
           } else {
             conflict = intervals.owner(held);
           }
-          return entered;
+          return k;
         }
         free_after = held;
       }
       latest[k] = ref;
     }
-    processor += here;
-  }
-  const std::int64_t entered = std::int64_t{last} - first + 1;
+    return here;
+  });
   keep(ref, first, entered);
   return entered;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,23 @@ class ProcessorTable {
   // it. At least 1.
   std::int32_t contiguous_from(std::int32_t proc_num) const {
     return proc_num < kPagedLimit ? kPageSize - (proc_num & (kPageSize - 1)) : 1;
+  }
+
+  // Walks the entries of processors `first` to `last` in runs that lie one
+  // after another in memory: `visit(entries, count)` returns how many of its
+  // run it took, and a run not taken whole ends the walk. Returns how many
+  // processors were taken.
+  template <class Visit>
+  std::int64_t walk(std::int32_t first, std::int32_t last, Visit visit) {
+    std::int64_t processor = first;
+    while (processor <= last) {
+      const auto p = static_cast<std::int32_t>(processor);
+      const std::int64_t here = std::min<std::int64_t>(contiguous_from(p), std::int64_t{last} - p + 1);
+      const std::int64_t taken = visit(&(*this)[p], here);
+      if (taken < here) return processor + taken - first;
+      processor += here;
+    }
+    return std::int64_t{last} - first + 1;
   }
 
  private:

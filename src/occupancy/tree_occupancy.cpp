@@ -24,12 +24,7 @@ void TreeOccupancy::build_trees() {
   appended_.replay([&](Ref ref, std::int32_t first, std::int32_t last) {
     const std::int32_t start = intervals_.begin(ref);
     const std::int32_t finish = intervals_.end(ref);
-    std::int64_t processor = first;
-    while (processor <= last) {
-      const auto p = static_cast<std::int32_t>(processor);
-      Tree* const trees = &trees_[p];
-      const std::int64_t here =
-          std::min<std::int64_t>(trees_.contiguous_from(p), std::int64_t{last} - p + 1);
+    trees_.walk(first, last, [&](Tree* trees, std::int64_t here) {
       for (std::int64_t k = 0; k < here; ++k) {
         if (trees[k].root == kNone) {
           plant(trees[k], ref, start, finish);
@@ -37,8 +32,8 @@ void TreeOccupancy::build_trees() {
           append(trees[k], ref, start, finish);
         }
       }
-      processor += here;
-    }
+      return here;
+    });
   });
   appended_ = InOrderOccupancy();
 }
@@ -47,20 +42,14 @@ std::int64_t TreeOccupancy::insert_range_in_trees(std::int32_t task, std::int32_
                                                 std::int32_t last, std::int32_t start,
                                                 std::int32_t finish, Conflict& conflict) {
   conflict = kNoConflict;
-  std::int64_t processor = first;
   Ref ref = kNone;  // the range's interval, once made
-  while (processor <= last) {
-    const auto p = static_cast<std::int32_t>(processor);
-    Tree* const trees = &trees_[p];
-    const std::int64_t here =
-        std::min<std::int64_t>(trees_.contiguous_from(p), std::int64_t{last} - p + 1);
+  return trees_.walk(first, last, [&](Tree* trees, std::int64_t here) {
     for (std::int64_t k = 0; k < here; ++k) {
       conflict = insert_into(trees[k], task, start, finish, ref);
-      if (conflict != kNoConflict) return processor + k - first;
+      if (conflict != kNoConflict) return k;
     }
-    processor += here;
-  }
-  return std::int64_t{last} - first + 1;
+    return here;
+  });
 }
 
 void TreeOccupancy::plant(Tree& tree, Ref ref, std::int32_t start, std::int32_t finish) {
