@@ -1,6 +1,7 @@
 // Any bytes read as a Batsim JSON workload: refused with a message, or a
 // task file whose table and exact times agree: a record per job, each id
-// found at its own record, none above n, every time in range.
+// found at its own record, none above n, every time held whole in the table's
+// seconds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,14 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tessivo::TaskRecord& record = tasks->table[k];
     const tessivo::ExactJob& job = jobs[static_cast<std::size_t>(k)];
     if (record.id < 0 || record.id > tasks->n || tasks->table.find(record.id) != k) __builtin_trap();
-    if (record.width < 0 || job.submit < 0 || job.submit > tessivo::kFarthestMicroseconds) __builtin_trap();
+    // Every time is held whole in the table's seconds, never cut.
+    if (record.width < 0 || job.submit < 0 || record.ready != job.submit / tessivo::kMicroseconds) {
+      __builtin_trap();
+    }
     if (job.duration == tessivo::ExactJob::kNone) {
       ++unfixed;
       if (record.duration != -1) __builtin_trap();
     } else if (job.duration < 0 || record.duration != job.duration / tessivo::kMicroseconds) {
       __builtin_trap();
     }
-    if (job.walltime != tessivo::ExactJob::kNone && job.walltime < 0) __builtin_trap();
+    const std::int32_t requested = tasks->table.details(k).requested_time;
+    if (job.walltime == tessivo::ExactJob::kNone ? requested != -1
+                                                 : job.walltime < 0 || requested != job.walltime / tessivo::kMicroseconds) {
+      __builtin_trap();
+    }
   }
   if (unfixed != tasks->exact->unfixed) __builtin_trap();
   return 0;

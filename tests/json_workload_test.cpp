@@ -67,12 +67,21 @@ TEST(JsonWorkload, RefusesWhatIsNotAWorkload) {
       {R"({"nb_res": 4, "jobs": [{"id": "j1", "subtime": 0, "res": 1, "profile": "p"}])" + profiles,
        "jobs[0] of the workload file: id is not a whole number from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": -1, "res": 1, "profile": "p"}])" + profiles,
-       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 10^12"},
+       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 2147483647"},
+      // A time the task table's 32-bit seconds cannot hold is refused, not cut.
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 2147483647.000001, "res": 1, "profile": "p"}])" +
+           profiles,
+       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 2147483647"},
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": 3e9, "profile": "p"}])" +
+           profiles,
+       "jobs[0] of the workload file: walltime is not -1 nor a number of seconds from 0 to 2147483647"},
+      {R"({"nb_res": 4, "jobs": [], "profiles": {"p": {"type": "delay", "delay": 2147483648}}})",
+       "profiles.p of the workload file: delay is not a number of seconds from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": "2", "profile": "p"}])" + profiles,
        "jobs[0] of the workload file: res is not a whole number from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": -2, "profile": "p"}])" +
            profiles,
-       "jobs[0] of the workload file: walltime is not -1 nor a number of seconds from 0 to 10^12"},
+       "jobs[0] of the workload file: walltime is not -1 nor a number of seconds from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "profile": "q"}])" + profiles,
        "jobs[0] of the workload file: profile q is not among the profiles"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "profile": "p"},
@@ -88,6 +97,19 @@ TEST(JsonWorkload, RefusesWhatIsNotAWorkload) {
     EXPECT_FALSE(read_json_workload(text, error)) << text;
     EXPECT_EQ(error, message) << text;
   }
+}
+
+TEST(JsonWorkload, HoldsTimesUpToTheLargest32BitSecond) {
+  if (!reads_json_workloads()) GTEST_SKIP();
+  const std::string text = R"({"nb_res": 1, "jobs": [{"id": 1, "subtime": 2147483647, "res": 1,
+    "walltime": 2147483646.5, "profile": "p"}], "profiles": {"p": {"type": "delay", "delay": 2147483647}}})";
+  std::string error;
+  const std::optional<TaskFile> tasks = read_json_workload(text, error);
+  ASSERT_TRUE(tasks) << error;
+  EXPECT_EQ(tasks->exact->jobs[0].submit, 2'147'483'647'000'000);
+  EXPECT_EQ(tasks->table[0].ready, 2147483647);
+  EXPECT_EQ(tasks->table[0].duration, 2147483647);
+  EXPECT_EQ(tasks->table.details(0).requested_time, 2147483646);
 }
 
 TEST(JsonWorkload, RecognisedByItsFirstByte) {

@@ -213,18 +213,33 @@ std::optional<std::int64_t> whole_number(const Value& value, std::int64_t low, s
   return number;
 }
 
-// A number of seconds, in microseconds: none where it is not a number in range.
+// The largest time a workload may give, in microseconds: the task table holds
+// each job's times as whole seconds in 32 bits, as an SWF trace's fields are,
+// and a time beyond it would be cut there, not kept.
+constexpr std::int64_t kLatestMicroseconds = static_cast<std::int64_t>(INT32_MAX) * kMicroseconds;
+
+// A number of seconds from 0 to 2147483647, in microseconds: none where it is
+// not a number in that range.
 std::optional<std::int64_t> seconds(const Value& value) {
   if (value.kind != Value::Kind::kNumber) return std::nullopt;
   const FixedPoint read = parse_seconds(value.text, true);
-  if (read.status != FixedPointStatus::kOk) return std::nullopt;
+  if (read.status != FixedPointStatus::kOk || read.microseconds < 0 ||
+      read.microseconds > kLatestMicroseconds) {
+    return std::nullopt;
+  }
   return read.microseconds;
 }
 
+// The whole seconds of a time that seconds() accepted.
 std::int32_t whole_seconds(std::int64_t microseconds) {
-  std::int64_t whole = microseconds / kMicroseconds;
-  if (microseconds < 0 && microseconds % kMicroseconds != 0) --whole;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(whole, INT32_MIN, INT32_MAX));
+  return static_cast<std::int32_t>(microseconds / kMicroseconds);
+}
+
+// Whether a number is -1 (a walltime of none), however it is written.
+bool is_minus_one(const Value& value) {
+  if (value.kind != Value::Kind::kNumber) return false;
+  const FixedPoint read = parse_seconds(value.text, true);
+  return read.status == FixedPointStatus::kOk && read.microseconds == -kMicroseconds;
 }
 
 bool fixes_duration(const std::string& type) { return type == "delay" || type == "DelayProfile"; }
@@ -263,7 +278,7 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     if (fixes_duration(raw.type.text)) {
       const std::optional<std::int64_t> delay = seconds(raw.delay);
       if (raw.delay.kind == Value::Kind::kNone) return refuse(place + "delay is missing");
-      if (!delay || *delay < 0) return refuse(place + "delay is not a number of seconds from 0 to 10^12");
+      if (!delay) return refuse(place + "delay is not a number of seconds from 0 to 2147483647");
       profile = {true, *delay};
     }
     profiles[name] = profile;
@@ -284,17 +299,17 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     if (!id) return refuse(place + "id is not a whole number from 0 to 2147483647");
     if (raw.subtime.kind == Value::Kind::kNone) return missing("subtime");
     const std::optional<std::int64_t> subtime = seconds(raw.subtime);
-    if (!subtime || *subtime < 0) return refuse(place + "subtime is not a number of seconds from 0 to 10^12");
+    if (!subtime) return refuse(place + "subtime is not a number of seconds from 0 to 2147483647");
     if (raw.res.kind == Value::Kind::kNone) return missing("res");
     const std::optional<std::int64_t> res = whole_number(raw.res, 0, INT32_MAX, false);
     if (!res) return refuse(place + "res is not a whole number from 0 to 2147483647");
     std::int64_t walltime = ExactJob::kNone;
     if (raw.walltime.kind != Value::Kind::kNone) {
       const std::optional<std::int64_t> given = seconds(raw.walltime);
-      if (!given || (*given < 0 && *given != -kMicroseconds)) {
-        return refuse(place + "walltime is not -1 nor a number of seconds from 0 to 10^12");
+      if (!given && !is_minus_one(raw.walltime)) {
+        return refuse(place + "walltime is not -1 nor a number of seconds from 0 to 2147483647");
       }
-      if (*given >= 0) walltime = *given;
+      if (given) walltime = *given;
     }
     if (raw.profile.kind == Value::Kind::kNone) return missing("profile");
     if (raw.profile.kind != Value::Kind::kString) return refuse(place + "profile is not a string");
