@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
     const std::int32_t requested = tasks->table.details(k).requested_time;
-    if (job.walltime == tessivo::ExactJob::kNone ? requested != -1
-                                                 : job.walltime < 0 || requested != job.walltime / tessivo::kMicroseconds) {
-      __builtin_trap();
-    }
+    const bool walltime_held = job.walltime == tessivo::ExactJob::kNone
+                                   ? requested == -1
+                                   : job.walltime >= 0 && requested == job.walltime / tessivo::kMicroseconds;
+    if (!walltime_held) __builtin_trap();
   }
   if (unfixed != tasks->exact->unfixed) __builtin_trap();
   return 0;

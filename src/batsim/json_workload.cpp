@@ -213,33 +213,24 @@ std::optional<std::int64_t> whole_number(const Value& value, std::int64_t low, s
   return number;
 }
 
-// The largest time a workload may give, in microseconds: the task table holds
-// each job's times as whole seconds in 32 bits, as an SWF trace's fields are,
-// and a time beyond it would be cut there, not kept.
-constexpr std::int64_t kLatestMicroseconds = static_cast<std::int64_t>(INT32_MAX) * kMicroseconds;
-
-// A number of seconds from 0 to 2147483647, in microseconds: none where it is
-// not a number in that range.
+// A number of seconds, in microseconds: none where it is not a number.
 std::optional<std::int64_t> seconds(const Value& value) {
   if (value.kind != Value::Kind::kNumber) return std::nullopt;
   const FixedPoint read = parse_seconds(value.text, true);
-  if (read.status != FixedPointStatus::kOk || read.microseconds < 0 ||
-      read.microseconds > kLatestMicroseconds) {
-    return std::nullopt;
-  }
+  if (read.status != FixedPointStatus::kOk) return std::nullopt;
   return read.microseconds;
 }
 
-// The whole seconds of a time that seconds() accepted.
-std::int32_t whole_seconds(std::int64_t microseconds) {
-  return static_cast<std::int32_t>(microseconds / kMicroseconds);
+// Whether a time is from 0 to 2147483647 seconds: the task table holds each
+// job's times as whole seconds in 32 bits, as an SWF trace's fields are, and
+// would cut a later one.
+bool table_holds(std::int64_t microseconds) {
+  return microseconds >= 0 && microseconds <= static_cast<std::int64_t>(INT32_MAX) * kMicroseconds;
 }
 
-// Whether a number is -1 (a walltime of none), however it is written.
-bool is_minus_one(const Value& value) {
-  if (value.kind != Value::Kind::kNumber) return false;
-  const FixedPoint read = parse_seconds(value.text, true);
-  return read.status == FixedPointStatus::kOk && read.microseconds == -kMicroseconds;
+// The whole seconds of a time the table holds.
+std::int32_t whole_seconds(std::int64_t microseconds) {
+  return static_cast<std::int32_t>(microseconds / kMicroseconds);
 }
 
 bool fixes_duration(const std::string& type) { return type == "delay" || type == "DelayProfile"; }
@@ -278,7 +269,7 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     if (fixes_duration(raw.type.text)) {
       const std::optional<std::int64_t> delay = seconds(raw.delay);
       if (raw.delay.kind == Value::Kind::kNone) return refuse(place + "delay is missing");
-      if (!delay) return refuse(place + "delay is not a number of seconds from 0 to 2147483647");
+      if (!delay || !table_holds(*delay)) return refuse(place + "delay is not a number of seconds from 0 to 2147483647");
       profile = {true, *delay};
     }
     profiles[name] = profile;
@@ -299,17 +290,17 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     if (!id) return refuse(place + "id is not a whole number from 0 to 2147483647");
     if (raw.subtime.kind == Value::Kind::kNone) return missing("subtime");
     const std::optional<std::int64_t> subtime = seconds(raw.subtime);
-    if (!subtime) return refuse(place + "subtime is not a number of seconds from 0 to 2147483647");
+    if (!subtime || !table_holds(*subtime)) return refuse(place + "subtime is not a number of seconds from 0 to 2147483647");
     if (raw.res.kind == Value::Kind::kNone) return missing("res");
     const std::optional<std::int64_t> res = whole_number(raw.res, 0, INT32_MAX, false);
     if (!res) return refuse(place + "res is not a whole number from 0 to 2147483647");
     std::int64_t walltime = ExactJob::kNone;
     if (raw.walltime.kind != Value::Kind::kNone) {
       const std::optional<std::int64_t> given = seconds(raw.walltime);
-      if (!given && !is_minus_one(raw.walltime)) {
+      if (!given || (*given != -kMicroseconds && !table_holds(*given))) {
         return refuse(place + "walltime is not -1 nor a number of seconds from 0 to 2147483647");
       }
-      if (given) walltime = *given;
+      if (*given >= 0) walltime = *given;
     }
     if (raw.profile.kind == Value::Kind::kNone) return missing("profile");
     if (raw.profile.kind != Value::Kind::kString) return refuse(place + "profile is not a string");

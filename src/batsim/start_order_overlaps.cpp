@@ -7,6 +7,37 @@
 
 namespace tessivo {
 
+namespace {
+
+// Sorts `values` and keeps each once: through a bitmap of the span they cover
+// when it is small beside them (a large schedule's range ends are dense),
+// else by sorting.
+void sort_each_once(std::vector<std::int64_t>& values) {
+  if (values.empty()) return;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  const std::int64_t first = *low;
+  const auto span = static_cast<std::uint64_t>(*high - first) + 1;
+  if (span / 64 > values.size()) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return;
+  }
+  std::vector<std::uint64_t> marked(span / 64 + 1, 0);
+  for (const std::int64_t value : values) {
+    const auto bit = static_cast<std::uint64_t>(value - first);
+    marked[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+  values.clear();
+  for (std::size_t word = 0; word < marked.size(); ++word) {
+    for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+      const auto bit = word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits));
+      values.push_back(first + static_cast<std::int64_t>(bit));
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<StartOrderOverlap> start_order_overlaps(std::span<const BusyInterval> jobs,
                                                     std::span<const std::uint32_t> order,
                                                     std::span<const ProcessorRange> ranges,
@@ -23,29 +54,7 @@ std::vector<StartOrderOverlap> start_order_overlaps(std::span<const BusyInterval
       cuts.push_back(std::int64_t{range.last} + 1);
     }
   }
-  // Sorted and each once: through a bitmap of the processors they span when
-  // it is small beside them (a large schedule's are dense), else by sorting.
-  if (!cuts.empty()) {
-    const auto [low, high] = std::minmax_element(cuts.begin(), cuts.end());
-    const std::int64_t first = *low;
-    const auto span = static_cast<std::uint64_t>(*high - first) + 1;
-    if (span / 64 <= cuts.size()) {
-      std::vector<std::uint64_t> marked(span / 64 + 1, 0);
-      for (const std::int64_t cut : cuts) {
-        const auto bit = static_cast<std::uint64_t>(cut - first);
-        marked[bit / 64] |= std::uint64_t{1} << (bit % 64);
-      }
-      cuts.clear();
-      for (std::size_t word = 0; word < marked.size(); ++word) {
-        for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
-          cuts.push_back(first + static_cast<std::int64_t>(word * 64 + static_cast<std::uint64_t>(std::countr_zero(bits))));
-        }
-      }
-    } else {
-      std::sort(cuts.begin(), cuts.end());
-      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    }
-  }
+  sort_each_once(cuts);
   const std::size_t groups = cuts.empty() ? 0 : cuts.size() - 1;
   // Each group's latest finish and the job that holds it, side by side: an
   // entry touches one cache line.
