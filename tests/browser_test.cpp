@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "missing_package.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,7 +98,7 @@ class Browser : public testing::Test {
  protected:
   void SetUp() override {
     browser_ = chromium();
-    if (browser_.empty()) GTEST_SKIP() << "Chromium is not installed";
+    if (browser_.empty()) GTEST_FAIL() << tessivo::testing_support::missing_package("Chromium", "chromium");
     dir_ = fs::temp_directory_path() / ("tessivo_browser_" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "missing_package.h"
+
 #include "drawn_chart.h"
 #include "time/time_zone.h"
 
@@ -58,7 +60,9 @@ TEST(ChartSvg, TimesAreDatesInTheTracesZone) {
   clock.unix_start = 843480031;
   clock.zone = "Europe/Stockholm";
   drawn.chart.set_clock(clock);
-  if (!TimeZone::load("Europe/Stockholm")) GTEST_SKIP() << "no tz database";
+  if (!TimeZone::load("Europe/Stockholm")) {
+    GTEST_FAIL() << testing_support::missing_package("The tz database", "tzdata");
+  }
   const std::string svg = chart_svg(drawn.audit, drawn.chart, "t");
   EXPECT_EQ(svg_time_labels(svg),
             "15:00/Mon 23 Sep 1996@121.31 18:00@246.31 21:00@371.31 00:00/Tue 24 Sep@496.31 "

@@ -4,9 +4,13 @@
 # Installs the build into a temporary prefix and checks what lands there: the
 # binaries run the bundled example and print their usage text, and the manual
 # pages render cleanly. Then makes the Debian package with cpack, checks its
-# contents and runs the binary unpacked from it. The man, groff and dpkg-deb
-# checks are skipped, with a note, only when those commands are missing.
+# contents and runs the binary unpacked from it. Fails, naming the package,
+# where man, groff or dpkg-deb is not installed.
 set -uo pipefail
+source "$(dirname "$0")/missing_package.sh"
+need man man-db
+need groff groff-base
+need dpkg-deb dpkg
 
 if [ $# -ne 2 ]; then
   echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2
@@ -78,41 +82,29 @@ for name in tessivo tessivo-report tessivo-schedule; do
   page=$prefix/share/man/man1/$name.1
   [ -f "$page" ] || fail "$page was not installed"
 
-  if command -v man >/dev/null 2>&1; then
-    rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err") ||
-      fail "man -l $page failed: $(cat "$prefix/man.err")"
-    [ -n "$rendered" ] || fail "man -l $page printed nothing"
-    grep -q 'NAME' <<<"$rendered" || fail "man -l $page: no NAME section"
-    grep -q 'EXIT STATUS' <<<"$rendered" || fail "man -l $page: no EXIT STATUS section"
-  else
-    echo "man not found: skipped rendering the manual page with man -l"
-  fi
+  rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err") ||
+    fail "man -l $page failed: $(cat "$prefix/man.err")"
+  [ -n "$rendered" ] || fail "man -l $page printed nothing"
+  grep -q 'NAME' <<<"$rendered" || fail "man -l $page: no NAME section"
+  grep -q 'EXIT STATUS' <<<"$rendered" || fail "man -l $page: no EXIT STATUS section"
 
-  if command -v groff >/dev/null 2>&1; then
-    warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff -man -ww -z $page failed: $warnings"
-    [ -z "$warnings" ] || fail "groff -man -ww -z $page warns:"$'\n'"$warnings"
-  else
-    echo "groff not found: skipped checking the manual page for warnings"
-  fi
+  warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff -man -ww -z $page failed: $warnings"
+  [ -z "$warnings" ] || fail "groff -man -ww -z $page warns:"$'\n'"$warnings"
 done
 
 # The Debian package: the binaries and the manual pages, and the binaries run
 # unpacked from it.
-if command -v dpkg-deb >/dev/null 2>&1; then
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$prefix/deb" >"$prefix/cpack.log" 2>&1 ||
-    fail "cpack -G DEB failed: $(cat "$prefix/cpack.log")"
-  debs=("$prefix"/deb/*.deb)
-  [ -f "${debs[0]}" ] || fail "cpack -G DEB made no .deb: $(cat "$prefix/cpack.log")"
-  contents=$(dpkg-deb -c "${debs[0]}") || fail "dpkg-deb -c ${debs[0]} failed"
-  for file in ./usr/bin/tessivo ./usr/share/man/man1/tessivo.1 ./usr/bin/tessivo-report \
-              ./usr/share/man/man1/tessivo-report.1 ./usr/bin/tessivo-schedule \
-              ./usr/share/man/man1/tessivo-schedule.1; do
-    grep -q " $file\$" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
-  done
-  dpkg-deb -x "${debs[0]}" "$prefix/unpacked" || fail "dpkg-deb -x ${debs[0]} failed"
-  check_binaries "$prefix/unpacked/usr/bin"
-else
-  echo "dpkg-deb not found: skipped the Debian package"
-fi
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$prefix/deb" >"$prefix/cpack.log" 2>&1 ||
+  fail "cpack -G DEB failed: $(cat "$prefix/cpack.log")"
+debs=("$prefix"/deb/*.deb)
+[ -f "${debs[0]}" ] || fail "cpack -G DEB made no .deb: $(cat "$prefix/cpack.log")"
+contents=$(dpkg-deb -c "${debs[0]}") || fail "dpkg-deb -c ${debs[0]} failed"
+for file in ./usr/bin/tessivo ./usr/share/man/man1/tessivo.1 ./usr/bin/tessivo-report \
+            ./usr/share/man/man1/tessivo-report.1 ./usr/bin/tessivo-schedule \
+            ./usr/share/man/man1/tessivo-schedule.1; do
+  grep -q " $file\$" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
+done
+dpkg-deb -x "${debs[0]}" "$prefix/unpacked" || fail "dpkg-deb -x ${debs[0]} failed"
+check_binaries "$prefix/unpacked/usr/bin"
 
 echo "install test passed"

@@ -6,14 +6,13 @@
 # in a table float and in running text, without an Overfull box. So does the
 # table of 2 schedules that ran different tasks, measured over the common
 # ones, with its note. Prints each table's natural width (the table spans
-# the line, as a plain tabular it would be that wide). Skipped (status 77) where
-# pdflatex or booktabs is not installed.
+# the line, as a plain tabular it would be that wide). Fails, naming the
+# package, where pdflatex or booktabs is not installed.
 set -euo pipefail
 report=$1
-if ! command -v pdflatex >/dev/null || ! kpsewhich booktabs.sty >/dev/null 2>&1; then
-  echo "pdflatex with booktabs is not installed"
-  exit 77
-fi
+source "$(dirname "$0")/missing_package.sh"
+need pdflatex texlive-latex-base
+kpsewhich booktabs.sty >/dev/null 2>&1 || missing_package booktabs.sty texlive-latex-recommended
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "missing_package.h"
+
 namespace tessivo {
 namespace {
 
@@ -46,11 +48,13 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 bool system_has_zones() { return TimeZone::load("Europe/Stockholm").has_value(); }
+const std::string kNoZones =
+    testing_support::missing_package("The tz database (/usr/share/zoneinfo or TZDIR)", "tzdata");
 
 // Runs the cases of tests/time_ticks_cases.txt (its opening comment
 // describes the format).
 TEST(TimeTicks, SharedCases) {
-  if (!system_has_zones()) GTEST_SKIP() << "no tz database in /usr/share/zoneinfo or TZDIR";
+  if (!system_has_zones()) GTEST_FAIL() << kNoZones;
   std::istringstream in(read_file(TESSIVO_SOURCE_DIR "/tests/time_ticks_cases.txt"));
   std::string line;
   std::string name;
@@ -173,7 +177,7 @@ std::vector<std::int64_t> probe_times(const std::string& tz, std::int64_t first)
 }
 
 TEST(TimeZone, AgreesWithTheCLibraryOnTheSystemsZones) {
-  if (!system_has_zones()) GTEST_SKIP() << "no tz database";
+  if (!system_has_zones()) GTEST_FAIL() << kNoZones;
   RestoreTz restore;
   unsetenv("TZDIR");
   for (const std::string name :
@@ -352,7 +356,7 @@ TEST(TimeTicks, EveryTickLiesInTheSpanInOrder) {
   // Spans of many lengths and places, in a zone with changes of offset: the
   // ticks ascend within the span, and there are about as many as asked.
   const auto zone = TimeZone::load("Europe/Stockholm");
-  if (!zone) GTEST_SKIP() << "no tz database";
+  if (!zone) GTEST_FAIL() << kNoZones;
   for (const bool calendar : {false, true}) {
     const TraceTime clock = calendar ? TraceTime(843480031, *zone) : TraceTime();
     for (double span = 0.003; span < 1e12; span *= 3.7) {
