@@ -1,6 +1,9 @@
 """Builds the extension module tessivo._tessivo with CMake: a Release build
-of the target _tessivo alone, for the interpreter running this script, in a
-build folder of its own; the module is then placed in the package."""
+of the target _tessivo alone, for the interpreter running this script, in
+the folder build-python of the source tree (kept, so that a second install
+builds only what changed, and placed as the README's build folder is, so
+that ccache finds the objects of that build); the module is then placed in
+the package."""
 
 import os
 import shutil
@@ -20,7 +23,7 @@ class CMakeExtension(Extension):
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
-        build_dir = os.path.abspath(os.path.join(self.build_temp, "cmake"))
+        build_dir = os.path.join(ROOT, "build-python")
         os.makedirs(build_dir, exist_ok=True)
         subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                         "-DTESSIVO_PYTHON=ON", f"-DTESSIVO_PYTHON_EXECUTABLE={sys.executable}"],

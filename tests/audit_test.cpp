@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "cli/checker_command.h"
 #include "io/file_messages.h"
 
 namespace tessivo {
 namespace {
+
+using testing_support::listed;
 
 // Tasks 1 to 6 on processors 0 to 4; task 3 takes no time.
 const std::string kTrace =
@@ -24,16 +28,6 @@ Audit audit(const std::string& trace, const std::string& schedule, bool all) {
   AuditOptions options;
   options.all = all;
   return audit_readers(task_file, schedule_file, "t.swf", options);
-}
-
-// "line: task: message" for each violation, or "line: -: message" without a task.
-std::vector<std::string> listed(const Audit& a) {
-  std::vector<std::string> rows;
-  for (const LineViolation& v : a.violations) {
-    rows.push_back(std::to_string(v.line()) + ": " + (v.task() ? std::to_string(*v.task()) : "-") +
-                   ": " + v.message);
-  }
-  return rows;
 }
 
 // tessivo's report on the same files.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "baseline/baseline_jobs.h"
 #include "baseline/baseline_simulation.h"
 #include "baseline/free_processors.h"
@@ -26,6 +28,8 @@
 
 namespace tessivo {
 namespace {
+
+using testing_support::read_trace;
 
 // A record of a hand-made trace.
 struct Row {
@@ -48,16 +52,6 @@ std::string make_trace(std::int32_t machine_size, const std::vector<Row>& rows) 
             " -1 1 7 -1 -1 -1 -1 -1 -1\n";
   }
   return text;
-}
-
-TaskFile read_trace(const std::string& text) {
-  LineReader reader;
-  reader.open_text(text);
-  TaskFileSink ignored;
-  std::optional<TaskFile> tasks =
-      read_task_file(reader, "t.swf", ignored, RecordFields::kWithDetails);
-  EXPECT_TRUE(tasks.has_value()) << text;
-  return std::move(*tasks);
 }
 
 struct Started {

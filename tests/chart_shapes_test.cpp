@@ -33,12 +33,12 @@ TEST(ViolationMark, EachCheckIsDrawnWhereItFailed) {
     std::string expected;
   };
   const Case cases[] = {
-      {"before its ready time: the ready time marked", kTrace, "2 0 20 3\n",
+      {"before its ready time: the ready time marked", kDrawnTrace, "2 0 20 3\n",
        std::string("<g class=\"violation\" data-task=\"2\" data-processor=\"3\" data-line=\"1\">\n"
                    "<rect x=\"0\" y=\"3\" width=\"20\" height=\"1\"") + kRed +
            "<line class=\"limit\" x1=\"5\" x2=\"5\" y1=\"0\" y2=\"5\"" + kLimit +
            " stroke-dasharray=\"6,3\"/>\n</g>\n"},
-      {"above m: the edge below processor m", kTrace, "1 0 10 4 6\n",
+      {"above m: the edge below processor m", kDrawnTrace, "1 0 10 4 6\n",
        std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"6\" data-line=\"1\">\n"
                    "<rect x=\"0\" y=\"4\" width=\"10\" height=\"1\"") + kRed +
            "<line class=\"limit\" x1=\"0\" x2=\"10\" y1=\"5\" y2=\"5\"" + kLimit + "/>\n</g>\n"},
@@ -46,14 +46,14 @@ TEST(ViolationMark, EachCheckIsDrawnWhereItFailed) {
        std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"1\" data-line=\"1\">\n"
                    "<line class=\"limit\" x1=\"0\" x2=\"10\" y1=\"1\" y2=\"1\"") + kLimit +
            "/>\n</g>\n"},
-      {"below 0: the edge above processor 0", kTrace, "1 0 10 -1 0\n",
+      {"below 0: the edge above processor 0", kDrawnTrace, "1 0 10 -1 0\n",
        std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"-1\" data-line=\"1\">\n"
                    "<rect x=\"0\" y=\"0\" width=\"10\" height=\"1\"") + kRed +
            "<line class=\"limit\" x1=\"0\" x2=\"10\" y1=\"0\" y2=\"0\"" + kLimit + "/>\n</g>\n"},
-      {"overlap: at the processor met", kTrace, "1 0 10 1 2\n3 5 15 3 2\n",
+      {"overlap: at the processor met", kDrawnTrace, "1 0 10 1 2\n3 5 15 3 2\n",
        std::string("<g class=\"violation\" data-task=\"3\" data-processor=\"2\" data-line=\"2\">\n"
                    "<rect x=\"5\" y=\"2\" width=\"10\" height=\"2\"") + kRed + "</g>\n"},
-      {"processor count: the whole line, at its first processor", kTrace, "1 0 10 3\n",
+      {"processor count: the whole line, at its first processor", kDrawnTrace, "1 0 10 3\n",
        std::string("<g class=\"violation\" data-task=\"1\" data-processor=\"3\" data-line=\"1\">\n"
                    "<rect x=\"0\" y=\"3\" width=\"10\" height=\"1\"") + kRed + "</g>\n"},
   };

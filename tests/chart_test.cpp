@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace tessivo {
 namespace {
+
+using testing_support::listed;
 
 std::string rects_of(const ChartBuilder& chart) {
   std::string text;
@@ -15,13 +19,6 @@ std::string rects_of(const ChartBuilder& chart) {
             "@" + std::to_string(r.start) + "-" + std::to_string(r.finish) + " ";
   }
   return text;
-}
-
-// Processors as a line lists them: each number a run of its own.
-std::vector<ProcessorRange> listed(std::initializer_list<std::int32_t> processors) {
-  std::vector<ProcessorRange> runs;
-  for (const std::int32_t p : processors) runs.push_back({p, p});
-  return runs;
 }
 
 ScheduledTask run(std::int32_t id, std::int32_t start, std::int32_t finish) {

@@ -34,7 +34,7 @@ inline Drawn draw(const std::string& trace, const std::string& schedule, bool al
 }
 
 // Tasks 1 to 3 on processors 0 to 4 (m = 4); task 2 is ready at 5.
-inline const std::string kTrace =
+inline const std::string kDrawnTrace =
     "; MaxJobs: 3\n; MaxProcs: 4\n1 0 0 10 2\n2 5 0 20 1\n3 0 0 10 1\n";
 
 }  // namespace tessivo

@@ -52,7 +52,7 @@ TEST(HtmlPage, MetricTablesGroupTheDigitsOfLargeWholeNumbers) {
 
 TEST(HtmlPage, TheQueueCountsTasksThatNeverStarted) {
   // Task 2 (ready at 5) has no line: it waits from 5 to the end.
-  const Drawn drawn = draw(kTrace, "1 0 10 1 2\n3 0 10 3\n");
+  const Drawn drawn = draw(kDrawnTrace, "1 0 10 1 2\n3 0 10 3\n");
   ASSERT_EQ(drawn.audit.verdict, Verdict::kIncomplete);
   const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
                                      drawn.chart, "t");
@@ -77,7 +77,7 @@ TEST(HtmlPage, OpensOnTheFirstViolation) {
       {"passed: the whole chart", "1 0 10 1 2\n", nullptr},
   };
   for (const auto& c : cases) {
-    const Drawn drawn = draw(kTrace, c.schedule);
+    const Drawn drawn = draw(kDrawnTrace, c.schedule);
     const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
                                        drawn.chart, "t");
     if (c.focus == nullptr) {
@@ -148,7 +148,7 @@ TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
   const std::string style = source("pages/page.css");
   const std::string script = code("time/time_axis.js") + code("pages/page.js");
   ASSERT_FALSE(style.empty());
-  const Drawn drawn = draw(kTrace, "1 0 10 1 2\n");
+  const Drawn drawn = draw(kDrawnTrace, "1 0 10 1 2\n");
   const std::string page = html_page(drawn.audit, compute_metrics(drawn.audit.scheduled, 4, 10),
                                      drawn.chart, "t");
   EXPECT_NE(page.find("<style>\n" + style + "</style>\n"), std::string::npos);
@@ -158,7 +158,7 @@ TEST(HtmlPage, HoldsTheStyleSheetAndTheScriptWhole) {
 TEST(HtmlPage, GivesTheScriptTheTracesClock) {
   // From the trace's header to the page's data and the note above the chart.
   const std::string keys = "; UnixStartTime: 843480031\n; TimeZoneString: Nowhere/Land\n";
-  Drawn drawn = draw(keys + kTrace, "1 0 10 1 2\n");
+  Drawn drawn = draw(keys + kDrawnTrace, "1 0 10 1 2\n");
   TraceClock clock;
   clock.unix_start = 843480031;
   clock.zone = "Nowhere/Land";
@@ -184,7 +184,7 @@ TEST(HtmlPage, GivesTheScriptTheTracesClock) {
 // percent of their width: durations from 0, or dates from the trace's
 // UnixStartTime, as the comparison page's plots have them.
 TEST(HtmlPage, TheSeriesChartsHaveTimeAxes) {
-  Drawn drawn = draw(kTrace, "1 0 10 1 2\n2 10 30 1\n3 0 10 3\n");
+  Drawn drawn = draw(kDrawnTrace, "1 0 10 1 2\n2 10 30 1\n3 0 10 3\n");
   const Metrics metrics = compute_metrics(drawn.audit.scheduled, 4, 10);
   const auto axes = [&] {
     const std::string page = html_page(drawn.audit, metrics, drawn.chart, "t");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "batsim/json_workload.h"
 #include "audit/metrics.h"
 #include "io/fixed_point.h"
@@ -13,10 +15,12 @@
 namespace tessivo {
 namespace {
 
+using testing_support::listed;
+
 // Jobs 1 to 5 and 7 on processors 0 to 4 (MaxProcs 4); jobs 3 and 7 take
 // no time; job 4 has no requested time (no walltime); no record carries id
 // 6; n is 7, the last record's id.
-const std::string kTrace =
+const std::string kSwfTrace =
     "; MaxJobs: 8\n; MaxRecords: 8\n; MaxProcs: 4\n"
     "1  0 0 10 2 -1 -1 2 20 -1 1 7\n"
     "2  5 0 20 1 -1 -1 1 30 -1 1 8\n"
@@ -51,7 +55,7 @@ const std::vector<std::string> kPassing = {
     row("2", kDone, "5.000000", "25.000000", "4"),
 };
 
-TaskFile swf_trace(const std::string& text = kTrace) {
+TaskFile swf_trace(const std::string& text = kSwfTrace) {
   LineReader reader;
   reader.open_text(text);
   std::string error;
@@ -82,16 +86,6 @@ std::string with_row(std::size_t k, const std::string& replacement) {
   std::vector<std::string> rows = kPassing;
   rows[k] = replacement;
   return joined(rows);
-}
-
-// "line: task: message" for each violation.
-std::vector<std::string> listed(const Audit& a) {
-  std::vector<std::string> rows;
-  for (const LineViolation& v : a.violations) {
-    rows.push_back(std::to_string(v.line()) + ": " + (v.task() ? std::to_string(*v.task()) : "-") +
-                   ": " + v.message);
-  }
-  return rows;
 }
 
 TEST(JobsCheck, PassingScheduleInWholeSeconds) {

@@ -56,7 +56,7 @@ std::vector<std::string> events(const std::string& schedule, const TaskFile& tas
 
 // Tasks 1 to 4 run 10 on 3 processors, task 5 takes no time; processors 0
 // to 8 exist.
-const TaskFile kTasks = make_tasks(
+const TaskFile kCheckedTasks = make_tasks(
     6, 8, {{1, 0, 10, 3}, {2, 0, 10, 3}, {3, 0, 10, 3}, {4, 0, 10, 3}, {5, 0, 0, 3}, {6, 0, 10, 1}});
 
 TEST(LineChecker, ViolationsCarryWhereAndWhy) {
@@ -83,14 +83,14 @@ TEST(LineChecker, ViolationsCarryWhereAndWhy) {
       "line 6: kind 10 processor 0 at 0 bound 0 conflict 0 count 2 | task 6 got 2 processors while "
       "required 1",
   };
-  EXPECT_EQ((events<TreeOccupancy, Entry::kAfterWholeLine>(schedule, kTasks)), after_whole_line);
-  EXPECT_EQ((events<ListOccupancy, Entry::kAfterWholeLine>(schedule, kTasks)), after_whole_line);
+  EXPECT_EQ((events<TreeOccupancy, Entry::kAfterWholeLine>(schedule, kCheckedTasks)), after_whole_line);
+  EXPECT_EQ((events<ListOccupancy, Entry::kAfterWholeLine>(schedule, kCheckedTasks)), after_whole_line);
   // Entered as tested, the processors before a failure stay entered (task
   // 2 holds 4 and 5 from 5 to 15), which no later line of this schedule
   // meets: the same events.
   const std::vector<std::string>& as_tested = after_whole_line;
-  EXPECT_EQ((events<TreeOccupancy, Entry::kAsTested>(schedule, kTasks)), as_tested);
-  EXPECT_EQ((events<ListOccupancy, Entry::kAsTested>(schedule, kTasks)), as_tested);
+  EXPECT_EQ((events<TreeOccupancy, Entry::kAsTested>(schedule, kCheckedTasks)), as_tested);
+  EXPECT_EQ((events<ListOccupancy, Entry::kAsTested>(schedule, kCheckedTasks)), as_tested);
 }
 
 TEST(LineChecker, AFailingLineEntersNothingWhenEnteredAfterTheWholeLine) {
@@ -100,10 +100,10 @@ TEST(LineChecker, AFailingLineEntersNothingWhenEnteredAfterTheWholeLine) {
   const std::string overlap =
       "line 2: kind 9 processor 2 at 2 bound 0 conflict 1 count 3 | task 2 overlaps on processor "
       "2 with task 1 in interval [0,10]";
-  EXPECT_EQ((events<TreeOccupancy, Entry::kAfterWholeLine>(schedule, kTasks)),
+  EXPECT_EQ((events<TreeOccupancy, Entry::kAfterWholeLine>(schedule, kCheckedTasks)),
             (std::vector<std::string>{"passed 1", overlap, "passed 3",
                                       "ended early after 3, last 3"}));
-  EXPECT_EQ((events<TreeOccupancy, Entry::kAsTested>(schedule, kTasks)),
+  EXPECT_EQ((events<TreeOccupancy, Entry::kAsTested>(schedule, kCheckedTasks)),
             (std::vector<std::string>{
                 "passed 1", overlap,
                 "line 3: kind 9 processor 4 at 0 bound 0 conflict 2 count 3 | task 3 overlaps on "

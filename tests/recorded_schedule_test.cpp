@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "audit/audit.h"
 #include "baseline/line_order.h"
 #include "io/line_reader.h"
@@ -22,8 +24,10 @@
 namespace tessivo {
 namespace {
 
+using testing_support::read_trace;
+
 // A record of a hand-made trace.
-struct Row {
+struct RecordedRow {
   std::int32_t id;
   std::int32_t submit;
   std::int32_t wait;
@@ -31,26 +35,17 @@ struct Row {
   std::int32_t width;
 };
 
-std::string make_trace(std::int32_t machine_size, const std::vector<Row>& rows) {
+std::string recorded_trace(std::int32_t machine_size, const std::vector<RecordedRow>& rows) {
   std::int32_t last_id = 0;
-  for (const Row& row : rows) last_id = std::max(last_id, row.id);
+  for (const RecordedRow& row : rows) last_id = std::max(last_id, row.id);
   std::string text = "; MaxJobs: " + std::to_string(last_id) +
                      "\n; MaxProcs: " + std::to_string(machine_size) + "\n";
-  for (const Row& row : rows) {
+  for (const RecordedRow& row : rows) {
     text += std::to_string(row.id) + " " + std::to_string(row.submit) + " " + std::to_string(row.wait) +
             " " + std::to_string(row.run_time) + " " + std::to_string(row.width) + " -1 -1 " +
             std::to_string(row.width) + " -1 -1 1 7 -1 -1 -1 -1 -1 -1\n";
   }
   return text;
-}
-
-TaskFile read_trace(const std::string& text) {
-  LineReader reader;
-  reader.open_text(text);
-  TaskFileSink ignored;
-  std::optional<TaskFile> tasks = read_task_file(reader, "t.swf", ignored, RecordFields::kWithDetails);
-  EXPECT_TRUE(tasks.has_value()) << text;
-  return std::move(*tasks);
 }
 
 struct Replayed {
@@ -78,7 +73,7 @@ Replayed replay(const TaskFile& tasks) {
 // 16. Jobs 8 and 7 start at 30 as job 6 ends, job 8 first (submitted
 // earlier), on the lowest processors. Job 9 takes no time and needs no line.
 TEST(RecordedSchedule, EachJobAtItsRecordedStartOrLeftOut) {
-  const TaskFile tasks = read_trace(make_trace(4, {{1, 0, 5, 10, 2},
+  const TaskFile tasks = read_trace(recorded_trace(4, {{1, 0, 5, 10, 2},
                                                   {2, 1, -1, 10, 1},
                                                   {3, 2, 13, 10, 4},
                                                   {4, 3, 2, 10, 1},
@@ -125,14 +120,14 @@ TEST(RecordedSchedule, AuditPassesItOrMissesExactlyTheJobsLeftOut) {
   int incomplete = 0;
   for (int round = 0; round < 500; ++round) {
     const std::int32_t machine_size = draw(1, 8);
-    std::vector<Row> rows;
+    std::vector<RecordedRow> rows;
     std::int32_t submit = 0;
     for (std::int32_t id = 1, count = draw(1, 30); id <= count; ++id) {
       submit += draw(0, 5);
       const std::int32_t wait = draw(0, 9) == 0 ? -1 : draw(0, 3) == 0 ? 0 : draw(0, 40);
-      rows.push_back(Row{id, submit, wait, draw(0, 20), draw(1, machine_size)});
+      rows.push_back(RecordedRow{id, submit, wait, draw(0, 20), draw(1, machine_size)});
     }
-    const std::string trace = make_trace(machine_size, rows);
+    const std::string trace = recorded_trace(machine_size, rows);
     const TaskFile tasks = read_trace(trace);
     const Replayed replayed = replay(tasks);
 

@@ -15,7 +15,7 @@ namespace {
 
 // Three tasks on processors 0 to 4: waits 0, 5 and 30, so the means and the
 // utilization have more digits than the summary shows.
-const std::string kTrace =
+const std::string kSummaryTrace =
     "; MaxJobs: 3\n; MaxNodes: 4\n; MaxProcs: 4\n1 0 0 10 2\n2 5 0 20 1\n3 0 0 3 3\n";
 const std::string kSchedule = "1 0 10 0 1\n2 10 30 0\n3 30 33 0 1 2\n";
 
@@ -33,7 +33,7 @@ std::string summary_of(const Audit& audit) {
 
 // Counts and sums in full, measures with four significant digits.
 TEST(ReadableSummary, ExactBytes) {
-  EXPECT_EQ(summary_of(audit_of(kTrace, kSchedule)),
+  EXPECT_EQ(summary_of(audit_of(kSummaryTrace, kSchedule)),
             "verdict: passed\n"
             "\n"
             "processors (m)  4\n"
@@ -67,7 +67,7 @@ TEST(ReadableSummary, ErrorIsVerdictAndMessageAlone) {
             "message: file no_such_folder/t.swf does not exist\n");
   // Broken compressed data after good lines is an error too.
   const std::string broken = "\x1f\x8b\x08\x00garbage";
-  EXPECT_EQ(summary_of(audit_of(kTrace, broken)),
+  EXPECT_EQ(summary_of(audit_of(kSummaryTrace, broken)),
             "verdict: error\n"
             "message: file text: compressed data is corrupt or truncated\n");
 }
@@ -81,7 +81,7 @@ ComparedSchedule compared(std::string label, Audit audit) {
 // checked; when every one is in error, the verdicts are all.
 TEST(ComparisonSummary, SchedulesInError) {
   std::vector<ComparedSchedule> mixed;
-  mixed.push_back(compared("good", audit_of(kTrace, kSchedule)));
+  mixed.push_back(compared("good", audit_of(kSummaryTrace, kSchedule)));
   mixed.push_back(compared("gone", audit_files("t.swf", "no_such_folder/s.txt", AuditOptions{})));
   const std::string summary = comparison_summary(mixed, comparison_table(mixed));
   EXPECT_TRUE(summary.starts_with("good:  passed\n"

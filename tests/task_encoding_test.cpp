@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace tessivo {
 namespace {
 
-// Processors as a line lists them: each number a run of its own.
-std::vector<ProcessorRange> listed(std::initializer_list<std::int32_t> processors) {
-  std::vector<ProcessorRange> runs;
-  for (const std::int32_t p : processors) runs.push_back({p, p});
-  return runs;
-}
+using testing_support::listed;
 
 // Reads encode_tasks()'s bytes as the page's script does, back into text:
 // "id ready start finish width: first-last ..." per task.
