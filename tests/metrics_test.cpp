@@ -1,6 +1,10 @@
 #include "audit/metrics.h"
 #include "audit/exact_sum.h"
+#include "audit/metric_table.h"
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -158,6 +162,33 @@ TEST(ExactSum, RoundsTheExactSumOnce) {
     ExactSum sum;
     for (const double v : c.values) sum.add(v);
     EXPECT_EQ(sum.value(), c.sum) << c.values.size() << " values";
+  }
+}
+
+// The manual page defines each metric; the table that every output reads
+// must name the same ones, so that a metric added to one is not missing
+// from the other.
+TEST(MetricTable, ManualPageDefinesEveryMetric) {
+  std::ifstream in(TESSIVO_SOURCE_DIR "/man/tessivo-report.1");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string page = text.str();
+  const std::size_t begin = page.find(".SH METRICS");
+  ASSERT_NE(begin, std::string::npos);
+  // The names a definition lists are the words of the line after each ".TP".
+  std::istringstream lines(page.substr(begin, page.find("\n.SH ", begin + 1) - begin));
+  std::string names;
+  for (std::string line, previous; std::getline(lines, line); previous = line) {
+    if (previous == ".TP") names += line + " ";
+  }
+  for (char& c : names) {
+    if (c == '"' || c == ',') c = ' ';
+  }
+  for (const MetricDefinition& metric : metric_definitions()) {
+    std::string word = " ";
+    word.append(metric.key).push_back(' ');
+    const bool defined = names.find(word) != std::string::npos;
+    EXPECT_TRUE(defined) << metric.key << " is not defined in tessivo-report(1)'s METRICS";
   }
 }
 

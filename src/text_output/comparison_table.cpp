@@ -10,42 +10,23 @@ namespace tessivo {
 
 namespace {
 
-// A column of the table: its header, its key in CSV, how a value is read
-// from the metrics, and which way is better.
+// A column of the table: its number of the metrics, and which way is better.
 struct Column {
-  const char* header;
-  const char* key;
-  std::optional<double> (*value)(const Metrics&);
+  MetricColumn number;
   bool higher_is_better;
 };
 
-template <class T>
-std::optional<double> as_double(const std::optional<T>& value) {
-  if (!value) return std::nullopt;
-  return static_cast<double>(*value);
-}
-
 const Column kColumns[] = {
-    {"tasks", "tasks", [](const Metrics& m) { return std::optional<double>(static_cast<double>(m.tasks)); },
-     true},
-    {"makespan", "makespan",
-     [](const Metrics& m) {
-       const std::optional<double> ticks = as_double(m.makespan);
-       if (!ticks || m.time_scale == 1) return ticks;
-       return std::optional<double>(*ticks / static_cast<double>(m.time_scale));
-     },
-     false},
-    {"utilization", "utilization", [](const Metrics& m) { return m.utilization; }, true},
-    {"mean wait", "mean_wait", [](const Metrics& m) { return m.wait.mean; }, false},
-    {"p90 wait", "p90_wait", [](const Metrics& m) { return m.wait.p90; }, false},
-    {"max wait", "max_wait", [](const Metrics& m) { return m.wait.max; }, false},
-    {"mean bounded slowdown", "mean_bounded_slowdown",
-     [](const Metrics& m) { return m.bounded_slowdown.mean; }, false},
-    {"p90 bounded slowdown", "p90_bounded_slowdown",
-     [](const Metrics& m) { return m.bounded_slowdown.p90; }, false},
-    {"max bounded slowdown", "max_bounded_slowdown",
-     [](const Metrics& m) { return m.bounded_slowdown.max; }, false},
-    {"mean turnaround", "mean_turnaround", [](const Metrics& m) { return m.turnaround.mean; }, false},
+    {{MetricKey::kTasks, std::nullopt}, true},
+    {{MetricKey::kMakespan, std::nullopt}, false},
+    {{MetricKey::kUtilization, std::nullopt}, true},
+    {{MetricKey::kWait, Statistic::kMean}, false},
+    {{MetricKey::kWait, Statistic::kP90}, false},
+    {{MetricKey::kWait, Statistic::kMax}, false},
+    {{MetricKey::kBoundedSlowdown, Statistic::kMean}, false},
+    {{MetricKey::kBoundedSlowdown, Statistic::kP90}, false},
+    {{MetricKey::kBoundedSlowdown, Statistic::kMax}, false},
+    {{MetricKey::kTurnaround, Statistic::kMean}, false},
 };
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
@@ -121,7 +102,7 @@ std::string markdown_table(const ComparisonTable& table) {
 // column names the columns where the row holds the best value.
 std::string csv_table(const ComparisonTable& table) {
   std::string out = kLabelColumn;
-  for (const Column& column : kColumns) out += std::string(",") + column.key;
+  for (const MetricColumn& column : table.numbers) out += "," + column.key();
   out += ",best\n";
   for (std::size_t r = 0; r < table.labels.size(); ++r) {
     out += csv_field(table.labels[r], CsvQuoting::kSeparators);
@@ -131,7 +112,7 @@ std::string csv_table(const ComparisonTable& table) {
       out += optional_number(table.values[r][c], "");
       if (!table.best[r][c]) continue;
       if (!best.empty()) best += ' ';
-      best += kColumns[c].key;
+      best += table.numbers[c].key();
     }
     out += ',';
     out += best;
@@ -146,7 +127,10 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
                                  const CommonTasks& common) {
   ComparisonTable table;
   table.common = common;
-  for (const Column& column : kColumns) table.columns.emplace_back(column.header);
+  for (const Column& column : kColumns) {
+    table.numbers.push_back(column.number);
+    table.columns.push_back(column.number.header());
+  }
   for (const ComparedSchedule& schedule : schedules) {
     table.labels.push_back(schedule.label);
     table.passed.push_back(schedule.audit.verdict == Verdict::kPassed);
@@ -154,7 +138,7 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
     std::vector<std::optional<double>> values;
     std::vector<std::string> cells;
     for (const Column& column : kColumns) {
-      values.push_back(column.value(schedule.metrics));
+      values.push_back(metric_number(schedule.metrics, column.number));
       cells.push_back(values.back() ? readable_number(*values.back()) : "-");
     }
     table.values.push_back(std::move(values));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/metric_table.h"
 #include "compare/compared_schedule.h"
 
 namespace tessivo {
@@ -32,6 +33,7 @@ inline constexpr const char* kLabelColumn = "schedule";
 // and LaTeX forms and the page say so under the table, with each
 // schedule's count (tasks_note()).
 struct ComparisonTable {
+  std::vector<MetricColumn> numbers;                      // what each column holds
   std::vector<std::string> columns;                       // the headers
   std::vector<std::string> labels;                        // a row per schedule
   std::vector<std::vector<std::optional<double>>> values;  // [row][column]; none without a task

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "audit/metric_table.h"
 #include "io/fixed_point.h"
 
 namespace tessivo {
@@ -13,11 +14,6 @@ namespace {
 template <class T>
 std::string number_or_null(const std::optional<T>& value) {
   return optional_number(value, "null");
-}
-
-// A time or a sum of the metrics, exactly, in seconds.
-std::string time_or_null(const std::optional<std::int64_t>& ticks, std::int64_t scale) {
-  return ticks ? fixed_point_text(*ticks, scale) : "null";
 }
 
 // A flat JSON object, key after key.
@@ -152,22 +148,28 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
 
   std::string numbers;
   JsonObject metrics_object(numbers, "  ");
-  metrics_object.raw("tasks", std::to_string(metrics.tasks));
-  const std::int64_t scale = metrics.time_scale;
-  metrics_object.raw("area", fixed_point_text(metrics.area, scale));
-  metrics_object.raw("first_submit", time_or_null(metrics.first_submit, scale));
-  metrics_object.raw("first_start", time_or_null(metrics.first_start, scale));
-  metrics_object.raw("last_finish", time_or_null(metrics.last_finish, scale));
-  metrics_object.raw("makespan", time_or_null(metrics.makespan, scale));
-  metrics_object.raw("utilization", number_or_null(metrics.utilization));
-  metrics_object.raw("wait", distribution_json(metrics.wait));
-  metrics_object.raw("turnaround", distribution_json(metrics.turnaround));
-  metrics_object.raw("slowdown",
-                     distribution_json(metrics.slowdown, "tasks", std::to_string(metrics.slowdown_tasks)));
-  metrics_object.raw("bounded_slowdown", distribution_json(metrics.bounded_slowdown, "tau",
-                                                           shortest_decimal(metrics.tau)));
-  metrics_object.raw("sum_completion", fixed_point_text(metrics.sum_completion, scale));
-  metrics_object.raw("sum_turnaround", fixed_point_text(metrics.sum_turnaround, scale));
+  for (const MetricDefinition& metric : metric_definitions()) {
+    const std::string key(metric.key);
+    if (metric.shape == MetricShape::kDistribution) {
+      const Distribution& d = metric_distribution(metrics, metric.id);
+      if (metric.id == MetricKey::kSlowdown) {
+        metrics_object.raw(key.c_str(), distribution_json(d, "tasks", std::to_string(metrics.slowdown_tasks)));
+      } else if (metric.id == MetricKey::kBoundedSlowdown) {
+        metrics_object.raw(key.c_str(), distribution_json(d, "tau", shortest_decimal(metrics.tau)));
+      } else {
+        metrics_object.raw(key.c_str(), distribution_json(d));
+      }
+      continue;
+    }
+    const MetricValue value = metric_value(metrics, metric.id);
+    switch (value.kind) {
+      case MetricValue::Kind::kNone: metrics_object.raw(key.c_str(), "null"); break;
+      case MetricValue::Kind::kExact:
+        metrics_object.raw(key.c_str(), fixed_point_text(value.ticks, value.ticks_per_second));
+        break;
+      case MetricValue::Kind::kRatio: metrics_object.raw(key.c_str(), shortest_decimal(value.ratio)); break;
+    }
+  }
   metrics_object.raw("users", users_json(metrics.users));
   metrics_object.close();
   document.raw("metrics", numbers);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace tessivo {
 
@@ -54,20 +55,36 @@ std::size_t characters(const std::string& text) {
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// A row: a metric and its column of the table, or a heading (no column)
-// over the statistics of one quantity, which are indented under it.
+// A row: a number of the metrics and its column of the table, or a heading
+// (no column) over the statistics of one distribution, which are indented
+// under it.
 struct Row {
-  const char* name;
+  std::string name;
   std::optional<std::size_t> column;
+  bool indented = false;
 };
 
-const Row kRows[] = {
-    {"tasks", 0},     {"makespan (s)", 1},      {"utilization", 2},
-    {"wait (s)", {}}, {"mean", 3},              {"p90", 4},
-    {"max", 5},       {"bounded slowdown", {}}, {"mean", 6},
-    {"p90", 7},       {"max", 8},               {"turnaround (s)", {}},
-    {"mean", 9},
-};
+// The table's columns as rows: a value's label with its unit ("makespan
+// (s)"), or a distribution's label and unit as a heading over a row per
+// statistic, in the columns' order.
+std::vector<Row> rows_of(const ComparisonTable& table) {
+  std::vector<Row> rows;
+  std::optional<MetricKey> heading;
+  for (std::size_t c = 0; c < table.numbers.size(); ++c) {
+    const MetricColumn& number = table.numbers[c];
+    const MetricDefinition& metric = metric_definition(number.metric);
+    const std::string named = std::string(metric.label) + std::string(unit_suffix(metric.unit));
+    if (!number.statistic) {
+      rows.push_back({named, c});
+      heading.reset();
+      continue;
+    }
+    if (heading != number.metric) rows.push_back({named, std::nullopt});
+    heading = number.metric;
+    rows.push_back({std::string(statistic_key(*number.statistic)), c, true});
+  }
+  return rows;
+}
 
 // The header of column k: its label, or its place when the columns are
 // `keyed`.
@@ -88,21 +105,19 @@ void block(std::string& out, const ComparisonTable& table, std::size_t first, st
   // With the common tasks measured, "tasks" counts them, and "tasks run"
   // each schedule's own.
   const bool tasks_run = table.common.measured && table.common.differ;
-  bool under_heading = false;
-  for (const Row& row : kRows) {
+  for (const Row& row : rows_of(table)) {
     if (!row.column) {
       out += "\\addlinespace\n" + span + row.name + "} \\\\\n";
-      under_heading = true;
       continue;
     }
     const std::size_t c = *row.column;
-    out += under_heading ? std::string("\\quad ") + row.name : std::string(row.name);
+    out += row.indented ? "\\quad " + row.name : row.name;
     for (std::size_t k = first; k < last; ++k) {
       const std::string cell = latex_number(table.cells[k][c]);
       out += " & " + (table.best[k][c] ? "\\textbf{" + cell + "}" : cell);
     }
     out += " \\\\\n";
-    if (c == 0 && tasks_run) {
+    if (table.numbers[c].metric == MetricKey::kTasks && tasks_run) {
       out += "tasks run";
       for (std::size_t k = first; k < last; ++k) {
         out += " & " + latex_number(std::to_string(table.tasks_run[k]));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "audit/metric_table.h"
 #include "io/fixed_point.h"
 #include "io/text_format.h"
 
@@ -50,48 +51,54 @@ std::string aligned(const Rows& rows) {
   return text;
 }
 
-// A time of the metrics in seconds: whole, in full; with a fraction, as
-// readable_number writes it.
-std::string time_or_dash(const std::optional<std::int64_t>& ticks, std::int64_t scale) {
-  if (!ticks) return "-";
-  if (*ticks % scale == 0) return std::to_string(*ticks / scale);
-  return readable_number(static_cast<double>(static_cast<long double>(*ticks) / scale));
+// A value of the metrics as the summary shows it: a count, a sum or an
+// area in full; a time whole in full, with a fraction as readable_number
+// writes it; a ratio as readable_number writes it; "-" for none.
+std::string value_text(const Metrics& metrics, MetricKey key) {
+  const MetricValue value = metric_value(metrics, key);
+  switch (value.kind) {
+    case MetricValue::Kind::kNone: return "-";
+    case MetricValue::Kind::kRatio: return readable_number(value.ratio);
+    case MetricValue::Kind::kExact: break;
+  }
+  const bool sum = key == MetricKey::kArea || key == MetricKey::kSumCompletion ||
+                   key == MetricKey::kSumTurnaround;
+  if (sum || value.ticks % value.ticks_per_second == 0) {
+    return fixed_point_text(value.ticks, value.ticks_per_second);
+  }
+  return readable_number(
+      static_cast<double>(static_cast<long double>(value.ticks) / value.ticks_per_second));
 }
 
 }  // namespace
 
 Rows value_rows(const Audit& audit, const Metrics& metrics) {
-  const std::int64_t scale = metrics.time_scale;
-  return {
+  Rows rows = {
       {"processors (m)", value_or_dash(audit.m)},
       {"task count (n)", value_or_dash(audit.n)},
       {"lines read", std::to_string(audit.lines_read)},
-      {"tasks", std::to_string(metrics.tasks)},
-      {"area", fixed_point_text(metrics.area, scale)},
-      {"first_submit", time_or_dash(metrics.first_submit, scale)},
-      {"first_start", time_or_dash(metrics.first_start, scale)},
-      {"last_finish", time_or_dash(metrics.last_finish, scale)},
-      {"makespan", time_or_dash(metrics.makespan, scale)},
-      {"utilization", value_or_dash(metrics.utilization)},
-      {"sum_completion", fixed_point_text(metrics.sum_completion, scale)},
-      {"sum_turnaround", fixed_point_text(metrics.sum_turnaround, scale)},
   };
+  for (const MetricDefinition& metric : metric_definitions()) {
+    if (metric.shape == MetricShape::kValue) rows.push_back({std::string(metric.key), value_text(metrics, metric.id)});
+  }
+  return rows;
 }
 
 Rows distribution_rows(const Metrics& metrics) {
-  auto row = [](std::string name, const Distribution& d, std::string note) {
-    return std::vector<std::string>{std::move(name), value_or_dash(d.mean),
-                                    value_or_dash(d.median), value_or_dash(d.max),
-                                    std::move(note)};
-  };
-  return {
-      {"", "mean", "median", "max", ""},
-      row("wait", metrics.wait, ""),
-      row("turnaround", metrics.turnaround, ""),
-      row("slowdown", metrics.slowdown,
-          "over " + std::to_string(metrics.slowdown_tasks) + " tasks with p > 0"),
-      row("bounded_slowdown", metrics.bounded_slowdown, "tau " + shortest_decimal(metrics.tau)),
-  };
+  Rows rows = {{"", "mean", "median", "max", ""}};
+  for (const MetricDefinition& metric : metric_definitions()) {
+    if (metric.shape != MetricShape::kDistribution) continue;
+    const Distribution& d = metric_distribution(metrics, metric.id);
+    std::string note;
+    if (metric.id == MetricKey::kSlowdown) {
+      note = "over " + std::to_string(metrics.slowdown_tasks) + " tasks with p > 0";
+    } else if (metric.id == MetricKey::kBoundedSlowdown) {
+      note = "tau " + shortest_decimal(metrics.tau);
+    }
+    rows.push_back({std::string(metric.key), value_or_dash(d.mean), value_or_dash(d.median),
+                    value_or_dash(d.max), std::move(note)});
+  }
+  return rows;
 }
 
 std::string readable_summary(const Audit& audit, const Metrics& metrics) {
