@@ -32,13 +32,17 @@ RULES = {
     # Batsim's files: its jobs.csv (read and checked into an audit) and its
     # JSON workloads (read into a task file).
     "batsim": {"audit", "io", "schedule", "task_file"},
+    # A schedule written as an SWF log, checked into an audit.
+    "swf_log": {"audit", "io", "schedule", "task_file"},
+    # The formats of the input files, each recognised by its content.
+    "formats": {"audit", "batsim", "io", "schedule", "swf_log", "task_file"},
     # The outputs: text, the chart model, times, the documents.
     "text_output": {"audit", "compare", "io", "schedule", "task_file"},
     "time": set(),
     "chart": {"audit", "io", "schedule", "task_file"},
     "pages": {"audit", "chart", "compare", "io", "schedule", "task_file", "text_output", "time"},
     # The run layer, over all of it; the commands over the run layer.
-    "run": {"audit", "baseline", "batsim", "chart", "compare", "io", "memory", "pages",
+    "run": {"audit", "baseline", "batsim", "chart", "formats", "compare", "io", "memory", "pages",
             "schedule", "task_file", "text_output", "time"},
     "cli": {"audit", "baseline", "chart", "compare", "io", "memory", "occupancy", "run",
             "schedule", "task_file", "text_output"},

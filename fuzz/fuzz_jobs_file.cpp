@@ -53,7 +53,7 @@ tessivo::Audit check(const tessivo::TaskFile& tasks, std::string_view jobs, bool
   file.open_text(jobs);
   tessivo::AuditOptions options;
   options.all = all;
-  options.time_tolerance = jobs.size() % 3;  // now and then a microsecond or two
+  options.formats.time_tolerance = jobs.size() % 3;  // now and then a microsecond or two
   options.on_time_scale = [&](std::int64_t scale) { chart.set_time_scale(scale); };
   options.on_passed = [&](std::size_t index, const tessivo::ScheduledTask& task,
                           const std::vector<tessivo::ProcessorRange>& processors) {

@@ -39,7 +39,9 @@ std::string svg_time_labels(const std::string& svg) {
       "<text x=\"([0-9.]+)\" y=\"(658|671)\" text-anchor=\"middle\"[^>]*>([^<]*)</text>");
   for (std::sregex_iterator it(svg.begin(), svg.end(), label), end; it != end; ++it) {
     if ((*it)[2].str() == "671") {
-      labels.insert(labels.rfind('@'), "/" + (*it)[3].str());
+      std::string second_line = "/";
+      second_line += (*it)[3].str();
+      labels.insert(labels.rfind('@'), second_line);
     } else {
       labels += (*it)[3].str() + "@" + (*it)[1].str() + " ";
     }

@@ -977,6 +977,57 @@ TEST(GoldenCompare, AgreesWithSingleRuns) {
   fs::remove_all(dir);
 }
 
+// A schedule written as an SWF log: recognised by its first line, checked
+// by tessivo-report against an SWF trace (the trace's own log too), refused
+// against a workload; tessivo itself reads its own format only.
+TEST(GoldenSwfLog, ReportChecksTheLogAgainstTheTrace) {
+  const fs::path dir = fs::temp_directory_path() / ("tessivo_swf_log_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string trace =
+      "; MaxJobs: 3\n; MaxRecords: 3\n; MaxProcs: 4\n"
+      "1 0 5 10 2 -1 -1 2 20 -1 1 7\n2 0 5 10 2 -1 -1 2 20 -1 1 8\n3 5 10 20 4 -1 -1 4 30 -1 1 7\n";
+  std::ofstream(dir / "trace.swf") << trace;
+  std::ofstream(dir / "log.swf") << "; from a simulator\n1 0 0 10 2\n2 0 0 10 2\n3 5 4 20 4\n";
+  std::ofstream(dir / "workload.json")
+      << R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 2, "profile": "ten"}],)"
+         R"( "profiles": {"ten": {"type": "delay", "delay": 10}}})";
+  struct Case {
+    std::vector<std::string> args;
+    const char* binary;
+    std::string out;  // the beginning of standard output
+    int status;
+  };
+  const Case cases[] = {
+      {{"trace.swf", "trace.swf"}, TESSIVO_REPORT_BINARY,
+       "verdict: passed\n\nprocessors (m)  4\ntask count (n)  3\nlines read      3\ntasks           3\n", 0},
+      {{"trace.swf", "log.swf"}, TESSIVO_REPORT_BINARY,
+       "verdict: violation\nmessage: line 4 of the SWF log: job 3 starts @ 9, when 8 processors are busy, "
+       "more than the 4 of the machine: jobs 1 2 3\n",
+       1},
+      {{"--json", "-", "trace.swf", "log.swf"}, TESSIVO_REPORT_BINARY,
+       "{\n  \"verdict\": \"violation\",\n  \"message\": \"line 4 of the SWF log: job 3 starts @ 9, when 8 "
+       "processors are busy, more than the 4 of the machine: jobs 1 2 3\",\n  \"violations\": [\n    "
+       "{\"line\": 4, \"task\": 3, \"message\": \"line 4 of the SWF log: job 3 starts @ 9, when 8 processors "
+       "are busy, more than the 4 of the machine: jobs 1 2 3\", \"kind\": \"oversubscribed\", \"start\": 9, "
+       "\"finish\": 29, \"ready\": 5, \"duration\": 20, \"width\": 4, \"count\": 8}\n  ],\n",
+       1},
+      {{"workload.json", "log.swf"}, TESSIVO_REPORT_BINARY,
+       "verdict: error\nmessage: the schedule is an SWF log, which is checked against an SWF trace, and the "
+       "task file is a Batsim workload\n",
+       1},
+      {{"trace.swf", "log.swf"}, TESSIVO_BINARY,
+       "read up to task id: 3 total tasks: 3 zero processing time tasks: 0 nonzero tasks: 3 skipped: 0\n"
+       "line 1 of the schedule file: field 1 is not a number\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = run_tessivo(dir, c.args, -1, nullptr, c.binary);
+    EXPECT_EQ(result.out.substr(0, c.out.size()), c.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(result.status, c.status) << c.args[0] << " " << c.args[1];
+  }
+  fs::remove_all(dir);
+}
+
 // Batsim's jobs.csv as the schedule, against an SWF trace or a Batsim JSON
 // workload: recognised by its header whatever its name or compression, its
 // times with fractions kept, its rejected jobs listed apart.
@@ -996,6 +1047,8 @@ TEST(GoldenBatsim, JobsFileAndWorkload) {
       "4,w0,delay,100.000000,2,-1.000000,0,REJECTED,,,,,,,,-1,\n";
   std::ofstream(dir / "out_jobs.csv") << jobs;
   std::ofstream(dir / "jobs.gz", std::ios::binary) << support::gzip(jobs);
+  // As Excel and pandas' "utf-8-sig" save it.
+  std::ofstream(dir / "marked_jobs.csv") << "\xEF\xBB\xBF" << jobs;
   std::ofstream(dir / "workload.json")
       << R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 2, "profile": "ten"},)"
          R"( {"id": 2, "subtime": 5, "res": 1, "profile": "smpi"},)"
@@ -1041,6 +1094,8 @@ TEST(GoldenBatsim, JobsFileAndWorkload) {
   const Case cases[] = {
       {{"trace.swf", "out_jobs.csv"}, summary, 0, ""},
       {{"trace.swf", "jobs.gz"}, summary, 0, ""},
+      {{"trace.swf", "marked_jobs.csv"}, summary, 0, ""},
+      {{"workload.json", "marked_jobs.csv"}, on_workload, 0, ""},
       {{"--workload", "w0", "--time-tolerance", "0.5", "trace.swf", "out_jobs.csv"}, summary, 0, ""},
       {{"--workload", "w1", "trace.swf", "out_jobs.csv"},
        "verdict: incomplete\nmessage: too few jobs in the jobs file\nmissing tasks: 3: 1 2 4\n"
@@ -1048,8 +1103,9 @@ TEST(GoldenBatsim, JobsFileAndWorkload) {
        1, ""},
       {{"workload.json", "out_jobs.csv"}, on_workload, 0, ""},
       {{"workload.json", "fcfs.txt"},
-       "verdict: error\nmessage: the task file is a Batsim workload, against which a schedule is a "
-       "jobs.csv: a schedule in tessivo's format needs an SWF trace\n",
+       "verdict: error\nmessage: the task file is a Batsim workload, and the schedule is in no format "
+       "checked against it: tried Batsim's jobs.csv (a first line of column names, job_id first); "
+       "an SWF log and tessivo's format are checked against an SWF trace\n",
        1, ""},
       {{"--json", "-", "trace.swf", "out_jobs.csv"},
        "{\n"

@@ -70,9 +70,18 @@ Audit check(const TaskFile& tasks, const std::string& csv, bool all = false,
   file.open_text(csv);
   AuditOptions options;
   options.all = all;
-  options.time_tolerance = tolerance;
-  options.workload = std::move(workload);
+  options.formats.time_tolerance = tolerance;
+  options.formats.workload = std::move(workload);
   return audit_jobs_file(tasks, file, options);
+}
+
+// The note of the audit's format named `key`.
+FormatNote note(const Audit& audit, std::string_view key) {
+  for (const FormatNote& note : audit.notes) {
+    if (note.key == key) return note;
+  }
+  ADD_FAILURE() << "no note " << key;
+  return {};
 }
 
 std::string joined(const std::vector<std::string>& rows) {
@@ -104,8 +113,7 @@ TEST(JobsCheck, PassingScheduleInWholeSeconds) {
   EXPECT_EQ(five.duration, 8);
   EXPECT_EQ(five.width, 2);
   EXPECT_EQ(five.user, 7);
-  ASSERT_TRUE(a.jobs_file);
-  EXPECT_TRUE(a.jobs_file->rejected.empty());
+  EXPECT_TRUE(note(a, "rejected_tasks").tasks.empty());
 }
 
 TEST(JobsCheck, TimesWithFractionsKeepMicroseconds) {
@@ -228,7 +236,7 @@ TEST(JobsCheck, RejectedJobsAreListedApart) {
   const Audit a = check(swf_trace(), with_row(2, rejected));
   EXPECT_EQ(a.verdict, Verdict::kPassed);
   EXPECT_TRUE(a.missing_tasks.empty());
-  EXPECT_EQ(a.jobs_file->rejected, std::vector<std::int32_t>{5});
+  EXPECT_EQ(note(a, "rejected_tasks").tasks, std::vector<std::int32_t>{5});
   EXPECT_EQ(verdict_text(a), "passed (1 job rejected)");
   EXPECT_EQ(a.scheduled.size(), 3u);
 }
@@ -265,7 +273,7 @@ TEST(JobsCheck, OlderColumns) {
       "2,w0!2,w0,5,1,30,0,,,,,,,-1,\n";                                // rejected
   const Audit a = check(swf_trace(), old_header + rows);
   EXPECT_EQ(a.verdict, Verdict::kPassed) << (a.message ? *a.message : "");
-  EXPECT_EQ(a.jobs_file->rejected, std::vector<std::int32_t>{2});
+  EXPECT_EQ(note(a, "rejected_tasks").tasks, std::vector<std::int32_t>{2});
   EXPECT_EQ(a.scheduled.size(), 3u);
 
   const std::string no_finish = "job_id,starting_time,execution_time,allocated_resources,final_state\n"
@@ -333,7 +341,7 @@ TEST(JobsCheck, ChosenWorkload) {
                                   kPassing[2], kPassing[3]});
   const Audit chosen = check(swf_trace(), csv, false, 0, "w0");
   EXPECT_EQ(chosen.verdict, Verdict::kPassed);
-  EXPECT_EQ(chosen.jobs_file->other_workload_rows, 1);
+  EXPECT_EQ(note(chosen, "other_workload_rows").count, 1);
   EXPECT_EQ(chosen.lines_read, 4);
   EXPECT_EQ(listed(check(swf_trace(), csv)),
             std::vector<std::string>{"4: 1: line 4 of the jobs file: job 1 is on line 2 too"});
@@ -364,7 +372,7 @@ TEST(JobsCheck, AgainstAWorkload) {
   const Audit a = check(*tasks, csv);
   EXPECT_EQ(a.verdict, Verdict::kPassed) << (a.message ? *a.message : "");
   EXPECT_EQ(a.time_scale, kMicroseconds);
-  EXPECT_EQ(a.jobs_file->unfixed_durations, 1);
+  EXPECT_EQ(note(a, "unchecked_durations").count, 1);
   const std::string wrong = joined({row("1", kDone, "0.500000", "5.209165", "1-2"),
                                     row("2", kDone, "1.000000", "9.000000", "4"),
                                     row("3", kDone, "9.000000", "13.709164", "0-3"),

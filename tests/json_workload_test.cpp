@@ -72,16 +72,17 @@ TEST(JsonWorkload, RefusesWhatIsNotAWorkload) {
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 2147483647.000001, "res": 1, "profile": "p"}])" +
            profiles,
        "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 2147483647"},
-      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": 3e9, "profile": "p"}])" +
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": 1e12, "profile": "p"},
+                                 {"id": 2, "subtime": 0, "res": 1, "walltime": 1.000001e12, "profile": "p"}])" +
            profiles,
-       "jobs[0] of the workload file: walltime is not -1 nor a number of seconds from 0 to 2147483647"},
+       "jobs[1] of the workload file: walltime is not -1 nor a number of seconds from 0 to 10^12"},
       {R"({"nb_res": 4, "jobs": [], "profiles": {"p": {"type": "delay", "delay": 2147483648}}})",
        "profiles.p of the workload file: delay is not a number of seconds from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": "2", "profile": "p"}])" + profiles,
        "jobs[0] of the workload file: res is not a whole number from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": -2, "profile": "p"}])" +
            profiles,
-       "jobs[0] of the workload file: walltime is not -1 nor a number of seconds from 0 to 2147483647"},
+       "jobs[0] of the workload file: walltime is not -1 nor a number of seconds from 0 to 10^12"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "profile": "q"}])" + profiles,
        "jobs[0] of the workload file: profile q is not among the profiles"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "profile": "p"},
@@ -110,6 +111,19 @@ TEST(JsonWorkload, HoldsTimesUpToTheLargest32BitSecond) {
   EXPECT_EQ(tasks->table[0].ready, 2147483647);
   EXPECT_EQ(tasks->table[0].duration, 2147483647);
   EXPECT_EQ(tasks->table.details(0).requested_time, 2147483646);
+}
+
+// A user's "unlimited" walltime, as Batsim workloads hold them, is kept
+// whole far beyond 32 bits.
+TEST(JsonWorkload, HoldsAWalltimeBeyond32Bits) {
+  if (!reads_json_workloads()) GTEST_SKIP();
+  const std::string text = R"({"nb_res": 1, "jobs": [{"id": 1, "subtime": 0, "res": 1,
+    "walltime": 3240000000, "profile": "p"}], "profiles": {"p": {"type": "delay", "delay": 10}}})";
+  std::string error;
+  const std::optional<TaskFile> tasks = read_json_workload(text, error);
+  ASSERT_TRUE(tasks) << error;
+  EXPECT_EQ(tasks->exact->jobs[0].walltime, 3'240'000'000'000'000);
+  EXPECT_EQ(tasks->table.details(0).requested_time, 3'240'000'000);
 }
 
 TEST(JsonWorkload, RecognisedByItsFirstByte) {

@@ -21,7 +21,12 @@
 #   recorded     the recorded schedule (--policy recorded), piped into
 #                tessivo-report, which must pass it, or find it incomplete by
 #                exactly the jobs that tessivo-schedule says it left out; the
-#                counts are printed.
+#                counts are printed. Then the trace's own log as its schedule
+#                (tessivo-report TRACE TRACE, read as an SWF log): it passes,
+#                or is incomplete by exactly the jobs without a recorded wait,
+#                or more processors are busy at some instant than the machine
+#                has (a log's own fault, printed); every other check holds, as
+#                the log and the trace are one file.
 #
 # A trace whose header tessivo refuses (no MaxJobs nor MaxRecords) is read
 # with --task-count records by tessivo-schedule and tessivo-report, and every
@@ -199,7 +204,23 @@ case $part in
     count "$status"
     echo "     left out of the recorded schedule of $name: $(left_out "ha[sv]e* no recorded wait")" \
          "without a recorded wait, $(left_out "finds* fewer free processors") finding too few free" \
-         "processors, $(left_out "needs* more than") wider than the machine" ;;
+         "processors, $(left_out "needs* more than") wider than the machine"
+    status=0
+    "$report" "${count_option[@]}" "$trace" "$trace" >"$work/own" || status=$?
+    verdict=$(sed -n 's/^verdict: //p' "$work/own")
+    found=$(sed -n 's/^missing tasks: \([0-9]*\):.*/\1/p' "$work/own")
+    unwaited=$(left_out "ha[sv]e* no recorded wait")
+    oversubscribed="^message: line [0-9]* of the SWF log: job [0-9]* starts @ [0-9]*, when [0-9]* processors are busy, more than the"
+    if { [ "$verdict" = passed ] && [ "$unwaited" -eq 0 ] && [ "$status" -eq 0 ]; } ||
+       { [ "$verdict" = incomplete ] && [ "$found" = "$unwaited" ] && [ "$status" -eq 1 ]; } ||
+       { [ "$verdict" = violation ] && [ "$status" -eq 1 ] && grep -q "$oversubscribed" "$work/own"; }; then
+      echo "ok   $name (its own log): $verdict $(sed -n 's/^message: //p' "$work/own" | cut -c1-200)"
+      checked=$((checked + 1))
+    else
+      echo "FAIL $name (its own log): exit $status, $unwaited jobs without a recorded wait; tessivo-report says:"
+      head -n 3 "$work/own" | cut -c1-300
+      failed=$((failed + 1))
+    fi ;;
   *)
     echo "unknown part $part: fcfs-start, easy-start, fcfs, easy, conservative or recorded" >&2
     exit 2 ;;

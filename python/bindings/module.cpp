@@ -9,6 +9,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,13 +83,23 @@ std::string comparison_document(const ComparisonResult& result, DocumentKind kin
   return result.document(kind, form);
 }
 
+// Whole numbers as int32 when every one fits, else as int64 (a Batsim
+// workload's walltime may be far beyond 32 bits).
+py::array whole_column(const std::vector<std::int64_t>& values) {
+  const bool fit = std::all_of(values.begin(), values.end(), [](std::int64_t v) {
+    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+  });
+  if (!fit) return py::array_t<std::int64_t>(static_cast<py::ssize_t>(values.size()), values.data());
+  const std::vector<std::int32_t> narrow(values.begin(), values.end());
+  return py::array_t<std::int32_t>(static_cast<py::ssize_t>(narrow.size()), narrow.data());
+}
+
 // A numpy array of the accepted records' field, in file order.
 template <class Field>
-py::array_t<std::int32_t> record_column(const tessivo::TaskFile& tasks, Field field) {
-  py::array_t<std::int32_t> column(tasks.table.size());
-  auto out = column.mutable_unchecked<1>();
-  for (std::int32_t k = 0; k < tasks.table.size(); ++k) out(k) = field(tasks.table[k]);
-  return column;
+py::array record_column(const tessivo::TaskFile& tasks, Field field) {
+  std::vector<std::int64_t> values(static_cast<std::size_t>(tasks.table.size()));
+  for (std::int32_t k = 0; k < tasks.table.size(); ++k) values[static_cast<std::size_t>(k)] = field(tasks.table[k]);
+  return whole_column(values);
 }
 
 // The run's document of `kind`, made without the GIL.
@@ -131,8 +143,8 @@ py::dict task_columns(const CheckResult& result) {
   table["finish"] = time_column<std::int32_t>(columns.finish, scale);
   table["run"] = time_column<std::int32_t>(columns.run, scale);
   table["width"] = array_of(columns.width);
-  table["requested"] = array_of(columns.requested);
-  table["estimate"] = array_of(columns.estimate);
+  table["requested"] = whole_column(columns.requested);
+  table["estimate"] = whole_column(columns.estimate);
   table["wait"] = time_column<std::int64_t>(columns.wait, scale);
   table["turnaround"] = time_column<std::int64_t>(columns.turnaround, scale);
   table["slowdown"] = array_of(columns.slowdown);
@@ -284,8 +296,8 @@ PYBIND11_MODULE(_tessivo, module) {
         columns["width"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.width; });
         const tessivo::TaskTable& table = tasks.table;
         const bool details = table.has_details();
-        const auto detail = [&](const tessivo::TaskRecord& r, std::int32_t tessivo::RecordDetails::*field) {
-          return details ? table.details(table.index_of(r)).*field : -1;
+        const auto detail = [&]<class T>(const tessivo::TaskRecord& r, T tessivo::RecordDetails::*field) {
+          return details ? std::int64_t{table.details(table.index_of(r)).*field} : std::int64_t{-1};
         };
         columns["user"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
           return detail(r, &tessivo::RecordDetails::user);

@@ -58,8 +58,8 @@ CheckResult Trace::check_file(const std::string& schedule_path, bool all, double
                               const std::string& name, std::int64_t time_tolerance,
                               std::optional<std::string> workload) const {
   RunSettings settings = settings_of(all, tau);
-  settings.time_tolerance = time_tolerance;
-  settings.workload = std::move(workload);
+  settings.formats.time_tolerance = time_tolerance;
+  settings.formats.workload = std::move(workload);
   return check(schedule_file_source(schedule_path, name), std::move(settings));
 }
 

@@ -52,6 +52,7 @@ VIOLATION_KINDS = (
     "processor_below_zero",  # a negative processor number
     "overlap",               # the processor is busy with another task then
     "processor_count",       # the number of processors is not the width
+    "oversubscribed",        # an SWF log: more processors busy than the machine has
 )
 
 # The columns of Result.violations_frame(), in order.
@@ -134,7 +135,8 @@ class Result:
                                  the line's processors, from 0 (the
                                  "processor_..." kinds and "overlap")
         other_task               "overlap": the task that holds the processor
-        count                    "processor_count": the processors named"""
+        count                    "processor_count": the processors named;
+                                 "oversubscribed": the processors busy"""
         return self._parsed()["violations"]
 
     def violations_frame(self):

@@ -91,6 +91,24 @@ def test_a_json_workload_is_a_trace(tmp_path):
     assert "needs an SWF trace" in refused.message
 
 
+def test_an_unlimited_walltime_is_held_whole(tmp_path):
+    # Batsim workloads hold a user's "unlimited" request as a walltime far
+    # beyond 32 bits: the workload is read, and the column holds it whole.
+    workload = tmp_path / "workload.json"
+    workload.write_text('{"nb_res": 4, "jobs": ['
+                        '{"id": 1, "subtime": 0, "res": 2, "walltime": 3240000000, "profile": "d"},'
+                        '{"id": 2, "subtime": 1, "res": 1, "walltime": 20, "profile": "d"}],'
+                        '"profiles": {"d": {"type": "delay", "delay": 10}}}')
+    trace = tessivo.Trace(workload)
+    assert trace.tasks["requested"].dtype == np.int64
+    assert list(trace.tasks["requested"]) == [3240000000, 20]
+    jobs = tmp_path / "out_jobs.csv"
+    jobs.write_text(HEADER + jobs_row(1, "COMPLETED_SUCCESSFULLY", "0", "10", "0-1") +
+                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "1", "11", "3"))
+    result = trace.check(jobs)
+    assert result.passed, result.message
+
+
 def test_violations_frame_keeps_the_fractions(four_tasks, tmp_path):
     jobs = tmp_path / "out_jobs.csv"
     jobs.write_text(HEADER + "".join(ROWS["overlap"]))

@@ -191,9 +191,8 @@ void refine_time_scale(Audit& audit, std::int64_t scale) {
 
 std::string verdict_text(const Audit& audit) {
   std::string text = verdict_name(audit.verdict);
-  if (audit.jobs_file && !audit.jobs_file->rejected.empty()) {
-    const std::size_t rejected = audit.jobs_file->rejected.size();
-    text += " (" + std::to_string(rejected) + (rejected == 1 ? " job" : " jobs") + " rejected)";
+  for (const FormatNote& note : audit.notes) {
+    if (!note.verdict_remark.empty()) text += " (" + note.verdict_remark + ")";
   }
   return text;
 }

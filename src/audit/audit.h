@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audit/format_notes.h"
 #include "audit/interval_set.h"
 #include "io/line_reader.h"
 #include "io/progress.h"
@@ -85,13 +86,6 @@ struct LineViolation {
   std::optional<std::int32_t> bound() const;
 };
 
-// What the check of a Batsim jobs.csv finds besides what every audit does.
-struct JobsFileFacts {
-  std::vector<std::int32_t> rejected;     // the ids of the jobs whose row says REJECTED, in row order
-  std::int64_t unfixed_durations = 0;     // rows whose job's profile fixes no duration: not checked
-  std::int64_t other_workload_rows = 0;   // rows of workloads other than the one chosen, left out
-};
-
 // What an audit finds.
 struct Audit {
   Verdict verdict = Verdict::kPassed;
@@ -109,8 +103,8 @@ struct Audit {
   // The unit of every time of the audit, in ticks per second: 1 (seconds),
   // or 10^6 (microseconds) for a jobs.csv whose times have fractions.
   std::int64_t time_scale = 1;
-  // For a Batsim jobs.csv; none for a schedule in tessivo's format.
-  std::optional<JobsFileFacts> jobs_file;
+  // What the schedule's format adds (none for tessivo's own format).
+  std::vector<FormatNote> notes;
 
   // tessivo's exit status on the same files.
   int exit_status() const { return verdict == Verdict::kPassed ? 0 : 1; }
@@ -120,8 +114,8 @@ struct Audit {
 // time_scale: the schedules of a comparison are brought to one unit.
 void refine_time_scale(Audit& audit, std::int64_t scale);
 
-// The verdict as the summaries write it: its name, and for a jobs.csv with
-// rejected jobs their count: "passed (2 jobs rejected)".
+// The verdict as the summaries write it: its name, and the remarks of the
+// format's notes: "passed (2 jobs rejected)".
 std::string verdict_text(const Audit& audit);
 
 struct AuditOptions {
@@ -139,11 +133,7 @@ struct AuditOptions {
   // Called before the first on_passed when the audit's times are not in
   // seconds, with Audit::time_scale.
   std::function<void(std::int64_t)> on_time_scale;
-  // For a Batsim jobs.csv: how far its times may be from the trace's (a
-  // start before the submission, a duration off, an overlap), in
-  // microseconds; and the workload whose rows are checked (all when none).
-  std::int64_t time_tolerance = 0;
-  std::optional<std::string> workload;
+  FormatOptions formats;
 };
 
 // Checks a schedule against a task file with tessivo's checks and reading

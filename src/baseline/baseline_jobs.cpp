@@ -4,7 +4,7 @@
 
 namespace tessivo {
 
-std::int32_t job_estimate(std::int32_t run_time, std::int32_t requested_time) {
+std::int64_t job_estimate(std::int64_t run_time, std::int64_t requested_time) {
   return requested_time > 0 ? std::max(run_time, requested_time) : run_time;
 }
 
@@ -22,7 +22,8 @@ BaselineJobs collect_baseline_jobs(const TaskFile& tasks, std::int64_t machine_s
     }
     const RecordDetails details = has_details ? table.details(entry.index) : RecordDetails{};
     result.jobs.push_back(BaselineJob{entry.id, record.ready, record.duration,
-                                      job_estimate(record.duration, details.requested_time),
+                                      // an SWF trace's requested time is 32 bits
+                                      static_cast<std::int32_t>(job_estimate(record.duration, details.requested_time)),
                                       record.width, details.wait});
   });
   std::sort(result.jobs.begin(), result.jobs.end(), [](const BaselineJob& a, const BaselineJob& b) {

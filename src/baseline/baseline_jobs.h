@@ -28,7 +28,7 @@ struct BaselineJobs {
 
 // The larger of the run time and the requested time; a requested time of 0
 // or less (absent, or -1 as traces write "unknown") gives the run time.
-std::int32_t job_estimate(std::int32_t run_time, std::int32_t requested_time);
+std::int64_t job_estimate(std::int64_t run_time, std::int64_t requested_time);
 
 // Every accepted record of `tasks` with a non-zero processing time and an id
 // not above n. Uses the records' requested times and waits when the table

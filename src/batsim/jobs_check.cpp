@@ -15,6 +15,13 @@ namespace {
 
 using Kind = Violation::Kind;
 
+// What the check of a jobs.csv finds besides what every audit does.
+struct JobsFileFacts {
+  std::vector<std::int32_t> rejected;    // the ids of the jobs whose row says REJECTED, in row order
+  std::int64_t unfixed_durations = 0;    // rows whose job's profile fixes no duration: not checked
+  std::int64_t other_workload_rows = 0;  // rows of workloads other than the one chosen, left out
+};
+
 // "line L of the jobs file: job J ", the start of a row's message.
 std::string row_prefix(const JobsRow& row) {
   return "line " + std::to_string(row.line) + " of the jobs file: job " + std::to_string(row.id) + " ";
@@ -51,10 +58,10 @@ class JobsFileCheck {
   void read_rows(LineReader& file, const JobsColumns& columns) {
     JobsRowReader reader(columns);
     std::string_view text;
-    JobsFileFacts& facts = *audit_.jobs_file;
+    JobsFileFacts& facts = facts_;
     while (file.next(text)) {
       if (!reader.split(text)) continue;  // a blank line
-      if (options_.workload && reader.workload() != *options_.workload) {
+      if (options_.formats.workload && reader.workload() != *options_.formats.workload) {
         ++facts.other_workload_rows;
         continue;
       }
@@ -96,7 +103,7 @@ class JobsFileCheck {
       return x.start != y.start ? x.start < y.start : x.line < y.line;
     });
     for (const StartOrderOverlap& overlap :
-         start_order_overlaps(busy, order, ranges_, options_.time_tolerance)) {
+         start_order_overlaps(busy, order, ranges_, options_.formats.time_tolerance)) {
       const std::size_t k = row_of[overlap.job];
       const JobsRow& row = passed_[k];
       const JobsRow& met = passed_[row_of[overlap.met]];
@@ -120,6 +127,8 @@ class JobsFileCheck {
 
   // Settles the audit: its violations (all, or the first by line), the
   // rows that passed, what is missing, and the unit of its times.
+  const JobsFileFacts& facts() const { return facts_; }
+
   void conclude() {
     std::stable_sort(found_.begin(), found_.end(),
                      [](const Found& a, const Found& b) { return a.row.line < b.row.line; });
@@ -181,7 +190,7 @@ class JobsFileCheck {
 
  private:
   void check_row(JobsRow& row) {
-    JobsFileFacts& facts = *audit_.jobs_file;
+    JobsFileFacts& facts = facts_;
     std::optional<TraceJob> record;  // the row's job, once found
     // A violation completed by the caller.
     const auto fail_with = [&](LineViolation v) {
@@ -208,7 +217,7 @@ class JobsFileCheck {
       return;
     }
     const TraceJob job = jobs_[index];
-    const std::int64_t tolerance = options_.time_tolerance;
+    const std::int64_t tolerance = options_.formats.time_tolerance;
     if (row.finish < row.start) {
       return fail(Kind::kWrongDuration, "finished @ " + seconds_text(row.finish) +
                                             " which is before its start " + seconds_text(row.start));
@@ -370,7 +379,35 @@ class JobsFileCheck {
   std::vector<JobsRow> passed_;           // the rows that passed the checks of one row
   std::vector<std::uint8_t> failed_;      // by passed row: it overlaps another
   std::vector<Found> found_;
+  JobsFileFacts facts_;
 };
+
+// "1 job", "2 jobs".
+std::string jobs_count(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " job" : " jobs");
+}
+
+// What a jobs.csv adds to a verdict, for the outputs to print.
+std::vector<FormatNote> jobs_file_notes(const JobsFileFacts& facts) {
+  std::vector<FormatNote> notes(3);
+  FormatNote& rejected = notes[0];
+  rejected.key = "rejected_tasks";
+  rejected.lists_tasks = true;
+  rejected.tasks = facts.rejected;
+  rejected.label = "rejected jobs";
+  if (!facts.rejected.empty()) rejected.verdict_remark = jobs_count(facts.rejected.size()) + " rejected";
+  FormatNote& unchecked = notes[1];
+  unchecked.key = "unchecked_durations";
+  unchecked.count = facts.unfixed_durations;
+  unchecked.line = "durations not checked: " +
+                   jobs_count(static_cast<std::size_t>(facts.unfixed_durations)) +
+                   ", whose profile fixes none";
+  FormatNote& other = notes[2];
+  other.key = "other_workload_rows";
+  other.count = facts.other_workload_rows;
+  other.line = "rows of other workloads: " + std::to_string(facts.other_workload_rows) + ", not checked";
+  return notes;
+}
 
 }  // namespace
 
@@ -378,7 +415,6 @@ Audit audit_jobs_file(const TaskFile& tasks, LineReader& file, const AuditOption
   Audit audit;
   audit.m = tasks.m;
   audit.n = tasks.n;
-  audit.jobs_file.emplace();
   try {
     std::string_view header;
     file.next(header);
@@ -387,12 +423,14 @@ Audit audit_jobs_file(const TaskFile& tasks, LineReader& file, const AuditOption
     if (!columns) {
       audit.verdict = Verdict::kError;
       audit.message = error;
+      audit.notes = jobs_file_notes({});
       return audit;
     }
     JobsFileCheck check(tasks, options, audit);
     check.read_rows(file, *columns);
     check.check_overlaps();
     check.conclude();
+    audit.notes = jobs_file_notes(check.facts());
   } catch (const ReadError& failure) {
     Audit failed;
     failed.verdict = Verdict::kError;

@@ -1,5 +1,6 @@
 #include "batsim/jobs_file.h"
 
+#include "io/byte_order_mark.h"
 #include "io/decimal.h"
 #include "io/fixed_point.h"
 
@@ -76,6 +77,7 @@ Kind read_interval_set(std::string_view text, std::vector<ProcessorRange>& range
 bool is_jobs_csv_header(std::string_view first_line) { return first_field(first_line) == "job_id"; }
 
 std::optional<JobsColumns> jobs_columns(std::string_view header, std::string& error) {
+  header = without_byte_order_mark(header);
   JobsColumns columns;
   int index = 0;
   std::size_t start = 0;

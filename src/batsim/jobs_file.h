@@ -35,7 +35,8 @@ struct JobsColumns {
   int success = kAbsent;
 };
 
-// The columns of the header row `header`; nothing, with the message in
+// The columns of the header row `header` (a byte-order mark before it is
+// skipped); nothing, with the message in
 // `error`, when a column a check needs is missing.
 std::optional<JobsColumns> jobs_columns(std::string_view header, std::string& error);
 

@@ -297,8 +297,10 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     std::int64_t walltime = ExactJob::kNone;
     if (raw.walltime.kind != Value::Kind::kNone) {
       const std::optional<std::int64_t> given = seconds(raw.walltime);
-      if (!given || (*given != -kMicroseconds && !table_holds(*given))) {
-        return refuse(place + "walltime is not -1 nor a number of seconds from 0 to 2147483647");
+      // A walltime is held to 10^12 seconds, as every time the readers take:
+      // a user's "unlimited" request is far beyond 32 bits.
+      if (!given || (*given != -kMicroseconds && *given < 0)) {
+        return refuse(place + "walltime is not -1 nor a number of seconds from 0 to 10^12");
       }
       if (*given >= 0) walltime = *given;
     }
@@ -320,7 +322,7 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     const std::int32_t duration = job.duration == ExactJob::kNone ? -1 : whole_seconds(job.duration);
     const TaskRecord record{static_cast<std::int32_t>(*id), whole_seconds(job.submit), duration,
                             static_cast<std::int32_t>(*res)};
-    const RecordDetails details{walltime == ExactJob::kNone ? -1 : whole_seconds(walltime), -1};
+    const RecordDetails details{walltime == ExactJob::kNone ? -1 : walltime / kMicroseconds, -1};
     tasks.table.accept(record, &details);
     ++tasks.counts.accepted;
     if (job.duration == 0) ++tasks.counts.zero_time;

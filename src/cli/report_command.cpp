@@ -45,8 +45,7 @@ Run make_run(const ReportOptions& options, Progress& progress) {
   settings.all = options.all;
   settings.tau = options.tau;
   settings.common_tasks = options.common_tasks;
-  settings.time_tolerance = options.time_tolerance;
-  settings.workload = options.workload;
+  settings.formats = options.formats;
   settings.threading = thread_options_from_environment();
   settings.progress = &progress;
   Run run(TraceInput(options.task_file, options.task_count), settings);

@@ -149,12 +149,12 @@ bool apply_option(std::string_view name, std::string_view value, ReportOptions& 
     if (!count) return refuse("--task-count needs header or records, not '" + std::string(value) + "'");
     options.task_count = *count;
   } else if (name == "--time-tolerance") {
-    if (!parse_tolerance(value, options.time_tolerance)) {
+    if (!parse_tolerance(value, options.formats.time_tolerance)) {
       return refuse("--time-tolerance needs a number of seconds from 0 to 10^12, not '" +
                     std::string(value) + "'");
     }
   } else if (name == "--workload") {
-    options.workload = std::string(value);
+    options.formats.workload = std::string(value);
   } else if (name == "--tau") {
     if (!parse_tau(value, options.tau)) {
       return refuse("--tau needs a positive number of seconds, not '" + std::string(value) + "'");

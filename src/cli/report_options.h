@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/format_notes.h"
 #include "chart/chart.h"
 #include "task_file/header.h"
 #include "text_output/comparison_table.h"
@@ -21,8 +22,7 @@ struct ReportOptions {
   std::optional<std::string> svg;      // --svg FILE ("-": standard output)
   ChartWindow window;                  // --from T, --to T, --processors A-B
   double tau = 10;                     // --tau SECONDS
-  std::int64_t time_tolerance = 0;     // --time-tolerance SECONDS, in microseconds
-  std::optional<std::string> workload;  // --workload NAME
+  FormatOptions formats;               // --time-tolerance SECONDS, --workload NAME
   bool help = false;                   // --help
   bool version = false;                // --version
   std::optional<TableForm> table;      // --table text|markdown|latex|csv

@@ -114,8 +114,7 @@ void Run::check_all(const TaskFile& tasks, RunResult& result, const std::vector<
         audit.all = settings_.all;
         audit.threading = settings_.threading;
         audit.progress = settings_.progress;
-        audit.time_tolerance = settings_.time_tolerance;
-        audit.workload = settings_.workload;
+        audit.formats = settings_.formats;
         if (!line_observers.empty()) {
           audit.on_time_scale = [&line_observers, k](std::int64_t scale) {
             for (RunObserver* observer : line_observers) observer->time_scale(k, scale);

@@ -26,11 +26,7 @@ struct RunSettings {
   // schedule that passed ran (common_tasks(), run/common_tasks.h).
   bool common_tasks = false;
   ThreadOptions threading;
-  // For a Batsim jobs.csv: how far its times may be off, in microseconds
-  // (--time-tolerance), and the workload whose rows are checked
-  // (--workload; all when none).
-  std::int64_t time_tolerance = 0;
-  std::optional<std::string> workload;
+  FormatOptions formats;
   // Told of the lines read and watching every schedule's bytes: one bar for
   // them all, when given.
   Progress* progress = nullptr;

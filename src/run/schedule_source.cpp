@@ -1,7 +1,6 @@
 #include "run/schedule_source.h"
 
-#include "batsim/jobs_check.h"
-#include "batsim/jobs_file.h"
+#include "formats/input_formats.h"
 #include "io/file_messages.h"
 #include "io/line_reader.h"
 #include "run/check_memory.h"
@@ -10,8 +9,8 @@ namespace tessivo {
 
 namespace {
 
-// A schedule in tessivo's format is checked in whole seconds, against an
-// SWF trace: a Batsim workload's schedule is Batsim's jobs.csv.
+// Rows are a schedule in tessivo's format, checked in whole seconds against
+// an SWF trace: a Batsim workload's schedule is Batsim's jobs.csv.
 std::optional<Audit> refused_workload(const TaskFile& tasks) {
   if (!tasks.exact) return std::nullopt;
   Audit audit;
@@ -20,24 +19,6 @@ std::optional<Audit> refused_workload(const TaskFile& tasks) {
                   "a schedule in tessivo's format needs an SWF trace";
   return audit;
 }
-
-// A schedule file in tessivo's format: a line per task, id, start, finish
-// and processors.
-Audit audit_tessivo_schedule(const TaskFile& tasks, LineReader& file, const AuditOptions& options) {
-  if (std::optional<Audit> refused = refused_workload(tasks)) return std::move(*refused);
-  return audit_schedule(tasks, file, options);
-}
-
-// The kinds of schedule file other than tessivo's own, each recognised by
-// its first line, whatever the file's name or compression, and checked
-// from that line on.
-struct FileKind {
-  bool (*recognises)(std::string_view first_line);
-  Audit (*check)(const TaskFile&, LineReader&, const AuditOptions&);
-};
-constexpr FileKind kFileKinds[] = {
-    {is_jobs_csv_header, audit_jobs_file},  // Batsim's jobs.csv
-};
 
 // A schedule file of any kind, plain or compressed.
 class ScheduleFile final : public ScheduleSource {
@@ -66,7 +47,7 @@ class ScheduleFile final : public ScheduleSource {
   Audit check(const TaskFile& tasks, const AuditOptions& options) override {
     Audit audit;
     try {
-      audit = kind().check(tasks, *reader_, options);
+      audit = check_schedule_file(tasks, *reader_, options);
     } catch (const ReadError& error) {  // the first line, looked at
       audit.verdict = Verdict::kError;
       audit.message = read_error_text(error);
@@ -76,17 +57,6 @@ class ScheduleFile final : public ScheduleSource {
   }
 
  private:
-  // The file's kind, from its first line: tessivo's format unless another
-  // kind recognises it.
-  FileKind kind() {
-    std::string_view first;
-    reader_->peek(first);
-    for (const FileKind& kind : kFileKinds) {
-      if (kind.recognises(first)) return kind;
-    }
-    return {nullptr, audit_tessivo_schedule};
-  }
-
   std::string path_;
   std::string name_;
   std::unique_ptr<LineReader> reader_;

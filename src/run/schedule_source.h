@@ -17,10 +17,8 @@ namespace tessivo {
 // told first and no work is lost), then checks each source once against
 // the trace read.
 //
-// A new kind of schedule input is a new source: a class here, and where it
-// is read from a file, one entry in schedule_file_source() (which recognises
-// a file's kind from its content). Nothing else changes: the commands, the
-// run and the outputs take any source.
+// A file is one source whatever its format (formats/input_formats.h
+// recognises it from its content); values given in memory are another.
 class ScheduleSource {
  public:
   virtual ~ScheduleSource() = default;

@@ -13,11 +13,12 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
   const std::size_t count = scheduled.size();
   columns.time_scale = schedule.audit.time_scale;
   for (std::vector<std::int32_t>* column :
-       {&columns.id, &columns.user, &columns.width, &columns.requested, &columns.estimate}) {
+       {&columns.id, &columns.user, &columns.width}) {
     column->reserve(count);
   }
-  for (std::vector<std::int64_t>* column : {&columns.submit, &columns.start, &columns.finish,
-                                            &columns.run, &columns.wait, &columns.turnaround}) {
+  for (std::vector<std::int64_t>* column : {&columns.submit, &columns.start, &columns.finish, &columns.run,
+                                            &columns.requested, &columns.estimate, &columns.wait,
+                                            &columns.turnaround}) {
     column->reserve(count);
   }
   for (std::vector<double>* column : {&columns.slowdown, &columns.bounded_slowdown}) column->reserve(count);
@@ -27,7 +28,7 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
   for (const ScheduledTask& task : scheduled) {
     // A line that passed named the record the checker found for its id.
     const std::int32_t index = table.find(task.id);
-    const std::int32_t requested =
+    const std::int64_t requested =
         details && index != TaskTable::kNoRecord ? table.details(index).requested_time : -1;
     const TaskMeasures measures = task_measures(task, schedule.metrics.tau, columns.time_scale);
     columns.id.push_back(task.id);

@@ -21,8 +21,8 @@ struct TaskColumns {
   std::vector<std::int64_t> finish;
   std::vector<std::int64_t> run;        // the processing time
   std::vector<std::int32_t> width;
-  std::vector<std::int32_t> requested;  // the record's field 9, or -1
-  std::vector<std::int32_t> estimate;   // what the baselines plan with: job_estimate()
+  std::vector<std::int64_t> requested;  // the record's field 9 (a workload's walltime), or -1
+  std::vector<std::int64_t> estimate;   // what the baselines plan with: job_estimate()
   std::vector<std::int64_t> wait;
   std::vector<std::int64_t> turnaround;
   std::vector<double> slowdown;          // NaN for a task of processing time 0

@@ -1,37 +1,12 @@
 #include "run/trace_input.h"
 
-#include "audit/audit.h"
-#include "batsim/json_workload.h"
+#include "formats/input_formats.h"
 #include "io/file_messages.h"
 
 namespace tessivo {
 
-namespace {
-
-// The whole content of the file, from the line `reader` would return next.
-std::string rest_of(LineReader& reader) {
-  LineReader::Rest rest = reader.hand_over();
-  std::string text = std::move(rest.unread);
-  char block[1 << 16];
-  while (const std::size_t got = rest.source.read(block, sizeof block)) text.append(block, got);
-  return text;
-}
-
-}  // namespace
-
 std::optional<TaskFile> TraceInput::read_trace(LineReader& reader, std::string& error) const {
-  try {
-    std::string_view first;
-    reader.peek(first);
-    if (opens_json_workload(first)) {
-      const std::string text = rest_of(reader);
-      return read_json_workload(text, error);
-    }
-  } catch (const ReadError& failure) {
-    error = read_error_text(failure);
-    return std::nullopt;
-  }
-  return read_audited_task_file(reader, path_, error, count_);
+  return read_trace_file(reader, path_, count_, error);
 }
 
 std::optional<std::string> TraceInput::open() {

@@ -10,8 +10,8 @@
 namespace tessivo {
 
 // The trace of a run: the task file every schedule is checked against, read
-// once: an SWF trace, or a Batsim JSON workload (recognised by the first
-// byte of its first line that is not a blank, '{'). A run given a path opens the file before any schedule and reads it
+// once, in any format of formats/input_formats.h (an SWF trace, a Batsim
+// JSON workload). A run given a path opens the file before any schedule and reads it
 // once every schedule was opened; a run may also be given a trace read
 // before (Python's Trace, checked again and again).
 class TraceInput {
@@ -34,8 +34,7 @@ class TraceInput {
   std::shared_ptr<const TaskFile> read(std::string& error);
 
  private:
-  // The trace of `reader`: a Batsim workload when its first line opens a
-  // JSON object, else an SWF trace.
+  // The trace of `reader`, in the format its first line shows.
   std::optional<TaskFile> read_trace(LineReader& reader, std::string& error) const;
 
   std::string path_;

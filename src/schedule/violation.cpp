@@ -49,6 +49,10 @@ void write_violation_text(Out& out, const Violation& v) {
     case Kind::kProcessorCount:
       out << "task " << v.task << " got " << v.count << " processors while required " << v.width;
       break;
+    case Kind::kOversubscribed:
+      out << "task " << v.task << " started @ " << v.start << " when " << v.count
+          << " processors were busy";
+      break;
   }
 }
 
@@ -86,6 +90,7 @@ const char* violation_kind_name(Violation::Kind kind) {
     case Violation::Kind::kProcessorBelowZero: return "processor_below_zero";
     case Violation::Kind::kOverlap: return "overlap";
     case Violation::Kind::kProcessorCount: return "processor_count";
+    case Violation::Kind::kOversubscribed: return "oversubscribed";
   }
   return "none";
 }

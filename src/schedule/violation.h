@@ -24,6 +24,7 @@ struct Violation {
     kProcessorBelowZero,  // a negative processor number
     kOverlap,             // the processor is busy with a task at an overlapping time
     kProcessorCount,      // the number of processors is not the width
+    kOversubscribed,      // at its start more processors are busy than the machine has
   };
 
   Kind kind = Kind::kNone;
@@ -44,7 +45,8 @@ struct Violation {
   std::int64_t position = 0;
   std::int32_t bound = 0;
   std::int64_t conflict = 0;
-  // kProcessorCount: the processors the line named.
+  // kProcessorCount: the processors the line named; kOversubscribed: the
+  // processors busy once it started.
   std::int64_t count = 0;
 
   explicit operator bool() const { return kind != Kind::kNone; }
@@ -53,7 +55,8 @@ struct Violation {
 // The name of a kind in documents (the JSON report, the module):
 // "field", "id_above_task_count", "no_record", "named_twice",
 // "before_ready", "wrong_duration", "processor_above_range",
-// "processor_below_zero", "overlap", "processor_count"; "none" for kNone.
+// "processor_below_zero", "overlap", "processor_count", "oversubscribed";
+// "none" for kNone.
 const char* violation_kind_name(Violation::Kind kind);
 
 // Whether a violation of `kind` carries its task's record values (ready,

@@ -19,7 +19,9 @@ struct TaskRecord {
 // a scheduler and the per-user figures need. -1 where the line has no such
 // field, or one that does not begin with a number in the 32-bit range.
 struct RecordDetails {
-  std::int32_t requested_time = -1;  // field 9: the time the user asked for
+  // Field 9: the time the user asked for; 64 bits, as a Batsim workload's
+  // walltime may be far beyond 32 bits (a user's "unlimited" request).
+  std::int64_t requested_time = -1;
   std::int32_t user = -1;            // field 12: the user id
   std::int32_t wait = -1;            // field 3: the time the job waited, as the log recorded it
 };

@@ -102,7 +102,10 @@ std::string markdown_table(const ComparisonTable& table) {
 // column names the columns where the row holds the best value.
 std::string csv_table(const ComparisonTable& table) {
   std::string out = kLabelColumn;
-  for (const MetricColumn& column : table.numbers) out += "," + column.key();
+  for (const MetricColumn& column : table.numbers) {
+    out += ',';
+    out += column.key();
+  }
   out += ",best\n";
   for (std::size_t r = 0; r < table.labels.size(); ++r) {
     out += csv_field(table.labels[r], CsvQuoting::kSeparators);

@@ -34,8 +34,8 @@ std::int64_t JobsCsv::requested_time(const ScheduledTask& task) const {
   if (tasks_ == nullptr || !tasks_->table.has_details()) return task.duration;
   const std::int32_t index = tasks_->table.find(task.id);
   if (index == TaskTable::kNoRecord) return task.duration;
-  const std::int32_t requested = tasks_->table.details(index).requested_time;
-  return requested > 0 ? std::int64_t{requested} * scale_ : task.duration;
+  const std::int64_t requested = tasks_->table.details(index).requested_time;
+  return requested > 0 ? requested * scale_ : task.duration;
 }
 
 void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> processors) {

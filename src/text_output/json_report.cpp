@@ -16,13 +16,23 @@ std::string number_or_null(const std::optional<T>& value) {
   return optional_number(value, "null");
 }
 
+// [1, 2, 3]: task ids as a JSON array.
+std::string id_array(const std::vector<std::int32_t>& ids) {
+  std::string text = "[";
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    if (k > 0) text += ", ";
+    text += std::to_string(ids[k]);
+  }
+  return text + "]";
+}
+
 // A flat JSON object, key after key.
 class JsonObject {
  public:
   explicit JsonObject(std::string& out, const char* indent = "") : out_(out), indent_(indent) {
     out_ += '{';
   }
-  void raw(const char* key, const std::string& value) {
+  void raw(std::string_view key, const std::string& value) {
     if (!first_) out_ += ',';
     first_ = false;
     out_ += '\n';
@@ -98,6 +108,7 @@ std::string violation_details(const LineViolation& line, std::int64_t scale) {
       key("other_task", v.conflict);
       break;
     case Violation::Kind::kProcessorCount:
+    case Violation::Kind::kOversubscribed:
       key("count", v.count);
       break;
     default:
@@ -124,23 +135,9 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
   violations += audit.violations.empty() ? "]" : "\n  ]";
   document.raw("violations", violations);
 
-  std::string missing = "[";
-  for (std::size_t k = 0; k < audit.missing_tasks.size(); ++k) {
-    if (k > 0) missing += ", ";
-    missing += std::to_string(audit.missing_tasks[k]);
-  }
-  document.raw("missing_tasks", missing + "]");
-  if (audit.jobs_file) {
-    // A Batsim jobs.csv: its rejected jobs, and what was not checked.
-    const JobsFileFacts& facts = *audit.jobs_file;
-    std::string rejected = "[";
-    for (std::size_t k = 0; k < facts.rejected.size(); ++k) {
-      if (k > 0) rejected += ", ";
-      rejected += std::to_string(facts.rejected[k]);
-    }
-    document.raw("rejected_tasks", rejected + "]");
-    document.raw("unchecked_durations", std::to_string(facts.unfixed_durations));
-    document.raw("other_workload_rows", std::to_string(facts.other_workload_rows));
+  document.raw("missing_tasks", id_array(audit.missing_tasks));
+  for (const FormatNote& note : audit.notes) {
+    document.raw(note.key, note.lists_tasks ? id_array(note.tasks) : std::to_string(note.count));
   }
   document.raw("processors", number_or_null(audit.m));
   document.raw("task_count", number_or_null(audit.n));

@@ -69,18 +69,18 @@ struct Row {
 // statistic, in the columns' order.
 std::vector<Row> rows_of(const ComparisonTable& table) {
   std::vector<Row> rows;
-  std::optional<MetricKey> heading;
+  const MetricDefinition* heading = nullptr;  // the distribution whose statistics follow
   for (std::size_t c = 0; c < table.numbers.size(); ++c) {
     const MetricColumn& number = table.numbers[c];
     const MetricDefinition& metric = metric_definition(number.metric);
     const std::string named = std::string(metric.label) + std::string(unit_suffix(metric.unit));
     if (!number.statistic) {
       rows.push_back({named, c});
-      heading.reset();
+      heading = nullptr;
       continue;
     }
-    if (heading != number.metric) rows.push_back({named, std::nullopt});
-    heading = number.metric;
+    if (heading != &metric) rows.push_back({named, std::nullopt});
+    heading = &metric;
     rows.push_back({std::string(statistic_key(*number.statistic)), c, true});
   }
   return rows;

@@ -16,6 +16,17 @@ namespace {
 // JSON document has them all.
 constexpr std::size_t kListed = 20;
 
+// "missing tasks: 3: 4 7 9": a list of tasks, its first kListed ids.
+std::string listed_tasks(std::string_view label, const std::vector<std::int32_t>& ids) {
+  std::string text(label);
+  text += ": " + std::to_string(ids.size()) + ":";
+  for (std::size_t k = 0; k < std::min(kListed, ids.size()); ++k) {
+    text += ' ';
+    text += std::to_string(ids[k]);
+  }
+  return text + (ids.size() > kListed ? " ... (all of them with --json)\n" : "\n");
+}
+
 // A count in full; a measure as readable_number writes it; "-" for none.
 template <class T>
 std::string value_or_dash(const std::optional<T>& value) {
@@ -114,31 +125,12 @@ std::string readable_summary(const Audit& audit, const Metrics& metrics) {
     }
     if (audit.violations.size() > kListed) text += "  ... (all of them with --json)\n";
   }
-  if (!audit.missing_tasks.empty()) {
-    text += "missing tasks: " + std::to_string(audit.missing_tasks.size()) + ":";
-    for (std::size_t k = 0; k < std::min(kListed, audit.missing_tasks.size()); ++k) {
-      text += ' ';
-      text += std::to_string(audit.missing_tasks[k]);
-    }
-    text += audit.missing_tasks.size() > kListed ? " ... (all of them with --json)\n" : "\n";
-  }
-  if (audit.jobs_file) {
-    const JobsFileFacts& facts = *audit.jobs_file;
-    if (!facts.rejected.empty()) {
-      text += "rejected jobs: " + std::to_string(facts.rejected.size()) + ":";
-      for (std::size_t k = 0; k < std::min(kListed, facts.rejected.size()); ++k) {
-        text += ' ';
-        text += std::to_string(facts.rejected[k]);
-      }
-      text += facts.rejected.size() > kListed ? " ... (all of them with --json)\n" : "\n";
-    }
-    if (facts.unfixed_durations > 0) {
-      text += "durations not checked: " + std::to_string(facts.unfixed_durations) +
-              (facts.unfixed_durations == 1 ? " job" : " jobs") + ", whose profile fixes none\n";
-    }
-    if (facts.other_workload_rows > 0) {
-      text += "rows of other workloads: " + std::to_string(facts.other_workload_rows) +
-              ", not checked\n";
+  if (!audit.missing_tasks.empty()) text += listed_tasks("missing tasks", audit.missing_tasks);
+  for (const FormatNote& note : audit.notes) {
+    if (note.lists_tasks && !note.tasks.empty()) {
+      text += listed_tasks(note.label, note.tasks);
+    } else if (!note.lists_tasks && note.count != 0) {
+      text += note.line + "\n";
     }
   }
   text += '\n';

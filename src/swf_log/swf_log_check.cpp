@@ -1,0 +1,358 @@
+#include "swf_log/swf_log_check.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "io/byte_order_mark.h"
+#include "io/file_messages.h"
+
+namespace tessivo {
+
+namespace {
+
+using Kind = Violation::Kind;
+
+// The fields of a record the check reads: job number, submit time, wait
+// time, run time and processor count (fields 1 to 5).
+constexpr int kFieldsRead = 5;
+// A field beyond this many seconds (or processors) is out of range: sums of
+// two stay far inside 64 bits.
+constexpr std::int64_t kLargestField = 1'000'000'000'000'000;
+
+// One record of the log that places a job.
+struct LogRecord {
+  std::int64_t line = 0;
+  std::int64_t id = 0;
+  std::int32_t index = 0;  // its task's record index in the trace
+  std::int64_t start = 0;
+  std::int64_t finish = 0;
+  std::int32_t width = 0;
+};
+
+// "line L of the SWF log: ", the start of every message.
+std::string line_prefix(std::int64_t line) {
+  return "line " + std::to_string(line) + " of the SWF log: ";
+}
+
+// Processors free at an instant, as ranges of consecutive numbers, so that a
+// job takes the lowest-numbered ones and gives them back in few steps.
+class FreeProcessors {
+ public:
+  explicit FreeProcessors(std::int32_t m) {
+    if (m > 0) free_.insert({0, m - 1});
+  }
+
+  // Takes the `count` lowest free processors, appending their ranges; there
+  // are as many free.
+  void take(std::int64_t count, std::vector<ProcessorRange>& ranges) {
+    while (count > 0 && !free_.empty()) {
+      auto lowest = free_.begin();
+      const ProcessorRange range = *lowest;
+      free_.erase(lowest);
+      const std::int64_t size = std::int64_t{range.last} - range.first + 1;
+      if (size > count) {
+        const auto last = static_cast<std::int32_t>(range.first + count - 1);
+        ranges.push_back({range.first, last});
+        free_.insert({last + 1, range.last});
+        return;
+      }
+      ranges.push_back(range);
+      count -= size;
+    }
+  }
+
+  // Gives `range` back, joined to the free ranges next to it.
+  void give(ProcessorRange range) {
+    auto after = free_.lower_bound(range);
+    if (after != free_.end() && after->first == range.last + 1) {
+      range.last = after->last;
+      after = free_.erase(after);
+    }
+    if (after != free_.begin()) {
+      const auto before = std::prev(after);
+      if (before->last + 1 == range.first) {
+        range.first = before->first;
+        free_.erase(before);
+      }
+    }
+    free_.insert(range);
+  }
+
+ private:
+  struct ByFirst {
+    bool operator()(const ProcessorRange& a, const ProcessorRange& b) const { return a.first < b.first; }
+  };
+  std::set<ProcessorRange, ByFirst> free_;
+};
+
+class SwfLogCheck {
+ public:
+  SwfLogCheck(const TaskFile& tasks, const AuditOptions& options, Audit& audit)
+      : tasks_(tasks), options_(options), audit_(audit),
+        first_line_(static_cast<std::size_t>(tasks.table.size()), 0) {}
+
+  // Reads every record, checking each alone.
+  void read_records(LineReader& file) {
+    std::string_view text;
+    while (file.next(text)) {
+      if (file.line_number() == 1) text = without_byte_order_mark(text);
+      const std::size_t begin = text.find_first_not_of(" \t\r");
+      if (begin == std::string_view::npos || text[begin] == ';') continue;  // blank, or a comment
+      check_record(text.substr(begin), file.line_number());
+    }
+  }
+
+  // Takes the records that passed in order of start, counting the
+  // processors busy, and places each job on the lowest free ones.
+  void check_machine() {
+    std::vector<std::size_t> order(passed_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return passed_[a].start < passed_[b].start; });
+    placed_.assign(passed_.size(), {0, 0});
+    failed_.assign(passed_.size(), 0);
+    std::set<std::pair<std::int64_t, std::size_t>> running;  // finish, record
+    FreeProcessors free(tasks_.m);
+    std::int64_t busy = 0;
+    bool found = false;
+    for (const std::size_t k : order) {
+      const LogRecord& record = passed_[k];
+      while (!running.empty() && running.begin()->first <= record.start) {
+        const std::size_t done = running.begin()->second;
+        running.erase(running.begin());
+        busy -= passed_[done].width;
+        for (std::uint32_t r = 0; r < placed_[done].second; ++r) free.give(ranges_[placed_[done].first + r]);
+      }
+      if (busy + record.width > tasks_.m) {
+        failed_[k] = 1;
+        if (!found || options_.all) {
+          std::vector<std::int64_t> jobs;
+          for (const auto& [finish, each] : running) jobs.push_back(passed_[each].id);
+          jobs.push_back(record.id);
+          std::sort(jobs.begin(), jobs.end());
+          found_.push_back(oversubscribed(record, busy + record.width, jobs));
+        }
+        found = true;
+        continue;
+      }
+      busy += record.width;
+      const std::size_t first = ranges_.size();
+      free.take(record.width, ranges_);
+      placed_[k] = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(ranges_.size() - first)};
+      running.insert({record.finish, k});
+    }
+  }
+
+  void conclude() {
+    std::stable_sort(found_.begin(), found_.end(), [](const LineViolation& a, const LineViolation& b) {
+      return a.line() < b.line();
+    });
+    if (!options_.all && found_.size() > 1) found_.resize(1);
+    for (LineViolation& v : found_) audit_.violations.push_back(std::move(v));
+
+    std::vector<std::uint8_t> done(first_line_.size(), 0);
+    std::vector<std::size_t> scheduled;
+    for (std::size_t k = 0; k < passed_.size(); ++k) {
+      if (failed_[k]) continue;
+      const LogRecord& record = passed_[k];
+      const TaskRecord& task = tasks_.table[record.index];
+      done[static_cast<std::size_t>(record.index)] = 1;
+      audit_.scheduled.push_back({task.id, task.ready, task.duration, task.width, record.start,
+                                  record.finish, user(record.index)});
+      scheduled.push_back(k);
+    }
+    // The tasks that need a place (a run time and processors), and had no
+    // record that passed.
+    const bool any_violation = !audit_.violations.empty();
+    std::vector<IdEntry> missing;
+    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
+      const TaskRecord& task = tasks_.table[entry.index];
+      if (task.duration > 0 && task.width > 0 && !done[static_cast<std::size_t>(entry.index)]) {
+        missing.push_back(entry);
+      }
+    });
+    const bool incomplete = !any_violation && !missing.empty();
+    if (incomplete || options_.all) {
+      for (const IdEntry& entry : missing) {
+        audit_.unstarted_ready.push_back(tasks_.table[entry.index].ready);
+        if (incomplete) audit_.missing_tasks.push_back(entry.id);
+      }
+    }
+    if (any_violation) {
+      audit_.verdict = Verdict::kViolation;
+      audit_.message = audit_.violations.front().message;
+    } else if (incomplete) {
+      audit_.verdict = Verdict::kIncomplete;
+      audit_.message = "too few jobs in the SWF log";
+    }
+    if (options_.on_passed) {
+      std::vector<ProcessorRange> processors;
+      for (std::size_t k = 0; k < scheduled.size(); ++k) {
+        const auto [first, count] = placed_[scheduled[k]];
+        processors.assign(ranges_.begin() + first, ranges_.begin() + first + count);
+        options_.on_passed(k, audit_.scheduled[k], processors);
+      }
+    }
+  }
+
+ private:
+  std::int32_t user(std::int32_t index) const {
+    return tasks_.table.has_details() ? tasks_.table.details(index).user : -1;
+  }
+
+  void check_record(std::string_view text, std::int64_t line) {
+    std::int64_t fields[kFieldsRead] = {};
+    for (int f = 0; f < kFieldsRead; ++f) {
+      const std::size_t begin = text.find_first_not_of(" \t\r");
+      FieldProblem problem = FieldProblem::kMissing;
+      if (begin != std::string_view::npos) {
+        text.remove_prefix(begin);
+        const std::size_t end = std::min(text.find_first_of(" \t\r"), text.size());
+        const std::string_view field = text.substr(0, end);
+        text.remove_prefix(end);
+        const auto [rest, error] = std::from_chars(field.data(), field.data() + field.size(), fields[f]);
+        if (error == std::errc::result_out_of_range ||
+            (error == std::errc{} && (fields[f] > kLargestField || fields[f] < -kLargestField))) {
+          problem = FieldProblem::kOutOfRange;
+        } else if (error != std::errc{} || rest != field.data() + field.size()) {
+          problem = FieldProblem::kNotNumber;
+        } else {
+          continue;
+        }
+      }
+      return field_violation(line, f + 1, problem, f > 0 ? fields[0] : 0);
+    }
+    const auto [id, submit, wait, run_time, count] = fields;
+    if (run_time <= 0 || count <= 0) return;  // places nothing, as in the trace
+    ++audit_.lines_read;
+    if (options_.progress != nullptr) options_.progress->lines_read(audit_.lines_read);
+    if (wait == -1) return;  // no start recorded: its task is missing
+
+    LogRecord record{line, id, 0, submit + wait, submit + wait + run_time,
+                     static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX))};
+    const auto fail = [&](Kind kind, const std::string& what) {
+      found_.push_back(violation(kind, record, what));
+      return;
+    };
+    if (id > tasks_.n) return fail(Kind::kIdAboveN, "has identifier greater than the number of records/jobs");
+    const std::int32_t index = tasks_.table.find(id);
+    if (index == TaskTable::kNoRecord) return fail(Kind::kNoRecord, "has no record in the task file");
+    record.index = index;
+    std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
+    if (first != 0) return fail(Kind::kNamedTwice, "is on line " + std::to_string(first) + " too");
+    first = line;
+    const TaskRecord& task = tasks_.table[index];
+    if (record.start < task.ready) {
+      return fail(Kind::kBeforeReady, "started @ " + std::to_string(record.start) +
+                                          " which is before its submission time " + std::to_string(task.ready));
+    }
+    if (run_time != task.duration) {
+      return fail(Kind::kWrongDuration, "ran for " + std::to_string(run_time) +
+                                            " which is different than its run time " +
+                                            std::to_string(task.duration) + " in the task file");
+    }
+    if (count != task.width) {
+      LineViolation v = violation(Kind::kProcessorCount, record,
+                                  "got " + std::to_string(count) + " processors while required " +
+                                      std::to_string(task.width));
+      v.violation.count = count;
+      found_.push_back(std::move(v));
+      return;
+    }
+    passed_.push_back(record);
+  }
+
+  void field_violation(std::int64_t line, int field, FieldProblem problem, std::int64_t id) {
+    LineViolation v;
+    v.violation.kind = Kind::kField;
+    v.violation.line = line;
+    v.violation.field = FieldCheck{problem, field};
+    v.violation.task = field > 1 ? static_cast<std::int32_t>(id) : 0;
+    const char* what = problem == FieldProblem::kMissing      ? "is missing"
+                       : problem == FieldProblem::kOutOfRange ? "is out of range"
+                                                              : "is not a whole number";
+    v.message = line_prefix(line) + "field " + std::to_string(field) + " " + what;
+    found_.push_back(std::move(v));
+  }
+
+  // A record's violation of `kind`: "line L of the SWF log: job J " and `what`.
+  LineViolation violation(Kind kind, const LogRecord& record, const std::string& what) const {
+    LineViolation v;
+    v.violation.kind = kind;
+    v.violation.line = record.line;
+    v.violation.task = static_cast<std::int32_t>(std::clamp<std::int64_t>(record.id, INT32_MIN, INT32_MAX));
+    v.start_time = record.start;
+    v.finish_time = record.finish;
+    v.message = line_prefix(record.line) + "job " + std::to_string(record.id) + " " + what;
+    if (violation_has_record(kind)) {
+      const std::int32_t index = tasks_.table.find(record.id);
+      if (index != TaskTable::kNoRecord) {
+        const TaskRecord& task = tasks_.table[index];
+        v.ready_time = task.ready;
+        v.duration_time = task.duration;
+        v.violation.width = task.width;
+      }
+    }
+    return v;
+  }
+
+  // The first job whose start brings more than m processors into use.
+  LineViolation oversubscribed(const LogRecord& record, std::int64_t busy,
+                               const std::vector<std::int64_t>& jobs) const {
+    constexpr std::size_t kNamed = 20;
+    std::string running;
+    for (std::size_t k = 0; k < std::min(kNamed, jobs.size()); ++k) {
+      running += ' ';
+      running += std::to_string(jobs[k]);
+    }
+    if (jobs.size() > kNamed) running += " and " + std::to_string(jobs.size() - kNamed) + " more";
+    LineViolation v = violation(Kind::kOversubscribed, record,
+                                "starts @ " + std::to_string(record.start) + ", when " + std::to_string(busy) +
+                                    " processors are busy, more than the " + std::to_string(tasks_.m) +
+                                    " of the machine: jobs" + running);
+    v.violation.count = busy;
+    return v;
+  }
+
+  const TaskFile& tasks_;
+  const AuditOptions& options_;
+  Audit& audit_;
+  std::vector<std::int64_t> first_line_;  // by record index: the log line that named it, or 0
+  std::vector<LogRecord> passed_;         // the records that passed the checks of one record
+  std::vector<std::uint8_t> failed_;      // by passed record: it over-subscribed the machine
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> placed_;  // by passed record: its ranges
+  std::vector<ProcessorRange> ranges_;
+  std::vector<LineViolation> found_;
+};
+
+}  // namespace
+
+bool opens_swf_log(std::string_view first_line) {
+  const std::size_t begin = first_line.find_first_not_of(" \t");
+  return begin != std::string_view::npos && first_line[begin] == ';';
+}
+
+Audit audit_swf_log(const TaskFile& tasks, LineReader& file, const AuditOptions& options) {
+  Audit audit;
+  audit.m = tasks.m;
+  audit.n = tasks.n;
+  try {
+    SwfLogCheck check(tasks, options, audit);
+    check.read_records(file);
+    check.check_machine();
+    check.conclude();
+  } catch (const ReadError& failure) {
+    Audit failed;
+    failed.verdict = Verdict::kError;
+    failed.message = read_error_text(failure);
+    failed.m = tasks.m;
+    failed.n = tasks.n;
+    return failed;
+  }
+  return audit;
+}
+
+}  // namespace tessivo
