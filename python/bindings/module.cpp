@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audit/audit.h"
+#include "audit/metric_table.h"
 #include "baseline/baseline_jobs.h"
 #include "baseline_schedule.h"
 #include "check_result.h"
@@ -176,6 +177,19 @@ CheckResult check_rows(const Trace& trace, const tessivo::ScheduleRows& rows, bo
 PYBIND11_MODULE(_tessivo, module) {
   module.doc() = "tessivo's checker, as the tessivo package uses it";
   py::register_exception<tessivo::python::TraceError>(module, "TraceError", PyExc_Exception);
+
+  // The metrics, each named once, as every output names them.
+  py::list metrics;
+  for (const tessivo::MetricDefinition& metric : tessivo::metric_definitions()) {
+    py::dict entry;
+    entry["key"] = std::string(metric.key);
+    entry["label"] = std::string(metric.label);
+    entry["unit"] = std::string(tessivo::metric_unit_name(metric.unit));
+    entry["distribution"] = metric.shape == tessivo::MetricShape::kDistribution;
+    entry["rule"] = std::string(metric.rule);
+    metrics.append(entry);
+  }
+  module.attr("METRICS") = py::tuple(metrics);
 
   py::class_<CheckResult>(module, "CheckResult")
       .def_property_readonly("verdict",

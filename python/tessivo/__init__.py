@@ -27,9 +27,16 @@ import json as _json
 import os as _os
 
 from . import _tessivo
-from ._tessivo import TraceError
+from ._tessivo import METRICS, TraceError
 
-__all__ = ["Trace", "Result", "Schedule", "Comparison", "TraceError", "VIOLATION_KINDS", "VIOLATION_COLUMNS"]
+__all__ = ["Trace", "Result", "Schedule", "Comparison", "TraceError", "METRICS", "VIOLATION_KINDS",
+           "VIOLATION_COLUMNS"]
+
+# METRICS: every metric of Result.metrics, in its order, each a dict with its
+# key, its label for a person, its unit ("count", "seconds", "processor
+# seconds", "ratio"), whether it is a distribution (mean, median, p90, p99,
+# max) and its rule (r ready time, p processing time, w width, s start, f
+# finish, m processors); tessivo-report(1) defines each.
 
 TraceError.__doc__ = (
     "A trace that cannot be read, or whose header is refused; the message is tessivo's.")

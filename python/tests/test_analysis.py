@@ -67,6 +67,16 @@ def test_a_frame_and_the_metrics_agree(result):
     assert frame["bounded_slowdown"].mean() == metrics["bounded_slowdown"]["mean"]
 
 
+def test_metrics_are_those_of_the_table(result):
+    # Every metric of a result, in its order, is named in tessivo.METRICS
+    # (the per-user figures follow them).
+    keys = [metric["key"] for metric in tessivo.METRICS]
+    assert [key for key in result.metrics if key != "users"] == keys
+    for metric in tessivo.METRICS:
+        assert metric["unit"] in ("count", "seconds", "processor seconds", "ratio")
+        assert isinstance(result.metrics[metric["key"]], dict) == metric["distribution"]
+
+
 def test_a_schedule_that_cannot_be_read_has_no_rows(result, tmp_path):
     trace = tessivo.Trace(str(tmp_path / "trace.swf"))
     table = trace.check(str(tmp_path / "absent.schedule")).tasks(as_frame=False)

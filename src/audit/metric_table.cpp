@@ -64,6 +64,16 @@ const MetricDefinition& metric_definition(MetricKey key) {
   return kMetrics[static_cast<std::size_t>(key)];
 }
 
+std::string_view metric_unit_name(MetricUnit unit) {
+  switch (unit) {
+    case MetricUnit::kCount: return "count";
+    case MetricUnit::kSeconds: return "seconds";
+    case MetricUnit::kProcessorSeconds: return "processor seconds";
+    case MetricUnit::kRatio: return "ratio";
+  }
+  return "";
+}
+
 std::string_view unit_suffix(MetricUnit unit) {
   switch (unit) {
     case MetricUnit::kSeconds: return " (s)";

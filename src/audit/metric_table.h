@@ -57,6 +57,9 @@ struct MetricDefinition {
 std::span<const MetricDefinition> metric_definitions();
 const MetricDefinition& metric_definition(MetricKey key);
 
+// "count", "seconds", "processor seconds", "ratio": a unit's name.
+std::string_view metric_unit_name(MetricUnit unit);
+
 // "(s)" for a time, "(processor s)" for an area, empty otherwise: what a
 // table's heading adds to a label.
 std::string_view unit_suffix(MetricUnit unit);
