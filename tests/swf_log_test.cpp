@@ -123,22 +123,24 @@ TEST(SwfLog, AJobWiderThanTheMachineOversubscribesItAlone) {
   EXPECT_EQ(v.violation.width, 5);
 }
 
-TEST(SwfLog, AllFindsEveryInstantAndAFailedJobHoldsNothing) {
-  // Job 3 over-subscribes at 9 and enters nothing, so job 7 at 12 fits;
-  // job 8 then over-subscribes at 12 beside 7.
+TEST(SwfLog, TheMachineIsCheckedUpToItsFirstOversubscribedInstant) {
+  // Job 3 over-subscribes at 9: it and job 7, which starts later, are
+  // placed nowhere; with --all, job 8's own fault (line 7) is found too, and
+  // the instant stays one violation, the same first one as without --all.
   const std::string trace =
       "; MaxJobs: 8\n; MaxRecords: 8\n; MaxProcs: 4\n" + placeable_trace().substr(placeable_trace().find("1  0")) +
       "7 10 -1 10 4 -1 -1 4 10 -1 1 7\n8 10 -1 10 1 -1 -1 1 10 -1 1 7\n";
-  const Audit audit = check_log(trace,
-                            kLogHead + kLogJob1 + kLogJob2 + "3  5  4 20 4 -1 -1 4 30 -1 1 7\n" +
-                                "7 10 2 10 4 -1 -1 4 10 -1 1 7\n8 10 2 10 1 -1 -1 1 10 -1 1 7\n",
-                            true);
-  ASSERT_EQ(audit.violations.size(), 2u);
-  EXPECT_EQ(audit.violations[0].line(), 5);
-  EXPECT_EQ(audit.violations[1].line(), 7);
-  EXPECT_EQ(audit.violations[1].message,
-            "line 7 of the SWF log: job 8 starts @ 12, when 5 processors are busy, more than the 4 of the "
-            "machine: jobs 7 8");
+  const std::string log = kLogHead + kLogJob1 + kLogJob2 + "3  5  4 20 4 -1 -1 4 30 -1 1 7\n" +
+                          "7 10 2 10 4 -1 -1 4 10 -1 1 7\n8 10 2 10 2 -1 -1 1 10 -1 1 7\n";
+  const Audit all = check_log(trace, log, true);
+  ASSERT_EQ(all.violations.size(), 2u);
+  EXPECT_EQ(all.violations[0].kind(), Violation::Kind::kOversubscribed);
+  EXPECT_EQ(all.violations[0].line(), 5);
+  EXPECT_EQ(all.violations[1].kind(), Violation::Kind::kProcessorCount);
+  EXPECT_EQ(all.scheduled.size(), 2u);  // jobs 1 and 2
+  const Audit first = check_log(trace, log);
+  ASSERT_EQ(first.violations.size(), 1u);
+  EXPECT_EQ(first.message, all.violations[0].message);
 }
 
 TEST(SwfLog, JobsAreDrawnOnTheLowestFreeProcessors) {

@@ -117,8 +117,8 @@ class SwfLogCheck {
     std::set<std::pair<std::int64_t, std::size_t>> running;  // finish, record
     FreeProcessors free(tasks_.m);
     std::int64_t busy = 0;
-    bool found = false;
-    for (const std::size_t k : order) {
+    for (std::size_t place = 0; place < order.size(); ++place) {
+      const std::size_t k = order[place];
       const LogRecord& record = passed_[k];
       while (!running.empty() && running.begin()->first <= record.start) {
         const std::size_t done = running.begin()->second;
@@ -127,16 +127,15 @@ class SwfLogCheck {
         for (std::uint32_t r = 0; r < placed_[done].second; ++r) free.give(ranges_[placed_[done].first + r]);
       }
       if (busy + record.width > tasks_.m) {
-        failed_[k] = 1;
-        if (!found || options_.all) {
-          std::vector<std::int64_t> jobs;
-          for (const auto& [finish, each] : running) jobs.push_back(passed_[each].id);
-          jobs.push_back(record.id);
-          std::sort(jobs.begin(), jobs.end());
-          found_.push_back(oversubscribed(record, busy + record.width, jobs));
-        }
-        found = true;
-        continue;
+        std::vector<std::int64_t> jobs;
+        for (const auto& [finish, each] : running) jobs.push_back(passed_[each].id);
+        jobs.push_back(record.id);
+        std::sort(jobs.begin(), jobs.end());
+        found_.push_back(oversubscribed(record, busy + record.width, jobs));
+        // The machine is checked up to its first over-subscribed instant:
+        // this job and those that start after it are placed nowhere.
+        for (; place < order.size(); ++place) failed_[order[place]] = 1;
+        return;
       }
       busy += record.width;
       const std::size_t first = ranges_.size();

@@ -25,11 +25,12 @@ bool opens_swf_log(std::string_view first_line);
 // above n) and a record of its own in the log; it starts at or after its
 // ready time, runs for the trace's run time, on the trace's count of
 // processors; and at no instant are more than m processors busy, taking the
-// jobs in order of start (a job ends before one starting at its finish). A
-// job found to over-subscribe the machine is placed nowhere, as a record
-// that fails its own checks; without options.all the first instant ends the
-// search, and the report keeps the first violation by line. The jobs that
-// passed are drawn on the lowest-numbered processors free at their start.
+// jobs in order of start (a job ends before one starting at its finish).
+// The first instant of over-subscription ends that count: the job that
+// brings it, and those that start after it, are placed nowhere. The report
+// keeps the first violation by line (with options.all, every record's own
+// violation, and the instant). The jobs that passed are drawn on the
+// lowest-numbered processors free at their start.
 Audit audit_swf_log(const TaskFile& tasks, LineReader& file, const AuditOptions& options);
 
 }  // namespace tessivo
