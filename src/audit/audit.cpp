@@ -189,6 +189,34 @@ void refine_time_scale(Audit& audit, std::int64_t scale) {
   audit.time_scale = scale;
 }
 
+void settle_file_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
+                       std::string too_few) {
+  const bool any_violation = !audit.violations.empty();
+  const bool incomplete = !any_violation && !complete && !unplaced.empty();
+  if (incomplete || all) {
+    for (const UnplacedTask& task : unplaced) {
+      audit.unstarted_ready.push_back(task.ready);
+      if (incomplete) audit.missing_tasks.push_back(task.id);
+    }
+  }
+  if (any_violation) {
+    audit.verdict = Verdict::kViolation;
+    audit.message = audit.violations.front().message;
+  } else if (incomplete) {
+    audit.verdict = Verdict::kIncomplete;
+    audit.message = std::move(too_few);
+  }
+}
+
+Audit unreadable_schedule(const TaskFile& tasks, const ReadError& failure) {
+  Audit audit;
+  audit.verdict = Verdict::kError;
+  audit.message = read_error_text(failure);
+  audit.m = tasks.m;
+  audit.n = tasks.n;
+  return audit;
+}
+
 std::string verdict_text(const Audit& audit) {
   std::string text = verdict_name(audit.verdict);
   for (const FormatNote& note : audit.notes) {

@@ -110,6 +110,27 @@ struct Audit {
   int exit_status() const { return verdict == Verdict::kPassed ? 0 : 1; }
 };
 
+// A task that needed a row of a schedule file and had none that passed,
+// with its ready time in the audit's unit.
+struct UnplacedTask {
+  std::int32_t id;
+  std::int64_t ready;
+};
+
+// Settles the audit of a schedule file read whole (a Batsim jobs.csv, an SWF
+// log), once its violations are in audit.violations in order of line: a
+// violation makes the verdict, with the first one's message; else, when
+// tasks had no row that passed (`unplaced`, in increasing id) and the file
+// is not `complete`, the schedule is incomplete, `too_few` its message and
+// those tasks its missing ones. Their ready times are kept for an
+// incomplete schedule, and with `all`.
+void settle_file_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
+                       std::string too_few);
+
+// The audit of a schedule file that could not be read to its end: the
+// error alone, against the trace `tasks`.
+Audit unreadable_schedule(const TaskFile& tasks, const ReadError& failure);
+
 // Counts the audit's times in `scale` ticks a second, a multiple of its
 // time_scale: the schedules of a comparison are brought to one unit.
 void refine_time_scale(Audit& audit, std::int64_t scale);

@@ -1,5 +1,7 @@
 #include "audit/metric_table.h"
 
+#include <iterator>
+
 namespace tessivo {
 
 namespace {
@@ -31,6 +33,19 @@ constexpr MetricDefinition kMetrics[] = {
     {MetricKey::kSumTurnaround, "sum_turnaround", "sum of turnarounds", MetricUnit::kSeconds,
      MetricShape::kValue, "sum of f - r"},
 };
+
+// Each unit's name and what a table's heading adds for it, by MetricUnit.
+struct UnitWords {
+  std::string_view name;
+  std::string_view suffix;
+};
+constexpr UnitWords kUnits[] = {
+    {"count", ""},
+    {"seconds", " (s)"},
+    {"processor seconds", " (processor s)"},
+    {"ratio", ""},
+};
+static_assert(std::size(kUnits) == static_cast<std::size_t>(MetricUnit::kRatio) + 1);
 
 template <class T>
 std::optional<double> as_double(const std::optional<T>& value) {
@@ -64,25 +79,9 @@ const MetricDefinition& metric_definition(MetricKey key) {
   return kMetrics[static_cast<std::size_t>(key)];
 }
 
-std::string_view metric_unit_name(MetricUnit unit) {
-  switch (unit) {
-    case MetricUnit::kCount: return "count";
-    case MetricUnit::kSeconds: return "seconds";
-    case MetricUnit::kProcessorSeconds: return "processor seconds";
-    case MetricUnit::kRatio: return "ratio";
-  }
-  return "";
-}
+std::string_view metric_unit_name(MetricUnit unit) { return kUnits[static_cast<std::size_t>(unit)].name; }
 
-std::string_view unit_suffix(MetricUnit unit) {
-  switch (unit) {
-    case MetricUnit::kSeconds: return " (s)";
-    case MetricUnit::kProcessorSeconds: return " (processor s)";
-    case MetricUnit::kCount:
-    case MetricUnit::kRatio: return "";
-  }
-  return "";
-}
+std::string_view unit_suffix(MetricUnit unit) { return kUnits[static_cast<std::size_t>(unit)].suffix; }
 
 std::string_view statistic_key(Statistic statistic) {
   switch (statistic) {

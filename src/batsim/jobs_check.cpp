@@ -6,7 +6,6 @@
 #include "batsim/jobs_file.h"
 #include "batsim/start_order_overlaps.h"
 #include "batsim/trace_jobs.h"
-#include "io/file_messages.h"
 #include "io/fixed_point.h"
 
 namespace tessivo {
@@ -22,10 +21,8 @@ struct JobsFileFacts {
   std::int64_t other_workload_rows = 0;  // rows of workloads other than the one chosen, left out
 };
 
-// "line L of the jobs file: job J ", the start of a row's message.
-std::string row_prefix(const JobsRow& row) {
-  return "line " + std::to_string(row.line) + " of the jobs file: job " + std::to_string(row.id) + " ";
-}
+// How messages name the file.
+constexpr std::string_view kJobsFile = "the jobs file";
 
 // A row's violation of `kind`, with `text` after the row's prefix.
 LineViolation row_violation(Kind kind, const JobsRow& row, const std::string& text) {
@@ -35,7 +32,7 @@ LineViolation row_violation(Kind kind, const JobsRow& row, const std::string& te
   v.violation.task = row.id;
   v.start_time = row.start;
   v.finish_time = row.finish;
-  v.message = row_prefix(row) + text;
+  v.message = row_text::prefix(kJobsFile, row.line, row.id) + text;
   return v;
 }
 
@@ -76,7 +73,7 @@ class JobsFileCheck {
         v.violation.line = row.line;
         v.violation.field = FieldCheck{FieldProblem::kNotNumber, problem.id_read ? 2 : 1};
         v.violation.task = problem.id_read ? row.id : 0;
-        v.message = "line " + std::to_string(row.line) + " of the jobs file: " + jobs_field_problem_text(problem);
+        v.message = row_text::line_prefix(kJobsFile, row.line) + jobs_field_problem_text(problem);
         row.range_count = 0;
         found_.push_back({std::move(v), row, std::nullopt});
         continue;
@@ -153,28 +150,14 @@ class JobsFileCheck {
     // The jobs that need a row (those of time 0 hold no processor) and had
     // none that passed, nor a rejection. Against an SWF trace, n rows are a
     // whole schedule, as n lines are for tessivo, which reads no more.
-    const bool any_violation = !audit_.violations.empty();
     const bool all_read = !jobs_.is_workload() && audit_.lines_read >= tasks_.n;
-    std::vector<IdEntry> missing;
+    std::vector<UnplacedTask> unplaced;
     tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
       if (jobs_[entry.index].duration != 0 && !done_[static_cast<std::size_t>(entry.index)]) {
-        missing.push_back(entry);
+        unplaced.push_back({entry.id, jobs_[entry.index].submit});
       }
     });
-    const bool incomplete = !any_violation && !all_read && !missing.empty();
-    if (incomplete || options_.all) {
-      for (const IdEntry& entry : missing) {
-        audit_.unstarted_ready.push_back(jobs_[entry.index].submit);
-        if (incomplete) audit_.missing_tasks.push_back(entry.id);
-      }
-    }
-    if (any_violation) {
-      audit_.verdict = Verdict::kViolation;
-      audit_.message = audit_.violations.front().message;
-    } else if (incomplete) {
-      audit_.verdict = Verdict::kIncomplete;
-      audit_.message = "too few jobs in the jobs file";
-    }
+    settle_file_audit(audit_, unplaced, all_read, options_.all, row_text::too_few(kJobsFile));
     settle_unit();
     if (audit_.time_scale != 1 && options_.on_time_scale) options_.on_time_scale(audit_.time_scale);
     if (options_.on_passed) {
@@ -200,16 +183,15 @@ class JobsFileCheck {
     };
     const auto fail = [&](Kind kind, const std::string& text) { fail_with(row_violation(kind, row, text)); };
     if (!jobs_.is_workload() && row.id > tasks_.n) {
-      return fail(Kind::kIdAboveN, "has identifier greater than the number of records/jobs");
+      return fail(Kind::kIdAboveN, row_text::id_above_n());
     }
     const std::int32_t index = tasks_.table.find(row.id);
     if (index == TaskTable::kNoRecord) {
-      return fail(Kind::kNoRecord, jobs_.is_workload() ? "is not in the workload"
-                                                       : "has no record in the task file");
+      return fail(Kind::kNoRecord, jobs_.is_workload() ? "is not in the workload" : row_text::no_record());
     }
     record = jobs_[index];
     std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
-    if (first != 0) return fail(Kind::kNamedTwice, "is on line " + std::to_string(first) + " too");
+    if (first != 0) return fail(Kind::kNamedTwice, row_text::named_before(first));
     first = row.line;
     if (row.state == JobState::kRejected) {
       facts.rejected.push_back(row.id);
@@ -224,8 +206,7 @@ class JobsFileCheck {
     }
     if (row.start < job.submit - tolerance) {
       LineViolation v = row_violation(Kind::kBeforeReady, row,
-                                      "started @ " + seconds_text(row.start) +
-                                          " which is before its submission time " + seconds_text(job.submit));
+                                      row_text::started_before(seconds_text(row.start), seconds_text(job.submit)));
       v.ready_time = job.submit;
       return fail_with(std::move(v));
     }
@@ -269,8 +250,7 @@ class JobsFileCheck {
     }
     if (row.processor_count != job.width) {
       LineViolation v = row_violation(Kind::kProcessorCount, row,
-                                      "got " + std::to_string(row.processor_count) +
-                                          " processors while required " + std::to_string(job.width));
+                                      row_text::processor_count(row.processor_count, job.width));
       v.violation.count = row.processor_count;
       return fail_with(std::move(v));
     }
@@ -432,12 +412,7 @@ Audit audit_jobs_file(const TaskFile& tasks, LineReader& file, const AuditOption
     check.conclude();
     audit.notes = jobs_file_notes(check.facts());
   } catch (const ReadError& failure) {
-    Audit failed;
-    failed.verdict = Verdict::kError;
-    failed.message = read_error_text(failure);
-    failed.m = tasks.m;
-    failed.n = tasks.n;
-    return failed;
+    return unreadable_schedule(tasks, failure);
   }
   return audit;
 }

@@ -1,10 +1,29 @@
 #include "schedule/violation.h"
 
+#include <algorithm>
+
 #include "io/string_output.h"
 
 namespace tessivo {
 
 namespace {
+
+// The words of the checks that every schedule format words alike.
+constexpr std::string_view kAboveN = "has identifier greater than the number of records/jobs";
+constexpr std::string_view kNoRecord = "has no record in the task file";
+
+// " got 3 processors while required 2".
+template <TextOutput Out>
+void write_count_words(Out& out, std::int64_t count, std::int64_t width) {
+  out << " got " << count << " processors while required " << width;
+}
+
+// " starts @ 9, when 8 processors are busy, more than the 4 of the machine".
+template <TextOutput Out>
+void write_oversubscribed_words(Out& out, std::string_view start, std::int64_t busy, std::int64_t m) {
+  out << " starts @ " << start << ", when " << busy << " processors are busy, more than the " << m
+      << " of the machine";
+}
 
 // Writes the text of a violation's message, without its frame.
 template <TextOutput Out>
@@ -17,11 +36,10 @@ void write_violation_text(Out& out, const Violation& v) {
       write_field_problem(out, InputFile::kSchedule, v.line, v.field.field, v.field.problem);
       break;
     case Kind::kIdAboveN:
-      out << "task " << v.task
-          << " has identifier greater than the number of records/jobs, exiting";
+      out << "task " << v.task << ' ' << kAboveN << ", exiting";
       break;
     case Kind::kNoRecord:
-      out << "task " << v.task << " has no record in the task file, exiting";
+      out << "task " << v.task << ' ' << kNoRecord << ", exiting";
       break;
     case Kind::kNamedTwice:
       out << "task " << v.task << " is scheduled more than once, exiting";
@@ -47,11 +65,12 @@ void write_violation_text(Out& out, const Violation& v) {
           << v.conflict << " in interval [" << v.start << "," << v.finish << "]";
       break;
     case Kind::kProcessorCount:
-      out << "task " << v.task << " got " << v.count << " processors while required " << v.width;
+      out << "task " << v.task;
+      write_count_words(out, v.count, v.width);
       break;
-    case Kind::kOversubscribed:
-      out << "task " << v.task << " started @ " << v.start << " when " << v.count
-          << " processors were busy";
+    case Kind::kOversubscribed:  // found in an SWF log, whose message is row_text::oversubscribed()
+      out << "task " << v.task;
+      write_oversubscribed_words(out, std::to_string(v.start), v.count, v.bound);
       break;
   }
 }
@@ -116,5 +135,47 @@ Violation line_violation(Violation::Kind kind, std::int64_t number, const Schedu
   }
   return v;
 }
+
+namespace row_text {
+
+std::string line_prefix(std::string_view file, std::int64_t line) {
+  return string_of([&](StringOutput& out) { out << "line " << line << " of " << file << ": "; });
+}
+
+std::string prefix(std::string_view file, std::int64_t line, std::int64_t job) {
+  return line_prefix(file, line) + "job " + std::to_string(job) + ' ';
+}
+
+std::string id_above_n() { return std::string(kAboveN); }
+
+std::string no_record() { return std::string(kNoRecord); }
+
+std::string named_before(std::int64_t line) { return "is on line " + std::to_string(line) + " too"; }
+
+std::string started_before(std::string_view start, std::string_view submit) {
+  return string_of([&](StringOutput& out) {
+    out << "started @ " << start << " which is before its submission time " << submit;
+  });
+}
+
+std::string processor_count(std::int64_t count, std::int64_t width) {
+  std::string text = string_of([&](StringOutput& out) { write_count_words(out, count, width); });
+  return text.substr(1);
+}
+
+std::string oversubscribed(std::string_view start, std::int64_t busy, std::int64_t m,
+                           const std::vector<std::int64_t>& jobs) {
+  constexpr std::size_t kNamed = 20;
+  return string_of([&](StringOutput& out) {
+    write_oversubscribed_words(out, start, busy, m);
+    out << ": jobs";
+    for (std::size_t k = 0; k < std::min(kNamed, jobs.size()); ++k) out << ' ' << jobs[k];
+    if (jobs.size() > kNamed) out << " and " << static_cast<std::int64_t>(jobs.size() - kNamed) << " more";
+  }).substr(1);
+}
+
+std::string too_few(std::string_view file) { return "too few jobs in " + std::string(file); }
+
+}  // namespace row_text
 
 }  // namespace tessivo

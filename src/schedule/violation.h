@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "io/report.h"
 #include "schedule/schedule_line.h"
@@ -78,5 +80,27 @@ std::string violation_text(const Violation& violation);
 // caller.
 Violation line_violation(Violation::Kind kind, std::int64_t number, const ScheduleLine& line,
                          const TaskFile& tasks, std::int32_t index);
+
+// The messages of the schedule formats other than tessivo's own (a Batsim
+// jobs.csv, an SWF log) for the checks they share: a row's message is its
+// prefix and the check's words, the same words as tessivo's own messages
+// where the check is the same. Times come written in the format's unit.
+namespace row_text {
+// "line L of FILE: ", FILE as the format names its file ("the jobs file"),
+// the start of a message about a field; "line L of FILE: job J " about a job.
+std::string line_prefix(std::string_view file, std::int64_t line);
+std::string prefix(std::string_view file, std::int64_t line, std::int64_t job);
+std::string id_above_n();                   // "has identifier greater than the number of records/jobs"
+std::string no_record();                    // "has no record in the task file"
+std::string named_before(std::int64_t line);  // "is on line L too"
+// "started @ S which is before its submission time R"
+std::string started_before(std::string_view start, std::string_view submit);
+std::string processor_count(std::int64_t count, std::int64_t width);  // "got N processors while required W"
+// "starts @ S, when B processors are busy, more than the M of the machine:
+// jobs 2 3 5": the jobs then running, the first twenty named.
+std::string oversubscribed(std::string_view start, std::int64_t busy, std::int64_t m,
+                           const std::vector<std::int64_t>& jobs);
+std::string too_few(std::string_view file);  // "too few jobs in FILE": an incomplete file's message
+}  // namespace row_text
 
 }  // namespace tessivo

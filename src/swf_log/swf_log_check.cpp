@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "io/byte_order_mark.h"
-#include "io/file_messages.h"
 
 namespace tessivo {
 
@@ -32,10 +31,8 @@ struct LogRecord {
   std::int32_t width = 0;
 };
 
-// "line L of the SWF log: ", the start of every message.
-std::string line_prefix(std::int64_t line) {
-  return "line " + std::to_string(line) + " of the SWF log: ";
-}
+// How messages name the file.
+constexpr std::string_view kSwfLog = "the SWF log";
 
 // Processors free at an instant, as ranges of consecutive numbers, so that a
 // job takes the lowest-numbered ones and gives them back in few steps.
@@ -165,28 +162,14 @@ class SwfLogCheck {
     }
     // The tasks that need a place (a run time and processors), and had no
     // record that passed.
-    const bool any_violation = !audit_.violations.empty();
-    std::vector<IdEntry> missing;
+    std::vector<UnplacedTask> unplaced;
     tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
       const TaskRecord& task = tasks_.table[entry.index];
       if (task.duration > 0 && task.width > 0 && !done[static_cast<std::size_t>(entry.index)]) {
-        missing.push_back(entry);
+        unplaced.push_back({entry.id, task.ready});
       }
     });
-    const bool incomplete = !any_violation && !missing.empty();
-    if (incomplete || options_.all) {
-      for (const IdEntry& entry : missing) {
-        audit_.unstarted_ready.push_back(tasks_.table[entry.index].ready);
-        if (incomplete) audit_.missing_tasks.push_back(entry.id);
-      }
-    }
-    if (any_violation) {
-      audit_.verdict = Verdict::kViolation;
-      audit_.message = audit_.violations.front().message;
-    } else if (incomplete) {
-      audit_.verdict = Verdict::kIncomplete;
-      audit_.message = "too few jobs in the SWF log";
-    }
+    settle_file_audit(audit_, unplaced, false, options_.all, row_text::too_few(kSwfLog));
     if (options_.on_passed) {
       std::vector<ProcessorRange> processors;
       for (std::size_t k = 0; k < scheduled.size(); ++k) {
@@ -232,21 +215,18 @@ class SwfLogCheck {
 
     LogRecord record{line, id, 0, submit + wait, submit + wait + run_time,
                      static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX))};
-    const auto fail = [&](Kind kind, const std::string& what) {
-      found_.push_back(violation(kind, record, what));
-      return;
-    };
-    if (id > tasks_.n) return fail(Kind::kIdAboveN, "has identifier greater than the number of records/jobs");
+    const auto fail = [&](Kind kind, const std::string& what) { found_.push_back(violation(kind, record, what)); };
+    if (id > tasks_.n) return fail(Kind::kIdAboveN, row_text::id_above_n());
     const std::int32_t index = tasks_.table.find(id);
-    if (index == TaskTable::kNoRecord) return fail(Kind::kNoRecord, "has no record in the task file");
+    if (index == TaskTable::kNoRecord) return fail(Kind::kNoRecord, row_text::no_record());
     record.index = index;
     std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
-    if (first != 0) return fail(Kind::kNamedTwice, "is on line " + std::to_string(first) + " too");
+    if (first != 0) return fail(Kind::kNamedTwice, row_text::named_before(first));
     first = line;
     const TaskRecord& task = tasks_.table[index];
     if (record.start < task.ready) {
-      return fail(Kind::kBeforeReady, "started @ " + std::to_string(record.start) +
-                                          " which is before its submission time " + std::to_string(task.ready));
+      return fail(Kind::kBeforeReady,
+                  row_text::started_before(std::to_string(record.start), std::to_string(task.ready)));
     }
     if (run_time != task.duration) {
       return fail(Kind::kWrongDuration, "ran for " + std::to_string(run_time) +
@@ -254,9 +234,7 @@ class SwfLogCheck {
                                             std::to_string(task.duration) + " in the task file");
     }
     if (count != task.width) {
-      LineViolation v = violation(Kind::kProcessorCount, record,
-                                  "got " + std::to_string(count) + " processors while required " +
-                                      std::to_string(task.width));
+      LineViolation v = violation(Kind::kProcessorCount, record, row_text::processor_count(count, task.width));
       v.violation.count = count;
       found_.push_back(std::move(v));
       return;
@@ -273,7 +251,7 @@ class SwfLogCheck {
     const char* what = problem == FieldProblem::kMissing      ? "is missing"
                        : problem == FieldProblem::kOutOfRange ? "is out of range"
                                                               : "is not a whole number";
-    v.message = line_prefix(line) + "field " + std::to_string(field) + " " + what;
+    v.message = row_text::line_prefix(kSwfLog, line) + "field " + std::to_string(field) + " " + what;
     found_.push_back(std::move(v));
   }
 
@@ -285,15 +263,12 @@ class SwfLogCheck {
     v.violation.task = static_cast<std::int32_t>(std::clamp<std::int64_t>(record.id, INT32_MIN, INT32_MAX));
     v.start_time = record.start;
     v.finish_time = record.finish;
-    v.message = line_prefix(record.line) + "job " + std::to_string(record.id) + " " + what;
-    if (violation_has_record(kind)) {
-      const std::int32_t index = tasks_.table.find(record.id);
-      if (index != TaskTable::kNoRecord) {
-        const TaskRecord& task = tasks_.table[index];
-        v.ready_time = task.ready;
-        v.duration_time = task.duration;
-        v.violation.width = task.width;
-      }
+    v.message = row_text::prefix(kSwfLog, record.line, record.id) + what;
+    if (violation_has_record(kind)) {  // found once the record's task is known
+      const TaskRecord& task = tasks_.table[record.index];
+      v.ready_time = task.ready;
+      v.duration_time = task.duration;
+      v.violation.width = task.width;
     }
     return v;
   }
@@ -301,18 +276,10 @@ class SwfLogCheck {
   // The first job whose start brings more than m processors into use.
   LineViolation oversubscribed(const LogRecord& record, std::int64_t busy,
                                const std::vector<std::int64_t>& jobs) const {
-    constexpr std::size_t kNamed = 20;
-    std::string running;
-    for (std::size_t k = 0; k < std::min(kNamed, jobs.size()); ++k) {
-      running += ' ';
-      running += std::to_string(jobs[k]);
-    }
-    if (jobs.size() > kNamed) running += " and " + std::to_string(jobs.size() - kNamed) + " more";
     LineViolation v = violation(Kind::kOversubscribed, record,
-                                "starts @ " + std::to_string(record.start) + ", when " + std::to_string(busy) +
-                                    " processors are busy, more than the " + std::to_string(tasks_.m) +
-                                    " of the machine: jobs" + running);
+                                row_text::oversubscribed(std::to_string(record.start), busy, tasks_.m, jobs));
     v.violation.count = busy;
+    v.violation.bound = tasks_.m;
     return v;
   }
 
@@ -344,12 +311,7 @@ Audit audit_swf_log(const TaskFile& tasks, LineReader& file, const AuditOptions&
     check.check_machine();
     check.conclude();
   } catch (const ReadError& failure) {
-    Audit failed;
-    failed.verdict = Verdict::kError;
-    failed.message = read_error_text(failure);
-    failed.m = tasks.m;
-    failed.n = tasks.n;
-    return failed;
+    return unreadable_schedule(tasks, failure);
   }
   return audit;
 }

@@ -146,25 +146,25 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
   std::string numbers;
   JsonObject metrics_object(numbers, "  ");
   for (const MetricDefinition& metric : metric_definitions()) {
-    const std::string key(metric.key);
+    const std::string_view key = metric.key;
     if (metric.shape == MetricShape::kDistribution) {
       const Distribution& d = metric_distribution(metrics, metric.id);
       if (metric.id == MetricKey::kSlowdown) {
-        metrics_object.raw(key.c_str(), distribution_json(d, "tasks", std::to_string(metrics.slowdown_tasks)));
+        metrics_object.raw(key, distribution_json(d, "tasks", std::to_string(metrics.slowdown_tasks)));
       } else if (metric.id == MetricKey::kBoundedSlowdown) {
-        metrics_object.raw(key.c_str(), distribution_json(d, "tau", shortest_decimal(metrics.tau)));
+        metrics_object.raw(key, distribution_json(d, "tau", shortest_decimal(metrics.tau)));
       } else {
-        metrics_object.raw(key.c_str(), distribution_json(d));
+        metrics_object.raw(key, distribution_json(d));
       }
       continue;
     }
     const MetricValue value = metric_value(metrics, metric.id);
     switch (value.kind) {
-      case MetricValue::Kind::kNone: metrics_object.raw(key.c_str(), "null"); break;
+      case MetricValue::Kind::kNone: metrics_object.raw(key, "null"); break;
       case MetricValue::Kind::kExact:
-        metrics_object.raw(key.c_str(), fixed_point_text(value.ticks, value.ticks_per_second));
+        metrics_object.raw(key, fixed_point_text(value.ticks, value.ticks_per_second));
         break;
-      case MetricValue::Kind::kRatio: metrics_object.raw(key.c_str(), shortest_decimal(value.ratio)); break;
+      case MetricValue::Kind::kRatio: metrics_object.raw(key, shortest_decimal(value.ratio)); break;
     }
   }
   metrics_object.raw("users", users_json(metrics.users));
