@@ -22,7 +22,7 @@
 #include "audit/metrics.h"
 #include "compare/compared_schedule.h"
 #include "run/common_tasks.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 #include "whole_run.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "audit/audit.h"
 #include "audit/metrics.h"
 #include "four_tasks.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 namespace tessivo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "run/check_memory.h"
 #include "compare/schedule_labels.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 namespace tessivo {
 namespace {

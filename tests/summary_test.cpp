@@ -8,7 +8,7 @@
 #include "audit/audit.h"
 #include "audit/metrics.h"
 #include "compare/compared_schedule.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 namespace tessivo {
 namespace {

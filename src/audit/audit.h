@@ -29,6 +29,8 @@ struct ScheduledTask {
   std::int64_t start;
   std::int64_t finish;
   std::int32_t user = -1;  // from the task's record (its user id), -1 when unknown
+
+  bool operator==(const ScheduledTask&) const = default;
 };
 
 // How an audit ends, in the order of precedence.
@@ -84,6 +86,8 @@ struct LineViolation {
   std::optional<std::int64_t> ready() const;
   // A processor out of range: the bound it broke (m, or 0).
   std::optional<std::int32_t> bound() const;
+
+  bool operator==(const LineViolation&) const = default;
 };
 
 // What an audit finds.
@@ -108,6 +112,8 @@ struct Audit {
 
   // tessivo's exit status on the same files.
   int exit_status() const { return verdict == Verdict::kPassed ? 0 : 1; }
+
+  bool operator==(const Audit&) const = default;
 };
 
 // A task that needed a row of a schedule file and had none that passed,

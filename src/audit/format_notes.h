@@ -34,6 +34,8 @@ struct FormatNote {
   std::string line;
   // What a verdict adds in parentheses when not empty: "2 jobs rejected".
   std::string verdict_remark;
+
+  bool operator==(const FormatNote&) const = default;
 };
 
 }  // namespace tessivo

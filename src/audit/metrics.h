@@ -27,6 +27,8 @@ struct Distribution {
   std::optional<double> p90;
   std::optional<double> p99;
   std::optional<double> max;
+
+  bool operator==(const Distribution&) const = default;
 };
 
 // A quantity over the users: the mean over users of each user's mean, and
@@ -34,6 +36,8 @@ struct Distribution {
 struct UserMeans {
   double mean_of_means = 0;
   double max_mean = 0;
+
+  bool operator==(const UserMeans&) const = default;
 };
 
 // The per-user figures, over the tasks with a user id (not -1).
@@ -41,6 +45,8 @@ struct UserFigures {
   std::int64_t count = 0;  // distinct user ids
   UserMeans wait;
   UserMeans bounded_slowdown;
+
+  bool operator==(const UserFigures&) const = default;
 };
 
 // The numbers published for a schedule, over the lines that passed: each a
@@ -65,6 +71,8 @@ struct Metrics {
   WideSum sum_completion = 0;  // sum of f
   WideSum sum_turnaround = 0;  // sum of f - r
   std::optional<UserFigures> users;  // none when no task has a user id
+
+  bool operator==(const Metrics&) const = default;
 };
 
 // The measures of one task with ready time r, processing time p, start s

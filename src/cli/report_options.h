@@ -9,7 +9,7 @@
 #include "audit/format_notes.h"
 #include "chart/chart.h"
 #include "task_file/header.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 namespace tessivo {
 

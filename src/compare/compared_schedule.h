@@ -17,6 +17,8 @@ struct ComparedSchedule {
   std::string file;
   Audit audit;
   Metrics metrics;
+
+  bool operator==(const ComparedSchedule&) const = default;
 };
 
 // The tasks the schedules that passed ran, side by side: how many every one

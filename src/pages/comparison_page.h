@@ -5,7 +5,7 @@
 
 #include "chart/chart.h"
 #include "compare/compared_schedule.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 namespace tessivo {
 

@@ -11,7 +11,7 @@
 #include "chart/chart.h"
 #include "io/report.h"
 #include "run/run.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 #include "text_output/jobs_csv.h"
 
 namespace tessivo {

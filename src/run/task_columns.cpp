@@ -1,11 +1,31 @@
 #include "run/task_columns.h"
 
+#include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "audit/metrics.h"
 #include "baseline/baseline_jobs.h"
 
 namespace tessivo {
+
+namespace {
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](double x, double y) {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+  });
+}
+
+}  // namespace
+
+bool TaskColumns::operator==(const TaskColumns& other) const {
+  return time_scale == other.time_scale && id == other.id && user == other.user && submit == other.submit &&
+         start == other.start && finish == other.finish && run == other.run && width == other.width &&
+         requested == other.requested && estimate == other.estimate && wait == other.wait &&
+         turnaround == other.turnaround && same_bits(slowdown, other.slowdown) &&
+         same_bits(bounded_slowdown, other.bounded_slowdown);
+}
 
 TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks) {
   TaskColumns columns;

@@ -27,6 +27,10 @@ struct TaskColumns {
   std::vector<std::int64_t> turnaround;
   std::vector<double> slowdown;          // NaN for a task of processing time 0
   std::vector<double> bounded_slowdown;  // with the check's tau
+
+  // Equal column for column, bit for bit: a slowdown that is NaN equals
+  // NaN, so that a table read back equals the one written.
+  bool operator==(const TaskColumns& other) const;
 };
 
 // The columns of `schedule`, whose lines were checked against `tasks`.

@@ -12,6 +12,8 @@ namespace tessivo {
 struct ProcessorRange {
   std::int32_t first;
   std::int32_t last;
+
+  bool operator==(const ProcessorRange&) const = default;
 };
 
 // Puts `processor` after the processors of `ranges`: the last range grows
@@ -72,6 +74,8 @@ bool for_each_processor(const std::vector<ProcessorRange>& ranges, Visit visit) 
 struct FieldCheck {
   FieldProblem problem = FieldProblem::kNone;
   std::int64_t field = 0;  // number of the field, counting from 1
+
+  bool operator==(const FieldCheck&) const = default;
 };
 
 // Splits `text` into fields at ranges of spaces, tabs and commas: field 1 is the

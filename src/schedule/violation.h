@@ -52,6 +52,7 @@ struct Violation {
   std::int64_t count = 0;
 
   explicit operator bool() const { return kind != Kind::kNone; }
+  bool operator==(const Violation&) const = default;
 };
 
 // The name of a kind in documents (the JSON report, the module):

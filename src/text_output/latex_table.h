@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 namespace tessivo {
 

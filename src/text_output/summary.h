@@ -6,7 +6,7 @@
 
 #include "audit/audit.h"
 #include "audit/metrics.h"
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 namespace tessivo {
 

@@ -11,11 +11,6 @@
 
 namespace tessivo {
 
-// The forms the comparison table is written in (LaTeX: latex_table.h). The
-// comparison page writes one more, in HTML, from the same rows
-// (pages/comparison_page.cpp).
-enum class TableForm : std::uint8_t { kText, kMarkdown, kLatex, kCsv };
-
 // The header of the column of labels, in every form that has one (LaTeX
 // heads a column per schedule).
 inline constexpr const char* kLabelColumn = "schedule";
@@ -55,8 +50,5 @@ std::string different_tasks(const ComparisonTable& table);
 // different tasks, naming each one's count and what the metrics are over;
 // empty otherwise. Plain text: each form escapes it as it needs.
 std::string tasks_note(const ComparisonTable& table);
-
-// The table in `form`, ending with a line end.
-std::string write_table(const ComparisonTable& table, TableForm form);
 
 }  // namespace tessivo

@@ -1,4 +1,4 @@
-#include "text_output/comparison_table.h"
+#include "text_output/table_forms.h"
 
 #include <algorithm>
 
@@ -9,25 +9,6 @@
 namespace tessivo {
 
 namespace {
-
-// A column of the table: its number of the metrics, and which way is better.
-struct Column {
-  MetricColumn number;
-  bool higher_is_better;
-};
-
-const Column kColumns[] = {
-    {{MetricKey::kTasks, std::nullopt}, true},
-    {{MetricKey::kMakespan, std::nullopt}, false},
-    {{MetricKey::kUtilization, std::nullopt}, true},
-    {{MetricKey::kWait, Statistic::kMean}, false},
-    {{MetricKey::kWait, Statistic::kP90}, false},
-    {{MetricKey::kWait, Statistic::kMax}, false},
-    {{MetricKey::kBoundedSlowdown, Statistic::kMean}, false},
-    {{MetricKey::kBoundedSlowdown, Statistic::kP90}, false},
-    {{MetricKey::kBoundedSlowdown, Statistic::kMax}, false},
-    {{MetricKey::kTurnaround, Statistic::kMean}, false},
-};
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -125,69 +106,6 @@ std::string csv_table(const ComparisonTable& table) {
 }
 
 }  // namespace
-
-ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
-                                 const CommonTasks& common) {
-  ComparisonTable table;
-  table.common = common;
-  for (const Column& column : kColumns) {
-    table.numbers.push_back(column.number);
-    table.columns.push_back(column.number.header());
-  }
-  for (const ComparedSchedule& schedule : schedules) {
-    table.labels.push_back(schedule.label);
-    table.passed.push_back(schedule.audit.verdict == Verdict::kPassed);
-    table.tasks_run.push_back(static_cast<std::int64_t>(schedule.audit.scheduled.size()));
-    std::vector<std::optional<double>> values;
-    std::vector<std::string> cells;
-    for (const Column& column : kColumns) {
-      values.push_back(metric_number(schedule.metrics, column.number));
-      cells.push_back(values.back() ? readable_number(*values.back()) : "-");
-    }
-    table.values.push_back(std::move(values));
-    table.cells.push_back(std::move(cells));
-    table.best.emplace_back(std::size(kColumns), false);
-  }
-  // The best of a column is its best value as shown, among the schedules
-  // that passed: rows whose values differ only beyond the digits shown tie,
-  // and a schedule that fails wins nothing.
-  const auto passed = [&](std::size_t r) { return schedules[r].audit.verdict == Verdict::kPassed; };
-  for (std::size_t c = 0; c < std::size(kColumns); ++c) {
-    std::optional<std::size_t> best;
-    for (std::size_t r = 0; r < schedules.size(); ++r) {
-      const std::optional<double>& value = table.values[r][c];
-      if (!value || !passed(r)) continue;
-      const double held = best ? *table.values[*best][c] : 0;
-      if (!best || (kColumns[c].higher_is_better ? *value > held : *value < held)) best = r;
-    }
-    if (!best) continue;
-    for (std::size_t r = 0; r < schedules.size(); ++r) {
-      table.best[r][c] = passed(r) && table.values[r][c] && table.cells[r][c] == table.cells[*best][c];
-    }
-  }
-  return table;
-}
-
-std::string different_tasks(const ComparisonTable& table) {
-  const bool all_passed = std::all_of(table.passed.begin(), table.passed.end(), [](bool p) { return p; });
-  return all_passed ? "The schedules ran different tasks" : "The schedules that passed ran different tasks";
-}
-
-std::string tasks_note(const ComparisonTable& table) {
-  if (!table.common.differ) return "";
-  std::string counts;
-  for (std::size_t r = 0; r < table.labels.size(); ++r) {
-    if (!table.passed[r]) continue;
-    if (!counts.empty()) counts += ", ";
-    counts += table.labels[r] + " " + std::to_string(table.tasks_run[r]);
-  }
-  const std::string common = std::to_string(table.common.count);
-  return different_tasks(table) + " (" + counts + "): " +
-         (table.common.measured
-              ? "all are measured over the " + common + " that every one ran (--common-tasks)."
-              : "each is measured over the tasks it ran; --common-tasks measures all over the " +
-                    common + " that every one ran.");
-}
 
 std::string write_table(const ComparisonTable& table, TableForm form) {
   switch (form) {
