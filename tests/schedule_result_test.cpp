@@ -45,8 +45,7 @@ class ScheduleResultTest : public ::testing::Test {
     settings.all = all;
     tessivo::Run run(TraceInput((folder_ / "trace.swf").string()), settings);
     for (std::size_t k = 0; k < texts.size(); ++k) {
-      std::string name = std::to_string(k);
-      name.insert(0, "s");  // s0, s1, ...
+      const std::string name = std::string(1, 's').append(std::to_string(k));  // s0, s1, ...
       run.add_schedule(schedule_file_source(write(name, texts[k])), name);
     }
     const RunResult result = run.execute();
