@@ -1,0 +1,25 @@
+// A result read back from bytes: what decode_result accepts is exactly
+// what encode_result writes again, and every output made of a result (its
+// JSON document, a comparison table) takes it.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "run/schedule_result.h"
+#include "text_output/table_forms.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  tessivo::ScheduleResult result;
+  try {
+    result = tessivo::decode_result(bytes);
+  } catch (const tessivo::ResultFormatError&) {
+    return 0;
+  }
+  if (tessivo::encode_result(result) != bytes) __builtin_trap();
+  if (!(tessivo::decode_result(bytes) == result)) __builtin_trap();
+  (void)tessivo::result_json(result);
+  const tessivo::ScheduleResult both[] = {result, result};
+  (void)tessivo::write_table(tessivo::results_table(both), tessivo::TableForm::kText);
+  return 0;
+}
