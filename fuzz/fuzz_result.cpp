@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tessivo::encode_result(result) != bytes) __builtin_trap();
   if (!(tessivo::decode_result(bytes) == result)) __builtin_trap();
   (void)tessivo::result_json(result);
-  const tessivo::ScheduleResult both[] = {result, result};
-  (void)tessivo::write_table(tessivo::results_table(both), tessivo::TableForm::kText);
+  const tessivo::ScheduleResult* const both[] = {&result, &result};
+  const std::string labels[] = {"a", "b"};
+  (void)tessivo::write_table(tessivo::results_table(both, labels), tessivo::TableForm::kText);
   return 0;
 }

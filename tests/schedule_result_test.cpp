@@ -123,12 +123,12 @@ TEST_F(ScheduleResultTest, RefusesWhatItDidNotWrite) {
 // run's comparison shows.
 TEST_F(ScheduleResultTest, ResultsCombineIntoTheComparisonTable) {
   const std::vector<ScheduleResult> together = results({kFourTaskSchedule, "1 0 10 1 2\n"}, false);
-  std::vector<ScheduleResult> apart = {decode_result(encode_result(results({kFourTaskSchedule}, false)[0])),
-                                       decode_result(encode_result(results({"1 0 10 1 2\n"}, false)[0]))};
-  apart[0].schedule.label = "s0";
-  apart[1].schedule.label = "s1";
-  const ComparisonTable a = results_table(together);
-  const ComparisonTable b = results_table(apart);
+  const ScheduleResult first = decode_result(encode_result(results({kFourTaskSchedule}, false)[0]));
+  const ScheduleResult second = decode_result(encode_result(results({"1 0 10 1 2\n"}, false)[0]));
+  const std::vector<std::string> labels = {"s0", "s1"};
+  const ComparisonTable a = comparison_table(std::vector<ComparedSchedule>{together[0].schedule, together[1].schedule});
+  const ScheduleResult* const apart[] = {&first, &second};
+  const ComparisonTable b = results_table(apart, labels);
   EXPECT_EQ(a.labels, b.labels);
   EXPECT_EQ(a.values, b.values);
   EXPECT_EQ(a.best, b.best);

@@ -1,20 +1,13 @@
 #include "baseline_schedule.h"
 
-#include <limits>
-#include <stdexcept>
-
-#include "baseline/baseline_jobs.h"
 #include "baseline/line_order.h"
 #include "io/report.h"
 
 namespace tessivo::python {
 
-std::shared_ptr<const BaselineSchedule> make_baseline_schedule(const TaskFile& tasks, QueuePolicy policy,
-                                                              QueueOrder order) {
+std::shared_ptr<const BaselineSchedule> make_baseline_schedule(const TaskFile& tasks, const BaselinePlan& plan) {
   auto schedule = std::make_shared<BaselineSchedule>();
-  const BaselineJobs jobs = collect_baseline_jobs(tasks, tasks.m);
-  schedule->too_wide = jobs.too_wide;
-  schedule->first_too_wide = jobs.first_too_wide;
+  const BaselineJobs jobs = baseline_jobs_of(tasks);
   ScheduleRows& rows = schedule->rows;
   rows.id.reserve(jobs.jobs.size());
   rows.start.reserve(jobs.jobs.size());
@@ -26,20 +19,16 @@ std::shared_ptr<const BaselineSchedule> make_baseline_schedule(const TaskFile& t
   for (const BaselineJob& job : jobs.jobs) assignments += static_cast<std::size_t>(job.width);
   LargeVector<std::int32_t>& processors = schedule->processors;
   processors.reserve(assignments);
-  simulate_baseline(jobs.jobs, tasks.m, policy, order,
-                    [&](const BaselineJob& job, std::int64_t start, std::span<const std::int32_t> taken) {
-                      const std::int64_t finish = start + job.run_time;
-                      if (finish > std::numeric_limits<std::int32_t>::max()) {
-                        throw std::overflow_error("job " + std::to_string(job.id) + " would finish at " +
-                                                  std::to_string(finish) +
-                                                  ", past the largest time tessivo reads (2147483647)");
-                      }
-                      rows.id.push_back(job.id);
-                      rows.start.push_back(static_cast<std::int32_t>(start));
-                      rows.finish.push_back(static_cast<std::int32_t>(finish));
-                      processors.insert(processors.end(), taken.begin(), taken.end());
-                      rows.offsets.push_back(static_cast<std::int64_t>(processors.size()));
-                    });
+  schedule->outcome = make_baseline(jobs, tasks.m, plan,
+                                    [&](std::int32_t id, std::int64_t start, std::int64_t finish,
+                                        std::span<const std::int32_t> taken) {
+                                      // Both fit: make_baseline refuses a finish past 32 bits.
+                                      rows.id.push_back(id);
+                                      rows.start.push_back(static_cast<std::int32_t>(start));
+                                      rows.finish.push_back(static_cast<std::int32_t>(finish));
+                                      processors.insert(processors.end(), taken.begin(), taken.end());
+                                      rows.offsets.push_back(static_cast<std::int64_t>(processors.size()));
+                                    });
   rows.borrowed_processors = std::span<const std::int32_t>(processors);
   rows.settle();
   return schedule;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "baseline/baseline_simulation.h"
+#include "baseline/baseline_schedule.h"
 #include "memory/large_tables.h"
 #include "schedule/schedule_rows.h"
 #include "task_file/task_file.h"
@@ -22,15 +22,13 @@ struct BaselineSchedule {
   BaselineSchedule() = default;
   BaselineSchedule(const BaselineSchedule&) = delete;  // the rows would borrow another's
   BaselineSchedule& operator=(const BaselineSchedule&) = delete;
-  std::int64_t too_wide = 0;         // jobs wider than the machine, which never start
-  std::int32_t first_too_wide = -1;  // the lowest id among them, or -1
+  BaselineOutcome outcome;  // the jobs left out
 };
 
-// The schedule of `tasks` under `policy` and `order`. Throws
-// std::overflow_error when a job would finish past the largest time tessivo
-// reads, with tessivo-schedule's message.
-std::shared_ptr<const BaselineSchedule> make_baseline_schedule(const TaskFile& tasks, QueuePolicy policy,
-                                                              QueueOrder order);
+// The schedule of `tasks` under `plan`. Throws BaselineRefusal, with
+// tessivo-schedule's message, for a workload or a job that would finish past
+// the largest time tessivo reads.
+std::shared_ptr<const BaselineSchedule> make_baseline_schedule(const TaskFile& tasks, const BaselinePlan& plan);
 
 // The schedule in tessivo's format, exactly as tessivo-schedule writes it.
 std::string baseline_text(const BaselineSchedule& schedule);

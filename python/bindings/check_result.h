@@ -11,6 +11,7 @@
 #include "run/run.h"
 #include "run/run_documents.h"
 #include "run/run_recording.h"
+#include "run/schedule_result.h"
 #include "run/task_columns.h"
 
 namespace tessivo::python {
@@ -46,11 +47,9 @@ class CheckResult {
     return outcome_->recording.schedule_document(k_, kind, outcome_->result);
   }
 
-  // The tasks that passed, a row each in line order (none when the
-  // schedule could not be read).
-  TaskColumns task_columns() const {
-    if (!outcome_->result.tasks) return {};
-    return tessivo::task_columns(outcome_->result.schedules[k_], *outcome_->result.tasks);
+  // What the check found, as a value that needs nothing else.
+  std::shared_ptr<const ScheduleResult> value() const {
+    return std::make_shared<const ScheduleResult>(schedule_result(outcome_->result, k_));
   }
 
   // Writes `text` to `path` (see write_document); no input of the run may
@@ -74,12 +73,8 @@ class ComparisonResult {
   std::size_t size() const { return outcome_->result.schedules.size(); }
   CheckResult schedule(std::size_t k) const { return CheckResult(outcome_, k); }
 
-  // The comparison's document of `kind`; kTable in `form`.
-  std::string document(DocumentKind kind, TableForm form = TableForm::kText) const {
-    DocumentOptions options;
-    options.table = form;
-    return outcome_->recording.document(kind, outcome_->result, options);
-  }
+  // The comparison's document of `kind`.
+  std::string document(DocumentKind kind) const { return outcome_->recording.document(kind, outcome_->result); }
 
   // Writes `text` to `path` (see write_document); no input of the run may
   // be replaced.

@@ -21,6 +21,7 @@
 #include "baseline/baseline_jobs.h"
 #include "baseline_schedule.h"
 #include "check_result.h"
+#include "result_value.h"
 #include "io/fixed_point.h"
 #include "rows_conversion.h"
 #include "run/schedule_source.h"
@@ -67,32 +68,30 @@ PendingSchedule pending_baseline(std::shared_ptr<const BaselineSchedule> schedul
   return pending;
 }
 
-// Checks the pending schedules, each labelled as given, without the GIL.
+// Checks the pending schedules, each labelled as given, without the GIL:
+// a check of one schedule is a comparison of one. `time_tolerance` is the
+// text of a number of seconds, read exactly.
 ComparisonResult compare(const Trace& trace, const std::vector<const PendingSchedule*>& schedules,
-                         std::vector<std::string> labels, bool all, double tau, bool common_tasks) {
+                         std::vector<std::string> labels, bool all, double tau, bool common_tasks,
+                         const std::string& time_tolerance, std::optional<std::string> workload) {
   if (labels.size() != schedules.size()) throw std::invalid_argument("one label per schedule");
+  const tessivo::FixedPoint tolerance = tessivo::parse_seconds(time_tolerance, true);
+  if (tolerance.status != tessivo::FixedPointStatus::kOk || tolerance.microseconds < 0) {
+    throw py::value_error("time_tolerance needs a number of seconds from 0 to 10^12, not " + time_tolerance);
+  }
+  tessivo::FormatOptions formats;
+  formats.time_tolerance = tolerance.microseconds;
+  formats.workload = std::move(workload);
   std::vector<std::unique_ptr<tessivo::ScheduleSource>> sources;
   for (const PendingSchedule* schedule : schedules) sources.push_back(schedule->source());
   py::gil_scoped_release release;
-  return trace.compare(std::move(sources), std::move(labels), all, tau, common_tasks);
+  return trace.compare(std::move(sources), std::move(labels), all, tau, common_tasks, std::move(formats));
 }
 
 // The comparison's document of `kind`, made without the GIL.
-std::string comparison_document(const ComparisonResult& result, DocumentKind kind,
-                                tessivo::TableForm form = tessivo::TableForm::kText) {
+std::string comparison_document(const ComparisonResult& result, DocumentKind kind) {
   py::gil_scoped_release release;
-  return result.document(kind, form);
-}
-
-// Whole numbers as int32 when every one fits, else as int64 (a Batsim
-// workload's walltime may be far beyond 32 bits).
-py::array whole_column(const std::vector<std::int64_t>& values) {
-  const bool fit = std::all_of(values.begin(), values.end(), [](std::int64_t v) {
-    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
-  });
-  if (!fit) return py::array_t<std::int64_t>(static_cast<py::ssize_t>(values.size()), values.data());
-  const std::vector<std::int32_t> narrow(values.begin(), values.end());
-  return py::array_t<std::int32_t>(static_cast<py::ssize_t>(narrow.size()), narrow.data());
+  return result.document(kind);
 }
 
 // A numpy array of the accepted records' field, in file order.
@@ -100,57 +99,13 @@ template <class Field>
 py::array record_column(const tessivo::TaskFile& tasks, Field field) {
   std::vector<std::int64_t> values(static_cast<std::size_t>(tasks.table.size()));
   for (std::int32_t k = 0; k < tasks.table.size(); ++k) values[static_cast<std::size_t>(k)] = field(tasks.table[k]);
-  return whole_column(values);
+  return tessivo::python::whole_column(values);
 }
 
 // The run's document of `kind`, made without the GIL.
 std::string document(const CheckResult& result, DocumentKind kind) {
   py::gil_scoped_release release;
   return result.document(kind);
-}
-
-// A numpy array holding a copy of `values`.
-template <class T>
-py::array_t<T> array_of(const std::vector<T>& values) {
-  return py::array_t<T>(static_cast<py::ssize_t>(values.size()), values.data());
-}
-
-// A column of times: whole seconds as int32 (every time of a schedule in
-// tessivo's format fits), or, for times with fractions (time_scale ticks a
-// second), seconds as float64; int64 for the differences of times.
-template <class Whole>
-py::array time_column(const std::vector<std::int64_t>& ticks, std::int64_t scale) {
-  if (scale == 1) return array_of(std::vector<Whole>(ticks.begin(), ticks.end()));
-  std::vector<double> seconds(ticks.size());
-  for (std::size_t k = 0; k < ticks.size(); ++k) {
-    seconds[k] = static_cast<double>(ticks[k]) / static_cast<double>(scale);
-  }
-  return array_of(seconds);
-}
-
-// The per-task table as a dict of numpy arrays, in the documented order.
-py::dict task_columns(const CheckResult& result) {
-  tessivo::TaskColumns columns;
-  {
-    py::gil_scoped_release release;
-    columns = result.task_columns();
-  }
-  py::dict table;
-  table["id"] = array_of(columns.id);
-  table["user"] = array_of(columns.user);
-  const std::int64_t scale = columns.time_scale;
-  table["submit"] = time_column<std::int32_t>(columns.submit, scale);
-  table["start"] = time_column<std::int32_t>(columns.start, scale);
-  table["finish"] = time_column<std::int32_t>(columns.finish, scale);
-  table["run"] = time_column<std::int32_t>(columns.run, scale);
-  table["width"] = array_of(columns.width);
-  table["requested"] = whole_column(columns.requested);
-  table["estimate"] = whole_column(columns.estimate);
-  table["wait"] = time_column<std::int64_t>(columns.wait, scale);
-  table["turnaround"] = time_column<std::int64_t>(columns.turnaround, scale);
-  table["slowdown"] = array_of(columns.slowdown);
-  table["bounded_slowdown"] = array_of(columns.bounded_slowdown);
-  return table;
 }
 
 // Writes the run's document of `kind`, made without the GIL; a file that
@@ -164,12 +119,6 @@ void write_output(const Result& result, const std::string& path, DocumentKind ki
     PyErr_SetString(PyExc_OSError, failure.what());
     throw py::error_already_set();
   }
-}
-
-CheckResult check_rows(const Trace& trace, const tessivo::ScheduleRows& rows, bool all, double tau,
-                       const std::string& name) {
-  py::gil_scoped_release release;
-  return trace.check_rows(rows, all, tau, name);
 }
 
 }  // namespace
@@ -191,16 +140,21 @@ PYBIND11_MODULE(_tessivo, module) {
   }
   module.attr("METRICS") = py::tuple(metrics);
 
+  tessivo::python::bind_schedule_result(module);
+
   py::class_<CheckResult>(module, "CheckResult")
       .def_property_readonly("verdict",
                              [](const CheckResult& r) { return tessivo::verdict_name(r.audit().verdict); })
       .def_property_readonly("message", [](const CheckResult& r) { return r.audit().message; })
       .def_property_readonly("lines_read", [](const CheckResult& r) { return r.audit().lines_read; })
-      .def("to_json", [](const CheckResult& r) { return document(r, DocumentKind::kJson); })
+      .def("value", [](const CheckResult& r) {
+        py::gil_scoped_release release;
+        // Python holds it as a value it never changes.
+        return std::const_pointer_cast<tessivo::ScheduleResult>(r.value());
+      })
       .def("html", [](const CheckResult& r) { return document(r, DocumentKind::kHtml); })
       .def("svg", [](const CheckResult& r) { return document(r, DocumentKind::kSvg); })
       .def("csv", [](const CheckResult& r) { return document(r, DocumentKind::kJobsCsv); })
-      .def("task_columns", &task_columns)
       .def("write_json", [](const CheckResult& r, const std::string& path) {
         write_output(r, path, DocumentKind::kJson);
       })
@@ -219,9 +173,6 @@ PYBIND11_MODULE(_tessivo, module) {
       .def("schedule", &ComparisonResult::schedule, py::arg("k"))
       .def("to_json", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kJson); })
       .def("html", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kHtml); })
-      .def("table_csv", [](const ComparisonResult& r) {
-        return comparison_document(r, DocumentKind::kTable, tessivo::TableForm::kCsv);
-      })
       .def("write_json", [](const ComparisonResult& r, const std::string& path) {
         write_output(r, path, DocumentKind::kJson);
       })
@@ -231,8 +182,10 @@ PYBIND11_MODULE(_tessivo, module) {
 
   py::class_<BaselineSchedule, std::shared_ptr<BaselineSchedule>>(module, "BaselineSchedule")
       .def("__len__", [](const BaselineSchedule& s) { return s.rows.size(); })
-      .def_readonly("too_wide", &BaselineSchedule::too_wide)
-      .def_readonly("first_too_wide", &BaselineSchedule::first_too_wide)
+      .def_property_readonly("too_wide", [](const BaselineSchedule& s) { return s.outcome.too_wide; })
+      .def_property_readonly("first_too_wide", [](const BaselineSchedule& s) { return s.outcome.first_too_wide; })
+      .def_property_readonly("without_wait", [](const BaselineSchedule& s) { return s.outcome.left_out.without_wait; })
+      .def_property_readonly("too_few", [](const BaselineSchedule& s) { return s.outcome.left_out.too_few; })
       .def("text", [](const BaselineSchedule& s) {
         py::gil_scoped_release release;
         return tessivo::python::baseline_text(s);
@@ -259,7 +212,8 @@ PYBIND11_MODULE(_tessivo, module) {
     return pending_baseline(std::move(schedule), std::move(name));
   }, py::arg("schedule"), py::arg("name"));
 
-  py::class_<PendingSchedule>(module, "PendingSchedule");
+  py::class_<PendingSchedule>(module, "PendingSchedule")
+      .def_readonly("name", &PendingSchedule::name);
   module.def("write_text", [](const std::string& path, const std::string& text, const std::string& trace) {
     try {
       py::gil_scoped_release release;
@@ -325,55 +279,31 @@ PYBIND11_MODULE(_tessivo, module) {
         return columns;
       })
       .def("schedule",
-           [](const Trace& t, const std::string& policy, const std::string& order) {
-             const std::optional<tessivo::QueuePolicy> parsed_policy = tessivo::parse_queue_policy(policy);
-             if (!parsed_policy) throw std::invalid_argument("unknown policy: " + policy);
-             const std::optional<tessivo::QueueOrder> parsed_order = tessivo::parse_queue_order(order);
-             if (!parsed_order) throw std::invalid_argument("unknown order: " + order);
-             py::gil_scoped_release release;
-             return std::const_pointer_cast<BaselineSchedule>(
-                 tessivo::python::make_baseline_schedule(t.tasks(), *parsed_policy, *parsed_order));
-           },
-           py::arg("policy"), py::arg("order"))
-      .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"),
-           py::arg("common_tasks") = false)
-      .def("check_file",
-           [](const Trace& t, const std::string& path, bool all, double tau, const std::string& name,
-              const std::string& time_tolerance, std::optional<std::string> workload) {
-             // The tolerance as Python writes the number, read exactly.
-             const tessivo::FixedPoint tolerance = tessivo::parse_seconds(time_tolerance, true);
-             if (tolerance.status != tessivo::FixedPointStatus::kOk || tolerance.microseconds < 0) {
-               throw py::value_error("time_tolerance needs a number of seconds from 0 to 10^12, not " +
-                                     time_tolerance);
+           [](const Trace& t, const std::string& policy, std::optional<std::string> order) {
+             tessivo::BaselinePlan plan;
+             if (policy != "recorded") {
+               plan.policy = tessivo::parse_queue_policy(policy);
+               if (!plan.policy) throw std::invalid_argument("unknown policy: " + policy);
+               const std::optional<tessivo::QueueOrder> parsed_order =
+                   tessivo::parse_queue_order(order.value_or("submit"));
+               if (!parsed_order) throw std::invalid_argument("unknown order: " + *order);
+               plan.order = *parsed_order;
+             } else if (order) {
+               throw std::invalid_argument(
+                   "an order orders the queue of fcfs, easy and conservative; the recorded schedule has none");
              }
-             py::gil_scoped_release release;
-             return t.check_file(path, all, tau, name, tolerance.microseconds, std::move(workload));
+             try {
+               py::gil_scoped_release release;
+               return std::const_pointer_cast<BaselineSchedule>(
+                   tessivo::python::make_baseline_schedule(t.tasks(), plan));
+             } catch (const tessivo::BaselineRefusal& refusal) {
+               if (refusal.reason == tessivo::BaselineRefusal::Reason::kPastLatestTime) {
+                 throw std::overflow_error(refusal.what());
+               }
+               throw std::invalid_argument(refusal.what());
+             }
            },
-           py::arg("path"), py::arg("all"), py::arg("tau"), py::arg("name"),
-           py::arg("time_tolerance") = "0", py::arg("workload") = py::none())
-      .def("check_rows",
-           [](const Trace& t, py::handle rows, bool all, double tau, const std::string& name) {
-             const tessivo::ScheduleRows converted = tessivo::python::rows_from_iterable(rows);
-             return check_rows(t, converted, all, tau, name);
-           },
-           py::arg("rows"), py::arg("all"), py::arg("tau"), py::arg("name"))
-      .def("check_columns",
-           [](const Trace& t, py::handle id, py::handle start, py::handle finish, py::handle processors,
-              bool all, double tau, const std::string& name) {
-             const tessivo::ScheduleRows converted =
-                 tessivo::python::rows_from_columns(id, start, finish, processors);
-             return check_rows(t, converted, all, tau, name);
-           },
-           py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("processors"), py::arg("all"),
-           py::arg("tau"), py::arg("name"))
-      .def("check_arrays",
-           [](const Trace& t, py::handle id, py::handle start, py::handle finish, py::handle offsets,
-              py::handle processors, bool all, double tau, const std::string& name) {
-             py::object borrowed;  // the processors' array, when the rows borrow it
-             const tessivo::ScheduleRows converted =
-                 tessivo::python::rows_from_arrays(id, start, finish, offsets, processors, borrowed);
-             return check_rows(t, converted, all, tau, name);
-           },
-           py::arg("id"), py::arg("start"), py::arg("finish"), py::arg("offsets"), py::arg("processors"),
-           py::arg("all"), py::arg("tau"), py::arg("name"));
+           py::arg("policy"), py::arg("order") = py::none())
+      .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"),
+           py::arg("common_tasks") = false, py::arg("time_tolerance") = "0", py::arg("workload") = py::none());
 }

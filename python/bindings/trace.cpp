@@ -23,23 +23,12 @@ RunSettings settings_of(bool all, double tau) {
 
 }  // namespace
 
-CheckResult Trace::check(std::unique_ptr<ScheduleSource> source, RunSettings settings) const {
-  std::vector<std::unique_ptr<ScheduleSource>> sources;
-  std::vector<std::string> labels{source->name()};
-  sources.push_back(std::move(source));
-  return compare(std::move(sources), std::move(labels), std::move(settings)).schedule(0);
-}
-
 ComparisonResult Trace::compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
-                                std::vector<std::string> labels, bool all, double tau,
-                                bool common_tasks) const {
+                                std::vector<std::string> labels, bool all, double tau, bool common_tasks,
+                                FormatOptions formats) const {
   RunSettings settings = settings_of(all, tau);
   settings.common_tasks = common_tasks;
-  return compare(std::move(sources), std::move(labels), std::move(settings));
-}
-
-ComparisonResult Trace::compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
-                                std::vector<std::string> labels, RunSettings settings) const {
+  settings.formats = std::move(formats);
   Run run(TraceInput(tasks_, path_), std::move(settings));
   std::vector<std::optional<std::string>> paths;
   for (std::size_t k = 0; k < sources.size(); ++k) {
@@ -52,19 +41,6 @@ ComparisonResult Trace::compare(std::vector<std::unique_ptr<ScheduleSource>> sou
   run.add_observer(outcome->recording);
   outcome->result = run.execute();
   return ComparisonResult(std::move(outcome));
-}
-
-CheckResult Trace::check_file(const std::string& schedule_path, bool all, double tau,
-                              const std::string& name, std::int64_t time_tolerance,
-                              std::optional<std::string> workload) const {
-  RunSettings settings = settings_of(all, tau);
-  settings.formats.time_tolerance = time_tolerance;
-  settings.formats.workload = std::move(workload);
-  return check(schedule_file_source(schedule_path, name), std::move(settings));
-}
-
-CheckResult Trace::check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const {
-  return check(schedule_rows_source(rows, name), settings_of(all, tau));
 }
 
 }  // namespace tessivo::python

@@ -34,32 +34,15 @@ class Trace {
   const TaskFile& tasks() const { return *tasks_; }
   const std::string& path() const { return path_; }
 
-  // Checks the schedule file at `schedule_path` as tessivo-report does; a
-  // file that cannot be read gives the verdict "error". `name` is what the
-  // page and the chart call it.
-  // `time_tolerance` (microseconds) and `workload` are for a Batsim
-  // jobs.csv (tessivo-report's --time-tolerance and --workload).
-  CheckResult check_file(const std::string& schedule_path, bool all, double tau,
-                         const std::string& name, std::int64_t time_tolerance = 0,
-                         std::optional<std::string> workload = std::nullopt) const;
-
-  // Checks the rows (settled) as the lines of a file.
-  CheckResult check_rows(const ScheduleRows& rows, bool all, double tau, const std::string& name) const;
-
   // Checks every source, labelled `labels[k]` in the comparison's tables,
   // as tessivo-report compares schedule files (with --common-tasks when
-  // `common_tasks`).
+  // `common_tasks`; `formats` as its --time-tolerance and --workload say).
+  // A check of one schedule is a comparison of one.
   ComparisonResult compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
-                           std::vector<std::string> labels, bool all, double tau,
-                           bool common_tasks = false) const;
+                           std::vector<std::string> labels, bool all, double tau, bool common_tasks,
+                           FormatOptions formats) const;
 
  private:
-  // A run of the one schedule of `source` on this trace.
-  CheckResult check(std::unique_ptr<ScheduleSource> source, RunSettings settings) const;
-  // A run of every source, labelled as `labels` say, on this trace.
-  ComparisonResult compare(std::vector<std::unique_ptr<ScheduleSource>> sources,
-                           std::vector<std::string> labels, RunSettings settings) const;
-
   std::string path_;
   std::shared_ptr<const TaskFile> tasks_;
 };

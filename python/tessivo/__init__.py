@@ -23,7 +23,6 @@ on one Trace at the same time.
 """
 
 import html as _html
-import json as _json
 import os as _os
 
 from . import _tessivo
@@ -95,34 +94,61 @@ class Result:
     "error" (the schedule file cannot be read). A violation is a result,
     never an exception.
 
-    The other properties are read from the JSON document (`to_json()`) the
-    first time they are asked for.
+    A Result is a value: to_bytes() writes it whole and Result.from_bytes()
+    reads it back equal (==), in another process or on another machine; it
+    pickles the same way. A result read back keeps everything but the pages,
+    the SVG chart and the jobs table, which need the schedule's processors.
     """
 
-    def __init__(self, checked):
-        self._checked = checked
-        self._document = None
+    def __init__(self, checked=None, value=None):
+        self._checked = checked  # the check's outputs; None for a result read back
+        self._value = value
+
+    def _held(self):
+        """The C++ value, made once when first asked for."""
+        if self._value is None:
+            self._value = self._checked.value()
+        return self._value
+
+    def _source(self):
+        """Whichever holds the verdict without a copy."""
+        return self._held() if self._checked is None else self._checked
+
+    @classmethod
+    def from_bytes(cls, data):
+        """The result that to_bytes() wrote. Bytes it did not write raise
+        ValueError, saying why."""
+        return cls(value=_tessivo.ScheduleResult.from_bytes(bytes(data)))
+
+    def to_bytes(self):
+        """The whole result as bytes, for Result.from_bytes()."""
+        return self._held().to_bytes()
+
+    def __reduce__(self):
+        return (_result_from_bytes, (self.to_bytes(),))
+
+    def __eq__(self, other):
+        if not isinstance(other, Result):
+            return NotImplemented
+        return self._held() == other._held()
+
+    __hash__ = None
 
     @property
     def verdict(self):
         """"passed", "violation", "incomplete" or "error"."""
-        return self._checked.verdict
+        return self._source().verdict
 
     @property
     def passed(self):
         """True exactly when tessivo passes the schedule."""
-        return self._checked.verdict == "passed"
+        return self.verdict == "passed"
 
     @property
     def message(self):
         """The first violation's message, the error, "too  few tasks in the
         schedule file" for an incomplete schedule, or None when it passed."""
-        return self._checked.message
-
-    def _parsed(self):
-        if self._document is None:
-            self._document = _json.loads(self.to_json())
-        return self._document
+        return self._source().message
 
     @property
     def violations(self):
@@ -144,7 +170,7 @@ class Result:
         other_task               "overlap": the task that holds the processor
         count                    "processor_count": the processors named;
                                  "oversubscribed": the processors busy"""
-        return self._parsed()["violations"]
+        return self._held().violations()
 
     def violations_frame(self):
         """The violations as a pandas DataFrame, one row per violation, with
@@ -152,10 +178,11 @@ class Result:
         kind is missing (<NA>). Columns are integers (Int64), but for times
         with a fraction (a Batsim jobs.csv): those times are Float64."""
         import pandas
-        frame = pandas.DataFrame(self.violations, columns=list(VIOLATION_COLUMNS))
+        violations = self.violations
+        frame = pandas.DataFrame(violations, columns=list(VIOLATION_COLUMNS))
         for column in VIOLATION_COLUMNS:
             if column not in ("message", "kind"):
-                whole = all(isinstance(v.get(column), (int, type(None))) for v in self.violations)
+                whole = all(isinstance(v.get(column), (int, type(None))) for v in violations)
                 frame[column] = frame[column].astype("Int64" if whole else "Float64")
         return frame
 
@@ -163,20 +190,29 @@ class Result:
     def missing_tasks(self):
         """For an incomplete schedule, the ids of every task that needs a line
         and had none; otherwise empty."""
-        return self._parsed()["missing_tasks"]
+        return self._held().missing_tasks
+
+    @property
+    def notes(self):
+        """What the schedule's format adds, by the key the JSON document
+        gives it: for a Batsim jobs.csv, "rejected_tasks" (the ids of the jobs
+        its rows reject) and "unchecked_durations" (a count). Empty for
+        tessivo's own format."""
+        return self._held().notes()
 
     @property
     def rejected_tasks(self):
         """For a Batsim jobs.csv, the ids of the jobs its rows reject (they
         are not missing); otherwise empty."""
-        return self._parsed().get("rejected_tasks", [])
+        return self.notes.get("rejected_tasks", [])
 
     @property
     def metrics(self):
         """The metrics of the lines that passed, as a dict (makespan,
         utilization, waits, slowdowns, ...; None where a value does not
-        exist)."""
-        return self._parsed()["metrics"]
+        exist): the JSON document's, value for value, each number an int where
+        the document writes a whole number."""
+        return self._held().metrics()
 
     def tasks(self, as_frame=None):
         """One row per task that passed, in line order: the per-task table a
@@ -201,53 +237,65 @@ class Result:
         else a dict of numpy arrays; as_frame=False gives the dict, and
         as_frame=True insists on the DataFrame. A schedule that could not be
         read has no rows."""
-        return _table(self._checked.task_columns(), as_frame)
+        return _table(self._held().task_columns(), as_frame)
 
     @property
     def lines_read(self):
         """How many rows (lines) were checked."""
-        return self._checked.lines_read
+        return self._source().lines_read
+
+    def _outputs(self, what):
+        """The check's outputs, which a result read back does not have."""
+        if self._checked is None:
+            raise ValueError(f"a result read back from bytes has no {what}: it needs the schedule's "
+                             "processors; check the schedule again for it")
+        return self._checked
 
     def to_json(self):
         """The JSON document `tessivo-report --json FILE` writes for the same
         schedule file, as a str."""
-        return self._checked.to_json()
+        return self._held().to_json()
 
     def to_html(self):
         """The HTML page `tessivo-report --html FILE` writes, as a str."""
-        return self._checked.html()
+        return self._outputs("page").html()
 
     def to_svg(self):
         """The SVG chart `tessivo-report --svg FILE` writes, as a str."""
-        return self._checked.svg()
+        return self._outputs("chart").svg()
 
     def to_csv(self):
         """The jobs table (Batsim's jobs.csv) `tessivo-report --csv FILE`
         writes, as a str."""
-        return self._checked.csv()
+        return self._outputs("jobs table").csv()
 
     def write_json(self, path):
         """Writes to_json() to `path`. Like every write_* method: the file is
         written beside its target and renamed over it once complete; a path
         that names the trace's or the schedule's file raises ValueError, one
         that cannot be written OSError."""
-        self._checked.write_json(_fspath(path))
+        if self._checked is None:
+            self._held().write_json(_fspath(path))
+        else:
+            self._checked.write_json(_fspath(path))
 
     def write_html(self, path):
         """Writes the HTML page to `path` (see write_json)."""
-        self._checked.write_html(_fspath(path))
+        self._outputs("page").write_html(_fspath(path))
 
     def write_svg(self, path):
         """Writes the SVG chart to `path` (see write_json)."""
-        self._checked.write_svg(_fspath(path))
+        self._outputs("chart").write_svg(_fspath(path))
 
     def write_csv(self, path):
         """Writes the jobs table to `path` (see write_json)."""
-        self._checked.write_csv(_fspath(path))
+        self._outputs("jobs table").write_csv(_fspath(path))
 
     def _repr_html_(self):
         """The page, inline in Jupyter: in an iframe of its own, since it
         carries its own style sheet and script."""
+        if self._checked is None:
+            return None
         return ('<iframe style="width:100%;height:40em;border:0" srcdoc="'
                 + _html.escape(self.to_html(), quote=True) + '"></iframe>')
 
@@ -257,14 +305,29 @@ class Result:
         return f"<tessivo.Result {self.verdict}: {self.message}>"
 
 
+class _Results(list):
+    """The results of a check of several schedules together, with their
+    comparison's outputs."""
+    compared = None
+
+
+def _result_from_bytes(data):
+    """How pickle makes a Result again."""
+    return Result.from_bytes(data)
+
+
 class Schedule:
     """A baseline schedule made by Trace.schedule(): its lines are exactly
-    those `tessivo-schedule --policy POLICY --order ORDER` writes for the
+    those `tessivo-schedule --policy POLICY [--order ORDER]` writes for the
     trace, in start order.
 
-    policy, order   as made
+    policy, order   as made (order is None for "recorded")
     too_wide        how many jobs need more processors than the machine has
                     and never start (the schedule is then incomplete)
+    without_wait    "recorded": how many jobs the trace records no wait for,
+                    left out
+    too_few         "recorded": how many jobs find fewer free processors
+                    than they need at their recorded start, left out
     len(schedule)   its number of lines
 
     Check it with trace.check(schedule), compare it with trace.compare(), or
@@ -280,6 +343,14 @@ class Schedule:
     @property
     def too_wide(self):
         return self._made.too_wide
+
+    @property
+    def without_wait(self):
+        return self._made.without_wait
+
+    @property
+    def too_few(self):
+        return self._made.too_few
 
     def __len__(self):
         return len(self._made)
@@ -303,51 +374,76 @@ class Schedule:
         _tessivo.write_text(_fspath(path), self._made.text(), self._trace_path)
 
     def __repr__(self):
-        return f"<tessivo.Schedule {self.policy}/{self.order}: {len(self)} lines>"
+        made = self.policy if self.order is None else f"{self.policy}/{self.order}"
+        return f"<tessivo.Schedule {made}: {len(self)} lines>"
 
 
 class Comparison:
     """Several schedules of one trace, checked as `tessivo-report` compares
-    schedule files (see Trace.compare).
+    schedule files (see Trace.compare), or results combined with
+    Comparison.of().
 
     results   a dict of Result by label, in the order given: each what a
               check of that schedule alone finds
     """
 
-    def __init__(self, compared, labels):
-        self._compared = compared
-        self.results = {label: Result(compared.schedule(k)) for k, label in enumerate(labels)}
+    def __init__(self, results, compared=None):
+        self.results = results
+        self._compared = compared  # the comparison's outputs; None when combined
+
+    @classmethod
+    def of(cls, results):
+        """The comparison of results made apart (by several checks, in other
+        processes, read back from bytes): `results` is a dict {label:
+        Result}. Its table() is the one a comparison of their schedules
+        shows; the JSON document and the page need the schedules checked
+        together (Trace.compare)."""
+        results = {str(label): result for label, result in results.items()}
+        for label, result in results.items():
+            if not isinstance(result, Result):
+                raise TypeError(f"{label}: a Result, not {type(result).__name__}")
+        return cls(results)
 
     def table(self):
         """The table of headline metrics as a pandas DataFrame, a row per
         schedule (indexed by label): the values of `tessivo-report --table
-        csv`, with their full digits; empty where a schedule has no value. The
-        column "best" names the columns where the row holds the best value."""
-        import io
+        csv`, with their full digits; NaN where a schedule has no value. A
+        column whose values are all whole numbers is int64. The column "best"
+        names the columns where the row holds the best value (NaN for
+        none)."""
         import pandas
-        return pandas.read_csv(io.StringIO(self._compared.table_csv()), index_col=0,
-                               keep_default_na=False, na_values=[""], dtype={"schedule": str, "best": str})
+        labels = list(self.results)
+        columns = _tessivo.results_table([r._held() for r in self.results.values()], labels)
+        return pandas.DataFrame(columns).set_index("schedule")
+
+    def _outputs(self, what):
+        if self._compared is None:
+            raise ValueError(f"a comparison of results made apart has no {what}: compare the "
+                             "schedules together with Trace.compare()")
+        return self._compared
 
     def to_json(self):
         """The comparison's JSON document, as `tessivo-report --json` writes it
         for the same files, as a str."""
-        return self._compared.to_json()
+        return self._outputs("JSON document").to_json()
 
     def to_html(self):
         """The comparison page `tessivo-report --html` writes, as a str."""
-        return self._compared.html()
+        return self._outputs("page").html()
 
     def write_json(self, path):
         """Writes to_json() to `path` (see Result.write_json; no input of the
         comparison may be named)."""
-        self._compared.write_json(_fspath(path))
+        self._outputs("JSON document").write_json(_fspath(path))
 
     def write_html(self, path):
         """Writes the comparison page to `path` (see write_json)."""
-        self._compared.write_html(_fspath(path))
+        self._outputs("page").write_html(_fspath(path))
 
     def _repr_html_(self):
         """The comparison page, inline in Jupyter, in an iframe of its own."""
+        if self._compared is None:
+            return None
         return ('<iframe style="width:100%;height:48em;border:0" srcdoc="'
                 + _html.escape(self.to_html(), quote=True) + '"></iframe>')
 
@@ -440,27 +536,8 @@ class Trace:
 
         Returns a Result. The GIL is released while the schedule is checked.
         """
-        if isinstance(schedule, Schedule):
-            name = f"{schedule.policy} schedule" if name is None else str(name)
-            compared = self._trace.compare([self._pending(schedule, name)], [name], bool(all), float(tau))
-            return Result(compared.schedule(0))
-        if isinstance(schedule, (str, bytes, _os.PathLike)):
-            path = _fspath(schedule)
-            return Result(self._trace.check_file(path, bool(all), float(tau),
-                                                 path if name is None else str(name),
-                                                 str(time_tolerance),
-                                                 None if workload is None else str(workload)))
-        name = "rows" if name is None else str(name)
-        columns = getattr(schedule, "columns", None)
-        if columns is not None and hasattr(schedule, "iloc"):
-            missing = [c for c in ("id", "start", "finish", "processors") if c not in columns]
-            if missing:
-                raise ValueError("the DataFrame lacks the column(s) " + ", ".join(missing))
-            return Result(self._trace.check_columns(
-                schedule["id"].to_numpy(), schedule["start"].to_numpy(),
-                schedule["finish"].to_numpy(), schedule["processors"].to_numpy(),
-                bool(all), float(tau), name))
-        return Result(self._trace.check_rows(schedule, bool(all), float(tau), name))
+        pending = self._pending(schedule, None if name is None else str(name))
+        return self._compare([pending], [pending.name], all, tau, False, time_tolerance, workload)[0]
 
     def compare(self, schedules, all=False, tau=10, common_tasks=False):
         """Checks several schedules against the trace and compares them, as
@@ -481,30 +558,54 @@ class Trace:
         gives them.
         """
         labels = [str(label) for label in schedules]
-        pending = [self._pending(schedule, label) for label, schedule in zip(labels, schedules.values())]
-        return Comparison(self._trace.compare(pending, labels, bool(all), float(tau), bool(common_tasks)),
-                          labels)
+        # A file keeps its path as its name; the label names it in the tables.
+        pending = [self._pending(schedule, label, name_files=False)
+                   for label, schedule in zip(labels, schedules.values())]
+        results = self._compare(pending, labels, all, tau, common_tasks)
+        return Comparison(dict(zip(labels, results)), results.compared)
 
-    def schedule(self, policy, order="submit"):
+    def _compare(self, pending, labels, all, tau, common_tasks, time_tolerance=0, workload=None):
+        """Checks the pending schedules together, labelled `labels`: a Result
+        each, in order, and the comparison's outputs as `compared`."""
+        compared = self._trace.compare(pending, labels, bool(all), float(tau),
+                                       bool(common_tasks), str(time_tolerance),
+                                       None if workload is None else str(workload))
+        results = _Results(Result(compared.schedule(k)) for k in range(len(pending)))
+        results.compared = compared
+        return results
+
+    def schedule(self, policy, order=None):
         """A baseline schedule of the trace, made as tessivo-schedule makes it
         (see `man tessivo-schedule` for the exact rules).
 
-        policy  "fcfs", "easy" or "conservative"
-        order   the queue order: "submit" (default), "sjf", "smallest", "saf",
-                "wfp3", "unicef" or "f1"
+        policy  "fcfs", "easy" or "conservative", or "recorded": the schedule
+                the trace records (each job at its submit time plus its
+                recorded wait)
+        order   the queue order of fcfs, easy and conservative: "submit" (the
+                default), "sjf", "smallest", "saf", "wfp3", "unicef" or "f1";
+                "recorded" takes none
 
-        Returns a Schedule. An unknown policy or order raises ValueError; a
+        Returns a Schedule. An unknown policy or order, an order with
+        "recorded", or a trace that is a Batsim workload raises ValueError; a
         job that would finish past 2147483647, OverflowError. The GIL is
         released while it is made."""
-        made = self._trace.schedule(str(policy), str(order))
-        return Schedule(made, self.path, str(policy), str(order))
+        made = self._trace.schedule(str(policy), None if order is None else str(order))
+        if order is None and policy != "recorded":
+            order = "submit"
+        return Schedule(made, self.path, str(policy), None if order is None else str(order))
 
-    def _pending(self, schedule, name):
-        """A schedule in any form check() takes, converted for compare()."""
+    def _pending(self, schedule, name, name_files=True):
+        """A schedule in any form check() takes, converted to be checked;
+        `name` is what its outputs call it (None: the schedule's path, "POLICY
+        schedule" for a baseline, or "rows"); a file is called by its path
+        unless `name_files`."""
         if isinstance(schedule, Schedule):
-            return _tessivo.schedule_baseline(schedule._made, name)
+            return _tessivo.schedule_baseline(schedule._made,
+                                              f"{schedule.policy} schedule" if name is None else name)
         if isinstance(schedule, (str, bytes, _os.PathLike)):
-            return _tessivo.schedule_file(_fspath(schedule), _fspath(schedule))
+            path = _fspath(schedule)
+            return _tessivo.schedule_file(path, path if name is None or not name_files else name)
+        name = "rows" if name is None else name
         columns = getattr(schedule, "columns", None)
         if columns is not None and hasattr(schedule, "iloc"):
             missing = [c for c in ("id", "start", "finish", "processors") if c not in columns]
@@ -532,8 +633,8 @@ class Trace:
         TypeError; arrays of mismatched lengths, or offsets that do not fit
         the processors, ValueError. Returns a Result, as check() does.
         """
-        return Result(self._trace.check_arrays(id, start, finish, offsets, processors,
-                                               bool(all), float(tau), str(name)))
+        pending = _tessivo.schedule_arrays(id, start, finish, offsets, processors, str(name))
+        return self._compare([pending], [pending.name], all, tau, False)[0]
 
     def __repr__(self):
         return (f"<tessivo.Trace {self.path!r}: {self.processors} processors, "

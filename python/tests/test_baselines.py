@@ -29,7 +29,8 @@ def reference(trace_path, policy, order, folder):
     if not SCHEDULE_BASELINE:
         pytest.skip("TESSIVO_SCHEDULE names no tessivo-schedule")
     path = os.path.join(folder, f"{policy}-{order}.schedule")
-    subprocess.run([SCHEDULE_BASELINE, "--policy", policy, "--order", order, "-o", path, trace_path],
+    ordered = [] if order is None else ["--order", order]
+    subprocess.run([SCHEDULE_BASELINE, "--policy", policy, *ordered, "-o", path, trace_path],
                    check=True, stderr=subprocess.DEVNULL)
     return path
 
@@ -78,12 +79,32 @@ def test_arrays_check_and_compare(trace_path, tmp_path):
     assert got == expected
 
 
+def test_the_recorded_schedule(tmp_path):
+    # Job 2 has no recorded wait, job 4 finds one processor of the two it
+    # needs: both are left out, as tessivo-schedule leaves them out.
+    path = tmp_path / "log.swf"
+    path.write_text("; MaxJobs: 4\n; MaxProcs: 2\n"
+                    "1 0 0 10 1 -1 -1 1 10\n"
+                    "2 1 -1 10 1 -1 -1 1 10\n"
+                    "3 2 0 10 1 -1 -1 1 10\n"
+                    "4 3 0 10 2 -1 -1 2 10\n")
+    trace = tessivo.Trace(path)
+    schedule = trace.schedule("recorded")
+    assert (schedule.policy, schedule.order) == ("recorded", None)
+    assert (len(schedule), schedule.without_wait, schedule.too_few) == (2, 1, 1)
+    with open(reference(str(path), "recorded", None, str(tmp_path))) as file:
+        assert schedule.to_text() == file.read()
+    assert trace.check(schedule).verdict == "incomplete"
+
+
 def test_refusals(trace_path, tmp_path):
     trace = tessivo.Trace(trace_path)
     with pytest.raises(ValueError, match="unknown policy"):
         trace.schedule("lifo")
     with pytest.raises(ValueError, match="unknown order"):
         trace.schedule("easy", "random")
+    with pytest.raises(ValueError, match="the recorded schedule has none"):
+        trace.schedule("recorded", "submit")
     with pytest.raises(ValueError):
         trace.schedule("fcfs").write(trace_path)
     with pytest.raises(OSError):

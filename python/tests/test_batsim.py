@@ -84,11 +84,14 @@ def test_a_json_workload_is_a_trace(tmp_path):
                     jobs_row(2, "COMPLETED_SUCCESSFULLY", "1", "2.5", "3"))
     result = trace.check(jobs)
     assert result.passed, result.message
-    assert result._parsed()["unchecked_durations"] == 1
-    # A schedule in tessivo's format is for an SWF trace.
+    assert result.notes["unchecked_durations"] == 1 and result.rejected_tasks == []
+    # A schedule in tessivo's format is for an SWF trace, and so is a
+    # baseline: a workload's schedule is Batsim's own.
     refused = trace.check([(1, 1, 5, [0, 1])])
     assert refused.verdict == "error"
     assert "needs an SWF trace" in refused.message
+    with pytest.raises(ValueError, match="the trace is a Batsim workload"):
+        trace.schedule("fcfs")
 
 
 def test_an_unlimited_walltime_is_held_whole(tmp_path):

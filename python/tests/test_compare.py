@@ -64,6 +64,36 @@ def test_the_table_holds_the_csv_tables_values(four_tasks, tmp_path):
     assert "mean_wait" in table.loc["early", "best"].split(" ")
     assert table.loc["bad", "tasks"] == 1  # the lines before its overlap
     assert table.loc["bad", "best"] != table.loc["bad", "best"] or "mean_wait" not in table.loc["bad", "best"]
+    # The frame pandas reads from tessivo-report's CSV table, to the dtype.
+    from conftest import REPORT
+    if REPORT:
+        import io
+        import subprocess
+        import pandas
+        import pandas.testing
+        csv = subprocess.run([REPORT, "--table", "csv", four_tasks, *paths], capture_output=True).stdout
+        labels = pandas.read_csv(io.BytesIO(csv))["schedule"].tolist()
+        expected = pandas.read_csv(io.BytesIO(csv), index_col=0, keep_default_na=False, na_values=[""],
+                                   dtype={"schedule": str, "best": str})
+        got = trace.compare(dict(zip(labels, paths))).table()
+        pandas.testing.assert_frame_equal(got, expected)
+
+
+def test_results_made_apart_combine(four_tasks, tmp_path):
+    # Each schedule checked alone, its result sent as bytes: the table of
+    # the results is the table of the schedules compared together.
+    paths = [write(tmp_path, n, t) for n, t in (("early", EARLY), ("late", LATE), ("bad", OVERLAP))]
+    trace = tessivo.Trace(four_tasks)
+    together = trace.compare(dict(zip(("early", "late", "bad"), paths)))
+    apart = {label: tessivo.Result.from_bytes(trace.check(path).to_bytes())
+             for label, path in zip(("early", "late", "bad"), paths)}
+    combined = tessivo.Comparison.of(apart)
+    import pandas.testing
+    pandas.testing.assert_frame_equal(combined.table(), together.table())
+    with pytest.raises(ValueError, match="made apart"):
+        combined.to_json()
+    with pytest.raises(TypeError):
+        tessivo.Comparison.of({"a": paths[0]})
 
 
 def test_outputs_refuse_an_input(four_tasks, tmp_path):

@@ -1,6 +1,9 @@
 """A schedule checked from rows, a DataFrame or arrays gives, in to_json(),
 the bytes tessivo-report --json writes for its file."""
 
+import json
+import pickle
+
 import pytest
 
 import tessivo
@@ -59,6 +62,48 @@ def test_every_form_gives_the_report_of_the_file(four_tasks, tmp_path, name, row
     assert trace.check(as_frame(rows), all=all_).to_json() == expected
     if fits_int64(rows):
         assert trace.check_arrays(*as_arrays(rows), all=all_).to_json() == expected
+
+    # The properties are the document's values, each of the type json.loads
+    # gives it, though no document is parsed; the result comes back whole
+    # from its bytes and from pickle.
+    result = trace.check(rows, all=all_)
+    document = json.loads(expected)
+    for key in ("violations", "missing_tasks", "metrics"):
+        assert same_typed(getattr(result, key), document[key]), key
+    for back in (tessivo.Result.from_bytes(result.to_bytes()), pickle.loads(pickle.dumps(result))):
+        assert back == result
+        assert back.to_json() == expected
+        assert same_typed(back.metrics, document["metrics"])
+
+
+def same_typed(a, b):
+    """Equal, and of the same type throughout."""
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(same_typed(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same_typed(x, y) for x, y in zip(a, b))
+    return a == b
+
+
+def test_a_result_read_back(four_tasks, tmp_path):
+    trace = tessivo.Trace(four_tasks)
+    back = tessivo.Result.from_bytes(trace.check(FEASIBLE).to_bytes())
+    assert back.passed and back.tasks(as_frame=False)["wait"].tolist() == [0, 5, 7, 0]
+    # The pages need the processors, which a result does not hold.
+    with pytest.raises(ValueError, match="read back from bytes has no page"):
+        back.to_html()
+    # Its JSON is written as every output is, never over an input.
+    with pytest.raises(ValueError):
+        back.write_json(four_tasks)
+    back.write_json(tmp_path / "back.json")
+    assert (tmp_path / "back.json").read_text() == back.to_json()
+    # Bytes it did not write are refused, saying why.
+    for bad, why in ((b"", "it does not begin as one"), (b"{}", "it does not begin as one"),
+                     (back.to_bytes()[:-1], "it ends early"), (back.to_bytes() + b"x", "bytes follow its end")):
+        with pytest.raises(ValueError, match=why):
+            tessivo.Result.from_bytes(bad)
 
 
 def test_result_properties_agree_with_the_document(four_tasks):

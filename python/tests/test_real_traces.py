@@ -57,6 +57,9 @@ def test_fcfs_schedule_of_a_real_trace(tmp_path, name):
     result = trace.check_arrays(*arrays)
     assert result.to_json() == expected
     assert result.passed
+    # The result, written as bytes and read back, is the same value.
+    back = tessivo.Result.from_bytes(result.to_bytes())
+    assert back == result and back.to_json() == expected
     # The metrics' means are those of the per-task table, to the last digit.
     table = result.tasks(as_frame=False)
     for column in ("wait", "turnaround", "slowdown", "bounded_slowdown"):

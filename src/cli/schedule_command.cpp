@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "baseline/baseline_jobs.h"
-#include "baseline/recorded_schedule.h"
+#include "baseline/baseline_schedule.h"
+#include "baseline/line_order.h"
 #include "cli/command_line.h"
 #include "io/output_set.h"
 #include "io/report.h"
@@ -65,14 +65,6 @@ const char* const kScheduleUsage =
 namespace {
 
 constexpr const char* kProgram = "tessivo-schedule";
-// The largest time a schedule line may hold: tessivo reads 32-bit numbers.
-constexpr std::int64_t kLatestTime = 2147483647;
-
-// A job whose finish lies past the times tessivo reads.
-struct TimeOverflow {
-  std::int32_t id;
-  std::int64_t finish;
-};
 
 }  // namespace
 
@@ -166,43 +158,26 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
 
 namespace {
 
-// Simulates the policy on the jobs (or replays the recorded schedule) and
-// writes each start as a line of the schedule, in start order or, for the
-// tests, in the line order asked for. Returns the recorded schedule's jobs
-// left out (none under a queue policy).
-RecordedOutcome write_schedule(Report& out, const BaselineJobs& jobs, std::int32_t machine_size,
+// Makes the baseline and writes each start as a line of the schedule, in
+// start order or, for the tests, in the line order asked for.
+BaselineOutcome write_schedule(Report& out, const BaselineJobs& jobs, std::int32_t machine_size,
                                const ScheduleOptions& options) {
   HeldSchedule held;
   const bool in_start_order = options.line_order == LineOrder::kStart;
-  const JobStarted write = [&](const BaselineJob& job, std::int64_t start,
-                               std::span<const std::int32_t> processors) {
-    const std::int64_t finish = start + job.run_time;
-    if (finish > kLatestTime) throw TimeOverflow{job.id, finish};
-    if (in_start_order) {
-      write_schedule_line(out, job.id, start, finish, processors);
-    } else {
-      held.add(job.id, start, finish, processors);
-    }
-  };
-  RecordedOutcome left_out;
-  if (options.recorded) {
-    left_out = replay_recorded(jobs.jobs, machine_size, write);
-  } else {
-    simulate_baseline(jobs.jobs, machine_size, *options.policy, options.order, write);
-  }
+  BaselinePlan plan;
+  if (!options.recorded) plan = {options.policy, options.order};
+  const BaselineOutcome outcome =
+      make_baseline(jobs, machine_size, plan,
+                    [&](std::int32_t id, std::int64_t start, std::int64_t finish,
+                        std::span<const std::int32_t> processors) {
+                      if (in_start_order) {
+                        write_schedule_line(out, id, start, finish, processors);
+                      } else {
+                        held.add(id, start, finish, processors);
+                      }
+                    });
   if (!in_start_order) held.write(out, options.line_order, options.seed);
-  return left_out;
-}
-
-// Tells of the jobs that never start, being wider than the machine.
-void report_too_wide(const BaselineJobs& jobs, std::int32_t machine_size) {
-  if (jobs.too_wide == 0) return;
-  const bool one = jobs.too_wide == 1;
-  std::fprintf(stderr,
-               "tessivo-schedule: %lld job%s need%s more than the machine's %d processors and "
-               "never start%s; the first is job %d: the schedule is incomplete\n",
-               static_cast<long long>(jobs.too_wide), one ? "" : "s", one ? "s" : "", machine_size,
-               one ? "s" : "", jobs.first_too_wide);
+  return outcome;
 }
 
 }  // namespace
@@ -231,24 +206,16 @@ int schedule_command(std::span<const char* const> args) {
     // are the ones it checks against.
     std::shared_ptr<const TaskFile> tasks = load_trace(options->trace, error, options->task_count);
     if (!tasks) return command_error(kProgram, error);
-    // Its schedules are in tessivo's format, in whole seconds, for an SWF
-    // trace: a Batsim workload's schedule is Batsim's own.
-    if (tasks->exact) {
-      return command_error(kProgram, "the trace is a Batsim workload; tessivo-schedule reads SWF traces");
-    }
     const std::int32_t machine_size = tasks->m;
-    const BaselineJobs jobs = collect_baseline_jobs(*tasks, machine_size);
+    const BaselineJobs jobs = baseline_jobs_of(*tasks);
     tasks.reset();  // the table's memory back before the simulation's
 
-    const RecordedOutcome left_out = write_schedule(outputs.report(0), jobs, machine_size, *options);
+    const BaselineOutcome outcome = write_schedule(outputs.report(0), jobs, machine_size, *options);
     outputs.commit();
-    report_too_wide(jobs, machine_size);
-    std::fputs(left_out_text(left_out).c_str(), stderr);
+    std::fputs(left_out_remarks(outcome, machine_size).c_str(), stderr);
     return kSuccess;
-  } catch (const TimeOverflow& overflow) {
-    return command_error(kProgram, "job " + std::to_string(overflow.id) + " would finish at " +
-                                       std::to_string(overflow.finish) +
-                                       ", past the largest time tessivo reads (2147483647)");
+  } catch (const BaselineRefusal& refusal) {
+    return command_error(kProgram, refusal.what());
   } catch (const OutputWriteError& failure) {
     if (failure.error_number == EPIPE) return kFailure;
     return command_error(kProgram, "cannot write " + failure.name + ": " + std::strerror(failure.error_number));

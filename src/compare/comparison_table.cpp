@@ -31,20 +31,30 @@ const Column kColumns[] = {
 
 ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
                                  const CommonTasks& common) {
+  std::vector<ComparisonRow> rows;
+  rows.reserve(schedules.size());
+  for (const ComparedSchedule& schedule : schedules) {
+    rows.push_back({schedule.label, schedule.audit.verdict == Verdict::kPassed,
+                    static_cast<std::int64_t>(schedule.audit.scheduled.size()), &schedule.metrics});
+  }
+  return comparison_table(rows, common);
+}
+
+ComparisonTable comparison_table(std::span<const ComparisonRow> rows, const CommonTasks& common) {
   ComparisonTable table;
   table.common = common;
   for (const Column& column : kColumns) {
     table.numbers.push_back(column.number);
     table.columns.push_back(column.number.header());
   }
-  for (const ComparedSchedule& schedule : schedules) {
-    table.labels.push_back(schedule.label);
-    table.passed.push_back(schedule.audit.verdict == Verdict::kPassed);
-    table.tasks_run.push_back(static_cast<std::int64_t>(schedule.audit.scheduled.size()));
+  for (const ComparisonRow& row : rows) {
+    table.labels.push_back(row.label);
+    table.passed.push_back(row.passed);
+    table.tasks_run.push_back(row.tasks_run);
     std::vector<std::optional<double>> values;
     std::vector<std::string> cells;
     for (const Column& column : kColumns) {
-      values.push_back(metric_number(schedule.metrics, column.number));
+      values.push_back(metric_number(*row.metrics, column.number));
       cells.push_back(values.back() ? readable_number(*values.back()) : "-");
     }
     table.values.push_back(std::move(values));
@@ -54,18 +64,17 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
   // The best of a column is its best value as shown, among the schedules
   // that passed: rows whose values differ only beyond the digits shown tie,
   // and a schedule that fails wins nothing.
-  const auto passed = [&](std::size_t r) { return schedules[r].audit.verdict == Verdict::kPassed; };
   for (std::size_t c = 0; c < std::size(kColumns); ++c) {
     std::optional<std::size_t> best;
-    for (std::size_t r = 0; r < schedules.size(); ++r) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
       const std::optional<double>& value = table.values[r][c];
-      if (!value || !passed(r)) continue;
+      if (!value || !table.passed[r]) continue;
       const double held = best ? *table.values[*best][c] : 0;
       if (!best || (kColumns[c].higher_is_better ? *value > held : *value < held)) best = r;
     }
     if (!best) continue;
-    for (std::size_t r = 0; r < schedules.size(); ++r) {
-      table.best[r][c] = passed(r) && table.values[r][c] && table.cells[r][c] == table.cells[*best][c];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      table.best[r][c] = table.passed[r] && table.values[r][c] && table.cells[r][c] == table.cells[*best][c];
     }
   }
   return table;

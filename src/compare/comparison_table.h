@@ -42,6 +42,17 @@ struct ComparisonTable {
 ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
                                  const CommonTasks& common = {});
 
+// A row of the table, as a schedule's result gives it without a copy: its
+// label, whether it passed, its lines that passed and its metrics (which
+// must outlive the call).
+struct ComparisonRow {
+  std::string label;
+  bool passed = false;
+  std::int64_t tasks_run = 0;
+  const Metrics* metrics = nullptr;
+};
+ComparisonTable comparison_table(std::span<const ComparisonRow> rows, const CommonTasks& common = {});
+
 // How the notes on the tasks open: "The schedules ran different tasks", or
 // "The schedules that passed ran different tasks" when one did not pass.
 std::string different_tasks(const ComparisonTable& table);

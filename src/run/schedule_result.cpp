@@ -24,11 +24,16 @@ std::string result_json(const ScheduleResult& result) {
   return json_report(result.schedule.audit, result.schedule.metrics);
 }
 
-ComparisonTable results_table(std::span<const ScheduleResult> results) {
-  std::vector<ComparedSchedule> schedules;
-  schedules.reserve(results.size());
-  for (const ScheduleResult& result : results) schedules.push_back(result.schedule);
-  return comparison_table(schedules);
+ComparisonTable results_table(std::span<const ScheduleResult* const> results,
+                              std::span<const std::string> labels) {
+  std::vector<ComparisonRow> rows;
+  rows.reserve(results.size());
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    const Audit& audit = results[k]->schedule.audit;
+    rows.push_back({labels[k], audit.verdict == Verdict::kPassed, static_cast<std::int64_t>(audit.scheduled.size()),
+                    &results[k]->schedule.metrics});
+  }
+  return comparison_table(rows);
 }
 
 namespace {

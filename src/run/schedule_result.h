@@ -47,8 +47,9 @@ ScheduleResult decode_result(std::string_view bytes);
 // its schedule file alone.
 std::string result_json(const ScheduleResult& result);
 
-// The table of headline metrics of several results, a row per result, as a
-// comparison of their schedules shows it.
-ComparisonTable results_table(std::span<const ScheduleResult> results);
+// The table of headline metrics of several results, a row per result,
+// labelled `labels` (one each), as a comparison of their schedules shows it.
+ComparisonTable results_table(std::span<const ScheduleResult* const> results,
+                              std::span<const std::string> labels);
 
 }  // namespace tessivo
