@@ -2,8 +2,9 @@
 # usage: include_rules_test.sh ROOT
 #
 # The include check passes on the source tree, and fails on a small tree
-# where a lower folder includes a higher one or a folder it does not know
-# appears, naming the file, the line and the folders.
+# where a lower folder includes a higher one, a folder reaches one it may
+# not include through a header, or a folder it does not know appears,
+# naming the file, the line and the folders.
 set -euo pipefail
 root=$1
 check=$root/.ci/include_rules.py
@@ -22,6 +23,20 @@ if [ "$status" -ne 1 ] || [ "$out" != "$expected" ]; then
   echo "a lower folder including a higher one: status $status, output:"; echo "$out"
   exit 1
 fi
+# A folder sees what the headers it includes include: the command line
+# may include the run layer, but not reach the pages through it.
+rm "$work/src/io/report.h"
+mkdir -p "$work/src/cli" "$work/src/run" "$work/src/pages"
+printf '#include "run/run.h"\n' >"$work/src/cli/main.cpp"
+printf '#pragma once\n#include "pages/page.h"\n' >"$work/src/run/run.h"
+printf '#pragma once\n' >"$work/src/pages/page.h"
+status=0
+out=$(python3 "$check" "$work") || status=$?
+expected="src/cli/main.cpp:1: cli reaches pages through src/run/run.h, which includes src/pages/page.h"
+if [ "$status" -ne 1 ] || [ "$out" != "$expected" ]; then
+  echo "a folder reaching another through a header: status $status, output:"; echo "$out"
+  exit 1
+fi
 mkdir -p "$work/src/plugins"
 status=0
 out=$(python3 "$check" "$work") || status=$?
@@ -29,4 +44,4 @@ if [ "$status" -ne 1 ] || ! grep -q "src/plugins: a folder the include rules do 
   echo "an unknown folder: status $status, output:"; echo "$out"
   exit 1
 fi
-echo "include rules hold, and a broken one is caught"
+echo "include rules hold, and broken ones are caught"

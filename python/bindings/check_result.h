@@ -9,7 +9,7 @@
 #include "audit/audit.h"
 #include "audit/metrics.h"
 #include "run/run.h"
-#include "run/run_documents.h"
+#include "run/document_kind.h"
 #include "run/run_recording.h"
 #include "run/schedule_result.h"
 #include "run/task_columns.h"

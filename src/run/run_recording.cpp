@@ -1,5 +1,7 @@
 #include "run/run_recording.h"
 
+#include "run/run_documents.h"
+
 namespace tessivo {
 
 void RunRecording::passed(std::size_t schedule, std::size_t, const ScheduledTask&,
@@ -29,6 +31,10 @@ std::string RunRecording::make(DocumentKind kind, const RunResult& result, std::
   documents.finish(result);
   out.flush();
   return out.text();
+}
+
+std::string RunRecording::document(DocumentKind kind, const RunResult& result) const {
+  return make(kind, result, lines_, DocumentOptions{});
 }
 
 std::string RunRecording::document(DocumentKind kind, const RunResult& result,

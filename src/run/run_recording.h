@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "run/document_kind.h"
 #include "run/run.h"
-#include "run/run_documents.h"
 
 namespace tessivo {
 
@@ -25,8 +25,8 @@ class RunRecording final : public RunObserver {
 
   // The document of `kind` of `result`, the run recorded: the comparison's
   // form when it holds several schedules.
-  std::string document(DocumentKind kind, const RunResult& result,
-                       const DocumentOptions& options = DocumentOptions{}) const;
+  std::string document(DocumentKind kind, const RunResult& result) const;
+  std::string document(DocumentKind kind, const RunResult& result, const DocumentOptions& options) const;
 
   // The document of `kind` of schedule `k` of `result` alone: as a run of
   // that schedule by itself would have made it.
