@@ -1,6 +1,6 @@
 // A result read back from bytes: what decode_result accepts is exactly
-// what encode_result writes again, and every output made of a result (its
-// JSON document, a comparison table) takes it.
+// what encode_result writes again, and the outputs made of a result alone
+// (its JSON document, a comparison table) take it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const tessivo::ResultFormatError&) {
     return 0;
   }
+  // Written again, it is the same bytes: nothing was lost or changed.
+  // (Not ==: a double read from arbitrary bytes may be a NaN.)
   if (tessivo::encode_result(result) != bytes) __builtin_trap();
-  if (!(tessivo::decode_result(bytes) == result)) __builtin_trap();
   (void)tessivo::result_json(result);
   const tessivo::ScheduleResult* const both[] = {&result, &result};
   const std::string labels[] = {"a", "b"};

@@ -58,7 +58,6 @@ class CollectingSink {
       audit_.violations.push_back(std::move(v));
       return;
     }
-    const std::vector<ProcessorRange>& ranges = line.processor_ranges;
     switch (violation.kind) {
       case Violation::Kind::kProcessorAboveM:
       case Violation::Kind::kProcessorBelowZero:
@@ -66,19 +65,9 @@ class CollectingSink {
         v.processor = violation.processor;
         break;
       default:
-        if (!ranges.empty()) v.processor = ranges.front().first;
         break;
     }
-    // The processors that exist (0 to m): where a chart draws the line.
-    std::vector<ProcessorRange> existing;
-    for (const ProcessorRange& range : ranges) {
-      const ProcessorRange inside{std::max(range.first, 0), std::min(range.last, tasks_.m)};
-      if (inside.first > inside.last) continue;
-      v.lowest = std::min(v.lowest.value_or(inside.first), inside.first);
-      v.highest = std::max(v.highest.value_or(inside.last), inside.last);
-      if (audit_.violations.empty()) existing.push_back(inside);
-    }
-    v.ranges = sorted_ranges(existing);
+    place_violation(v, line.processor_ranges, tasks_.m, audit_.violations.empty());
     if (audit_.violations.empty() && v.conflict() && *v.conflict() != line.id) {
       find_conflict_ranges(v);
     }
@@ -187,6 +176,20 @@ void refine_time_scale(Audit& audit, std::int64_t scale) {
   }
   for (std::int64_t& t : audit.unstarted_ready) t *= factor;
   audit.time_scale = scale;
+}
+
+void place_violation(LineViolation& v, std::span<const ProcessorRange> line_processors, std::int32_t highest,
+                     bool with_ranges) {
+  if (!v.processor && !line_processors.empty()) v.processor = line_processors.front().first;
+  std::vector<ProcessorRange> existing;
+  for (const ProcessorRange& range : line_processors) {
+    const ProcessorRange inside{std::max(range.first, 0), std::min(range.last, highest)};
+    if (inside.first > inside.last) continue;
+    v.lowest = std::min(v.lowest.value_or(inside.first), inside.first);
+    v.highest = std::max(v.highest.value_or(inside.last), inside.last);
+    if (with_ranges) existing.push_back(inside);
+  }
+  if (with_ranges) v.ranges = sorted_ranges(existing);
 }
 
 void settle_file_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,

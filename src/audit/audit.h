@@ -116,6 +116,14 @@ struct Audit {
   bool operator==(const Audit&) const = default;
 };
 
+// Places a violation's line where a chart draws it: its processors clipped
+// to those that exist (0 to `highest`), the lowest and the highest of them,
+// with `with_ranges` (the first violation) all of them as sorted ranges,
+// and, when the check did not name the processor at fault, the line's
+// first processor.
+void place_violation(LineViolation& v, std::span<const ProcessorRange> line_processors, std::int32_t highest,
+                     bool with_ranges);
+
 // A task that needed a row of a schedule file and had none that passed,
 // with its ready time in the audit's unit.
 struct UnplacedTask {

@@ -106,9 +106,7 @@ class JobsFileCheck {
       const JobsRow& met = passed_[row_of[overlap.met]];
       LineViolation v = row_violation(
           Kind::kOverlap, row,
-          "overlaps on processor " + std::to_string(overlap.processor) + " with job " +
-              std::to_string(met.id) + " (line " + std::to_string(met.line) + ") in interval [" +
-              seconds_text(row.start) + "," + seconds_text(row.finish) + "]");
+          row_text::overlap(overlap.processor, met.id, met.line, seconds_text(row.start), seconds_text(row.finish)));
       v.violation.processor = overlap.processor;
       v.violation.position = processor_position(row, overlap.processor, 1);
       v.violation.conflict = met.id;
@@ -116,7 +114,7 @@ class JobsFileCheck {
       v.conflict_start = met.start;
       v.conflict_finish = met.finish;
       describe_job(v, jobs_[tasks_.table.find(row.id)]);
-      add_processors(v, row);
+      place_violation(v, row_ranges(row), jobs_.highest(), false);
       found_.push_back({std::move(v), row, met});
       failed_[k] = 1;
     }
@@ -178,7 +176,7 @@ class JobsFileCheck {
     // A violation completed by the caller.
     const auto fail_with = [&](LineViolation v) {
       if (record) describe_job(v, *record);
-      add_processors(v, row);
+      place_violation(v, row_ranges(row), jobs_.highest(), false);
       found_.push_back({std::move(v), row, std::nullopt});
     };
     const auto fail = [&](Kind kind, const std::string& text) { fail_with(row_violation(kind, row, text)); };
@@ -187,7 +185,7 @@ class JobsFileCheck {
     }
     const std::int32_t index = tasks_.table.find(row.id);
     if (index == TaskTable::kNoRecord) {
-      return fail(Kind::kNoRecord, jobs_.is_workload() ? "is not in the workload" : row_text::no_record());
+      return fail(Kind::kNoRecord, jobs_.is_workload() ? row_text::not_in_workload() : row_text::no_record());
     }
     record = jobs_[index];
     std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
@@ -201,8 +199,7 @@ class JobsFileCheck {
     const TraceJob job = jobs_[index];
     const std::int64_t tolerance = options_.formats.time_tolerance;
     if (row.finish < row.start) {
-      return fail(Kind::kWrongDuration, "finished @ " + seconds_text(row.finish) +
-                                            " which is before its start " + seconds_text(row.start));
+      return fail(Kind::kWrongDuration, row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start)));
     }
     if (row.start < job.submit - tolerance) {
       LineViolation v = row_violation(Kind::kBeforeReady, row,
@@ -219,11 +216,8 @@ class JobsFileCheck {
     for (const ProcessorRange& range : row_ranges(row)) {
       if (range.last <= highest) continue;
       const std::int32_t processor = std::max(range.first, highest + 1);
-      LineViolation v = row_violation(
-          Kind::kProcessorAboveM, row,
-          "executed on processor " + std::to_string(processor) +
-              (jobs_.is_workload() ? " which is not below nb_res " + std::to_string(highest + 1)
-                                   : " which is bigger than MaxProcs " + std::to_string(highest)));
+      LineViolation v = row_violation(Kind::kProcessorAboveM, row,
+                                      row_text::processor_beyond(processor, highest, jobs_.is_workload()));
       v.violation.processor = processor;
       v.violation.position = processor_position(row, processor, 1);
       v.violation.bound = highest;
@@ -237,11 +231,9 @@ class JobsFileCheck {
     for (std::size_t k = 1; k < sorted.size(); ++k) {
       if (sorted[k].first > sorted[k - 1].last) continue;
       const std::int32_t processor = sorted[k].first;
-      LineViolation v = row_violation(Kind::kOverlap, row,
-                                      "overlaps on processor " + std::to_string(processor) + " with job " +
-                                          std::to_string(row.id) + " (line " + std::to_string(row.line) +
-                                          ") in interval [" + seconds_text(row.start) + "," +
-                                          seconds_text(row.finish) + "]");
+      LineViolation v = row_violation(
+          Kind::kOverlap, row,
+          row_text::overlap(processor, row.id, row.line, seconds_text(row.start), seconds_text(row.finish)));
       v.violation.processor = processor;
       v.violation.position = processor_position(row, processor, 2);
       v.violation.conflict = row.id;
@@ -283,32 +275,12 @@ class JobsFileCheck {
     return std::span(ranges_).subspan(row.first_range, row.range_count);
   }
 
-  // Where a chart draws the row: its processors that exist, the lowest and
-  // the highest, and, for a check of the whole row, its first processor.
-  void add_processors(LineViolation& v, const JobsRow& row) const {
-    const std::span<const ProcessorRange> ranges = row_ranges(row);
-    if (!v.processor && !ranges.empty()) v.processor = ranges.front().first;
-    const std::int32_t highest = jobs_.highest();
-    for (const ProcessorRange& range : ranges) {
-      const ProcessorRange inside{std::max(range.first, 0), std::min(range.last, highest)};
-      if (inside.first > inside.last) continue;
-      v.lowest = std::min(v.lowest.value_or(inside.first), inside.first);
-      v.highest = std::max(v.highest.value_or(inside.last), inside.last);
-    }
-  }
-
   // The first violation's processors as sorted ranges, and, for an
   // overlap, those the job it met holds.
   void describe_first(Found& found) const {
     LineViolation& v = found.violation;
     if (v.kind() == Kind::kField) return;
-    const std::int32_t highest = jobs_.highest();
-    std::vector<ProcessorRange> existing;
-    for (const ProcessorRange& range : row_ranges(found.row)) {
-      const ProcessorRange inside{std::max(range.first, 0), std::min(range.last, highest)};
-      if (inside.first <= inside.last) existing.push_back(inside);
-    }
-    v.ranges = sorted_ranges(existing);
+    place_violation(v, row_ranges(found.row), jobs_.highest(), true);
     if (!found.met || found.met->id == found.row.id) return;
     const std::vector<ProcessorRange> held = sorted_ranges(row_ranges(*found.met));
     for (const ProcessorRange& a : v.ranges) {

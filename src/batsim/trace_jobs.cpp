@@ -1,6 +1,7 @@
 #include "batsim/trace_jobs.h"
 
 #include "io/fixed_point.h"
+#include "schedule/violation.h"
 
 namespace tessivo {
 
@@ -24,28 +25,26 @@ std::string seconds_text(std::int64_t microseconds) { return fixed_point_text(mi
 std::optional<std::string> duration_problem(const JobsRow& row, const TraceJob& job,
                                             std::int64_t tolerance) {
   const std::int64_t ran = row.finish - row.start;
-  // The message's start, written only for a row at fault.
-  const auto processed = [&] { return "processed for " + seconds_text(ran); };
   switch (row.state) {
     case JobState::kCompleted:
       if (job.duration != ExactJob::kNone &&
           (ran > job.duration + tolerance || ran < job.duration - tolerance)) {
-        return processed() + " which is different than required processing time " + seconds_text(job.duration);
+        return row_text::processed_against_duration(seconds_text(ran), seconds_text(job.duration), true);
       }
       return std::nullopt;
     case JobState::kWalltimeReached:
-      if (job.walltime == ExactJob::kNone) return std::string("reached its walltime, which it has not");
+      if (job.walltime == ExactJob::kNone) return row_text::walltime_it_has_not();
       if (ran > job.walltime + tolerance || ran < job.walltime - tolerance) {
-        return processed() + " which is different than its walltime " + seconds_text(job.walltime);
+        return row_text::processed_against_walltime(seconds_text(ran), seconds_text(job.walltime), true);
       }
       return std::nullopt;
     case JobState::kKilled:
     case JobState::kFailed:
       if (job.duration != ExactJob::kNone && ran > job.duration + tolerance) {
-        return processed() + " which is more than required processing time " + seconds_text(job.duration);
+        return row_text::processed_against_duration(seconds_text(ran), seconds_text(job.duration), false);
       }
       if (job.walltime != ExactJob::kNone && ran > job.walltime + tolerance) {
-        return processed() + " which is more than its walltime " + seconds_text(job.walltime);
+        return row_text::processed_against_walltime(seconds_text(ran), seconds_text(job.walltime), false);
       }
       return std::nullopt;
     case JobState::kRejected:

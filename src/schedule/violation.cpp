@@ -176,6 +176,41 @@ std::string oversubscribed(std::string_view start, std::int64_t busy, std::int64
 
 std::string too_few(std::string_view file) { return "too few jobs in " + std::string(file); }
 
+std::string not_in_workload() { return "is not in the workload"; }
+
+std::string finished_before_start(std::string_view finish, std::string_view start) {
+  return "finished @ " + std::string(finish) + " which is before its start " + std::string(start);
+}
+
+std::string processor_beyond(std::int64_t processor, std::int64_t highest, bool workload) {
+  return "executed on processor " + std::to_string(processor) +
+         (workload ? " which is not below nb_res " + std::to_string(highest + 1)
+                   : " which is bigger than MaxProcs " + std::to_string(highest));
+}
+
+std::string overlap(std::int64_t processor, std::int64_t job, std::int64_t line, std::string_view start,
+                    std::string_view finish) {
+  return "overlaps on processor " + std::to_string(processor) + " with job " + std::to_string(job) + " (line " +
+         std::to_string(line) + ") in interval [" + std::string(start) + "," + std::string(finish) + "]";
+}
+
+std::string processed_against_duration(std::string_view ran, std::string_view duration, bool exact) {
+  return "processed for " + std::string(ran) + (exact ? " which is different than" : " which is more than") +
+         " required processing time " + std::string(duration);
+}
+
+std::string processed_against_walltime(std::string_view ran, std::string_view walltime, bool exact) {
+  return "processed for " + std::string(ran) + (exact ? " which is different than" : " which is more than") +
+         " its walltime " + std::string(walltime);
+}
+
+std::string walltime_it_has_not() { return "reached its walltime, which it has not"; }
+
+std::string ran_against_run_time(std::int64_t ran, std::int64_t run_time) {
+  return "ran for " + std::to_string(ran) + " which is different than its run time " + std::to_string(run_time) +
+         " in the task file";
+}
+
 }  // namespace row_text
 
 }  // namespace tessivo

@@ -102,6 +102,25 @@ std::string processor_count(std::int64_t count, std::int64_t width);  // "got N 
 std::string oversubscribed(std::string_view start, std::int64_t busy, std::int64_t m,
                            const std::vector<std::int64_t>& jobs);
 std::string too_few(std::string_view file);  // "too few jobs in FILE": an incomplete file's message
+std::string not_in_workload();               // "is not in the workload"
+// "finished @ F which is before its start S"
+std::string finished_before_start(std::string_view finish, std::string_view start);
+// "executed on processor P which is bigger than MaxProcs M" against an SWF
+// trace (processors 0 to M), "... which is not below nb_res N" against a
+// workload (processors 0 to N-1).
+std::string processor_beyond(std::int64_t processor, std::int64_t highest, bool workload);
+// "overlaps on processor P with job J (line L) in interval [S,F]"
+std::string overlap(std::int64_t processor, std::int64_t job, std::int64_t line, std::string_view start,
+                    std::string_view finish);
+// A duration that breaks its rule: "processed for RAN which is different
+// than required processing time D" (`exact`, "more than" otherwise), and
+// the same against its walltime; "reached its walltime, which it has not";
+// an SWF log's "ran for RAN which is different than its run time D in the
+// task file".
+std::string processed_against_duration(std::string_view ran, std::string_view duration, bool exact);
+std::string processed_against_walltime(std::string_view ran, std::string_view walltime, bool exact);
+std::string walltime_it_has_not();
+std::string ran_against_run_time(std::int64_t ran, std::int64_t run_time);
 }  // namespace row_text
 
 }  // namespace tessivo

@@ -229,9 +229,7 @@ class SwfLogCheck {
                   row_text::started_before(std::to_string(record.start), std::to_string(task.ready)));
     }
     if (run_time != task.duration) {
-      return fail(Kind::kWrongDuration, "ran for " + std::to_string(run_time) +
-                                            " which is different than its run time " +
-                                            std::to_string(task.duration) + " in the task file");
+      return fail(Kind::kWrongDuration, row_text::ran_against_run_time(run_time, task.duration));
     }
     if (count != task.width) {
       LineViolation v = violation(Kind::kProcessorCount, record, row_text::processor_count(count, task.width));
