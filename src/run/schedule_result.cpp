@@ -1,6 +1,7 @@
 #include "run/schedule_result.h"
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -42,15 +43,89 @@ namespace {
 // A change to what is written changes the version.
 constexpr std::string_view kMagic = "tessivo result 1\n";
 
-// The units a time may be counted in: seconds, or microseconds.
-bool known_time_scale(std::int64_t scale) { return scale == 1 || scale == 1'000'000; }
+// The fields of each part of a result, in the order they are written: the
+// one list that both the writing and the reading follow. A field added to
+// one of these structs is added here (and the version above changes).
+template <class T, class U>
+concept Is = std::same_as<std::remove_const_t<T>, U>;
+
+template <class V, Is<FieldCheck> T>
+void fields(V& v, T& c) {
+  v(c.problem, c.field);
+}
+template <class V, Is<ProcessorRange> T>
+void fields(V& v, T& r) {
+  v(r.first, r.last);
+}
+template <class V, Is<Violation> T>
+void fields(V& v, T& x) {
+  v(x.kind, x.line, x.field, x.task, x.start, x.finish, x.ready, x.duration, x.width, x.processor, x.position,
+    x.bound, x.conflict, x.count);
+}
+template <class V, Is<LineViolation> T>
+void fields(V& v, T& x) {
+  v(x.violation, x.message, x.processor, x.lowest, x.highest, x.ranges, x.conflict_ranges, x.conflict_start,
+    x.conflict_finish, x.start_time, x.finish_time, x.ready_time, x.duration_time);
+}
+template <class V, Is<ScheduledTask> T>
+void fields(V& v, T& t) {
+  v(t.id, t.ready, t.duration, t.width, t.start, t.finish, t.user);
+}
+template <class V, Is<FormatNote> T>
+void fields(V& v, T& n) {
+  v(n.key, n.lists_tasks, n.tasks, n.count, n.label, n.line, n.verdict_remark);
+}
+template <class V, Is<Audit> T>
+void fields(V& v, T& a) {
+  v(a.verdict, a.message, a.violations, a.missing_tasks, a.unstarted_ready, a.m, a.n, a.lines_read, a.scheduled,
+    a.time_scale, a.notes);
+}
+template <class V, Is<Distribution> T>
+void fields(V& v, T& d) {
+  v(d.mean, d.median, d.p50, d.p90, d.p99, d.max);
+}
+template <class V, Is<UserMeans> T>
+void fields(V& v, T& u) {
+  v(u.mean_of_means, u.max_mean);
+}
+template <class V, Is<UserFigures> T>
+void fields(V& v, T& u) {
+  v(u.count, u.wait, u.bounded_slowdown);
+}
+template <class V, Is<Metrics> T>
+void fields(V& v, T& m) {
+  v(m.tasks, m.time_scale, m.area, m.first_submit, m.first_start, m.last_finish, m.makespan, m.utilization, m.wait,
+    m.turnaround, m.slowdown, m.slowdown_tasks, m.bounded_slowdown, m.tau, m.sum_completion, m.sum_turnaround,
+    m.users);
+}
+template <class V, Is<TaskColumns> T>
+void fields(V& v, T& c) {
+  v(c.time_scale, c.id, c.user, c.submit, c.start, c.finish, c.run, c.width, c.requested, c.estimate, c.wait,
+    c.turnaround, c.slowdown, c.bounded_slowdown);
+}
+template <class V, Is<ScheduleResult> T>
+void fields(V& v, T& r) {
+  v(r.trace, r.schedule.label, r.schedule.file, r.schedule.audit, r.schedule.metrics, r.tasks);
+}
+
+// The last value of each enumeration a result holds: what a reader accepts.
+constexpr FieldProblem last_value(FieldProblem) { return FieldProblem::kOutOfRange; }
+constexpr Violation::Kind last_value(Violation::Kind) { return Violation::Kind::kOversubscribed; }
+constexpr Verdict last_value(Verdict) { return Verdict::kError; }
 
 // Writes the fields of a result, each in a fixed width, little-endian; a
-// sequence is its length, then its elements.
+// sequence is its length, then its elements; an optional value a flag, then
+// the value when there is one.
 class Encoder {
  public:
   std::string bytes{kMagic};
 
+  template <class... T>
+  void operator()(const T&... values) {
+    (put(values), ...);
+  }
+
+ private:
   template <class T>
     requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
   void put(T value) {
@@ -86,142 +161,18 @@ class Encoder {
     put(static_cast<std::uint64_t>(values.size()));
     for (const T& value : values) put(value);
   }
-  void put(const FieldCheck& c) {
-    put(c.problem);
-    put(c.field);
-  }
-  void put(const ProcessorRange& r) {
-    put(r.first);
-    put(r.last);
-  }
-  void put(const Violation& v) {
-    put(v.kind);
-    put(v.line);
-    put(v.field);
-    put(v.task);
-    put(v.start);
-    put(v.finish);
-    put(v.ready);
-    put(v.duration);
-    put(v.width);
-    put(v.processor);
-    put(v.position);
-    put(v.bound);
-    put(v.conflict);
-    put(v.count);
-  }
-  void put(const LineViolation& v) {
-    put(v.violation);
-    put(v.message);
-    put(v.processor);
-    put(v.lowest);
-    put(v.highest);
-    put(v.ranges);
-    put(v.conflict_ranges);
-    put(v.conflict_start);
-    put(v.conflict_finish);
-    put(v.start_time);
-    put(v.finish_time);
-    put(v.ready_time);
-    put(v.duration_time);
-  }
-  void put(const ScheduledTask& t) {
-    put(t.id);
-    put(t.ready);
-    put(t.duration);
-    put(t.width);
-    put(t.start);
-    put(t.finish);
-    put(t.user);
-  }
-  void put(const FormatNote& note) {
-    put(note.key);
-    put(note.lists_tasks);
-    put(note.tasks);
-    put(note.count);
-    put(note.label);
-    put(note.line);
-    put(note.verdict_remark);
-  }
-  void put(const Audit& a) {
-    put(a.verdict);
-    put(a.message);
-    put(a.violations);
-    put(a.missing_tasks);
-    put(a.unstarted_ready);
-    put(a.m);
-    put(a.n);
-    put(a.lines_read);
-    put(a.scheduled);
-    put(a.time_scale);
-    put(a.notes);
-  }
-  void put(const Distribution& d) {
-    put(d.mean);
-    put(d.median);
-    put(d.p50);
-    put(d.p90);
-    put(d.p99);
-    put(d.max);
-  }
-  void put(const UserMeans& u) {
-    put(u.mean_of_means);
-    put(u.max_mean);
-  }
-  void put(const UserFigures& u) {
-    put(u.count);
-    put(u.wait);
-    put(u.bounded_slowdown);
-  }
-  void put(const Metrics& m) {
-    put(m.tasks);
-    put(m.time_scale);
-    put(m.area);
-    put(m.first_submit);
-    put(m.first_start);
-    put(m.last_finish);
-    put(m.makespan);
-    put(m.utilization);
-    put(m.wait);
-    put(m.turnaround);
-    put(m.slowdown);
-    put(m.slowdown_tasks);
-    put(m.bounded_slowdown);
-    put(m.tau);
-    put(m.sum_completion);
-    put(m.sum_turnaround);
-    put(m.users);
-  }
-  void put(const TaskColumns& c) {
-    put(c.time_scale);
-    put(c.id);
-    put(c.user);
-    put(c.submit);
-    put(c.start);
-    put(c.finish);
-    put(c.run);
-    put(c.width);
-    put(c.requested);
-    put(c.estimate);
-    put(c.wait);
-    put(c.turnaround);
-    put(c.slowdown);
-    put(c.bounded_slowdown);
-  }
-  void put(const ScheduleResult& r) {
-    put(r.trace);
-    put(r.schedule.label);
-    put(r.schedule.file);
-    put(r.schedule.audit);
-    put(r.schedule.metrics);
-    put(r.tasks);
+  template <class T>
+    requires(!std::is_arithmetic_v<T> && !std::is_enum_v<T>)
+  void put(const T& value) {
+    fields(*this, value);
   }
 };
 
 // Reads what the Encoder wrote, in the same order, refusing what it could
 // not have written: a value past the end, a flag not 0 or 1, a kind out of
-// its range, a length longer than the bytes left, columns of different
-// lengths. What is read back is then written again byte for byte.
+// its range, a length longer than the bytes left, a time unit neither
+// seconds nor microseconds, per-task columns of different lengths. What is
+// read back is then written again byte for byte.
 class Decoder {
  public:
   explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
@@ -231,6 +182,12 @@ class Decoder {
   }
   bool at_end() const { return at_ == bytes_.size(); }
 
+  template <class... T>
+  void operator()(T&... values) {
+    (get(values), ...);
+  }
+
+ private:
   template <class T>
     requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
   void get(T& value) {
@@ -250,12 +207,12 @@ class Decoder {
     if (byte > 1) refuse("a flag is neither 0 nor 1");
     value = byte == 1;
   }
-  // An enumeration whose last value is `last`.
   template <class E>
-  void get_kind(E& value, E last) {
+    requires std::is_enum_v<E>
+  void get(E& value) {
     std::underlying_type_t<E> raw{};
     get(raw);
-    if (raw > static_cast<std::underlying_type_t<E>>(last)) refuse("a kind is out of range");
+    if (raw > static_cast<std::underlying_type_t<E>>(last_value(E{}))) refuse("a kind is out of range");
     value = static_cast<E>(raw);
   }
   void get(double& value) {
@@ -270,16 +227,15 @@ class Decoder {
     get(high);
     value = static_cast<WideSum>((static_cast<unsigned __int128>(high) << 64) | low);
   }
-  // A length, which each element of at least `least` bytes must fit in
-  // what is left.
-  std::size_t length(std::size_t least) {
+  // A length, which elements of a byte at least must fit in what is left.
+  std::size_t length() {
     std::uint64_t count = 0;
     get(count);
-    if (count > (bytes_.size() - at_) / least) refuse("a length runs past the end");
+    if (count > bytes_.size() - at_) refuse("a length runs past the end");
     return static_cast<std::size_t>(count);
   }
   void get(std::string& text) {
-    const std::size_t size = length(1);
+    const std::size_t size = length();
     text.assign(bytes_.substr(at_, size));
     at_ += size;
   }
@@ -297,7 +253,7 @@ class Decoder {
   }
   template <class T, class A>
   void get(std::vector<T, A>& values) {
-    const std::size_t count = length(1);
+    const std::size_t count = length();
     values.clear();
     values.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -306,130 +262,22 @@ class Decoder {
       values.push_back(std::move(value));
     }
   }
-  void get(FieldCheck& c) {
-    get_kind(c.problem, FieldProblem::kOutOfRange);
-    get(c.field);
+  template <class T>
+    requires(!std::is_arithmetic_v<T> && !std::is_enum_v<T>)
+  void get(T& value) {
+    fields(*this, value);
+    check(value);
   }
-  void get(ProcessorRange& r) {
-    get(r.first);
-    get(r.last);
+
+  static void check_unit(std::int64_t scale) {
+    if (scale != 1 && scale != 1'000'000) refuse("a time unit is neither seconds nor microseconds");
   }
-  void get(Violation& v) {
-    get_kind(v.kind, Violation::Kind::kOversubscribed);
-    get(v.line);
-    get(v.field);
-    get(v.task);
-    get(v.start);
-    get(v.finish);
-    get(v.ready);
-    get(v.duration);
-    get(v.width);
-    get(v.processor);
-    get(v.position);
-    get(v.bound);
-    get(v.conflict);
-    get(v.count);
-  }
-  void get(LineViolation& v) {
-    get(v.violation);
-    get(v.message);
-    get(v.processor);
-    get(v.lowest);
-    get(v.highest);
-    get(v.ranges);
-    get(v.conflict_ranges);
-    get(v.conflict_start);
-    get(v.conflict_finish);
-    get(v.start_time);
-    get(v.finish_time);
-    get(v.ready_time);
-    get(v.duration_time);
-  }
-  void get(ScheduledTask& t) {
-    get(t.id);
-    get(t.ready);
-    get(t.duration);
-    get(t.width);
-    get(t.start);
-    get(t.finish);
-    get(t.user);
-  }
-  void get(FormatNote& note) {
-    get(note.key);
-    get(note.lists_tasks);
-    get(note.tasks);
-    get(note.count);
-    get(note.label);
-    get(note.line);
-    get(note.verdict_remark);
-  }
-  void get(Audit& a) {
-    get_kind(a.verdict, Verdict::kError);
-    get(a.message);
-    get(a.violations);
-    get(a.missing_tasks);
-    get(a.unstarted_ready);
-    get(a.m);
-    get(a.n);
-    get(a.lines_read);
-    get(a.scheduled);
-    get(a.time_scale);
-    if (!known_time_scale(a.time_scale)) refuse("a time unit is neither seconds nor microseconds");
-    get(a.notes);
-  }
-  void get(Distribution& d) {
-    get(d.mean);
-    get(d.median);
-    get(d.p50);
-    get(d.p90);
-    get(d.p99);
-    get(d.max);
-  }
-  void get(UserMeans& u) {
-    get(u.mean_of_means);
-    get(u.max_mean);
-  }
-  void get(UserFigures& u) {
-    get(u.count);
-    get(u.wait);
-    get(u.bounded_slowdown);
-  }
-  void get(Metrics& m) {
-    get(m.tasks);
-    get(m.time_scale);
-    if (!known_time_scale(m.time_scale)) refuse("a time unit is neither seconds nor microseconds");
-    get(m.area);
-    get(m.first_submit);
-    get(m.first_start);
-    get(m.last_finish);
-    get(m.makespan);
-    get(m.utilization);
-    get(m.wait);
-    get(m.turnaround);
-    get(m.slowdown);
-    get(m.slowdown_tasks);
-    get(m.bounded_slowdown);
-    get(m.tau);
-    get(m.sum_completion);
-    get(m.sum_turnaround);
-    get(m.users);
-  }
-  void get(TaskColumns& c) {
-    get(c.time_scale);
-    if (!known_time_scale(c.time_scale)) refuse("a time unit is neither seconds nor microseconds");
-    get(c.id);
-    get(c.user);
-    get(c.submit);
-    get(c.start);
-    get(c.finish);
-    get(c.run);
-    get(c.width);
-    get(c.requested);
-    get(c.estimate);
-    get(c.wait);
-    get(c.turnaround);
-    get(c.slowdown);
-    get(c.bounded_slowdown);
+  template <class T>
+  static void check(const T&) {}
+  static void check(const Audit& a) { check_unit(a.time_scale); }
+  static void check(const Metrics& m) { check_unit(m.time_scale); }
+  static void check(const TaskColumns& c) {
+    check_unit(c.time_scale);
     const std::size_t rows = c.id.size();
     for (const std::size_t size :
          {c.user.size(), c.submit.size(), c.start.size(), c.finish.size(), c.run.size(), c.width.size(),
@@ -438,16 +286,7 @@ class Decoder {
       if (size != rows) refuse("the per-task columns differ in length");
     }
   }
-  void get(ScheduleResult& r) {
-    get(r.trace);
-    get(r.schedule.label);
-    get(r.schedule.file);
-    get(r.schedule.audit);
-    get(r.schedule.metrics);
-    get(r.tasks);
-  }
 
- private:
   std::string_view bytes_;
   std::size_t at_ = 0;
 };
@@ -456,7 +295,7 @@ class Decoder {
 
 std::string encode_result(const ScheduleResult& result) {
   Encoder encoder;
-  encoder.put(result);
+  encoder(result);
   return std::move(encoder.bytes);
 }
 
@@ -467,7 +306,7 @@ ScheduleResult decode_result(std::string_view bytes) {
   }
   Decoder decoder(bytes.substr(kMagic.size()));
   ScheduleResult result;
-  decoder.get(result);
+  decoder(result);
   if (!decoder.at_end()) Decoder::refuse("bytes follow its end");
   return result;
 }
