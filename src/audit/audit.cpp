@@ -80,22 +80,15 @@ class CollectingSink {
   // Settles the verdict once the lines were read: `named` marks the tasks
   // named by lines that passed.
   void conclude(LinesEnd end, std::span<const std::uint8_t> named) {
-    const bool incomplete = audit_.violations.empty() && end == LinesEnd::kIncomplete;
-    if (incomplete || options_.all) {
+    // The tasks that need a line and had none that passed, where they count.
+    std::vector<UnplacedTask> unplaced;
+    if ((audit_.violations.empty() && end == LinesEnd::kIncomplete) || options_.all) {
       tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
         const TaskRecord& task = tasks_.table[entry.index];
-        if (task.duration == 0 || named[entry.index]) return;
-        audit_.unstarted_ready.push_back(task.ready);
-        if (incomplete) audit_.missing_tasks.push_back(entry.id);
+        if (task.duration != 0 && !named[entry.index]) unplaced.push_back({entry.id, task.ready});
       });
     }
-    if (!audit_.violations.empty()) {
-      audit_.verdict = Verdict::kViolation;
-      audit_.message = audit_.violations.front().message;
-    } else if (!audit_.missing_tasks.empty()) {
-      audit_.verdict = Verdict::kIncomplete;
-      audit_.message = kIncompleteMessage;
-    }
+    settle_audit(audit_, unplaced, end != LinesEnd::kIncomplete, options_.all, std::string(kIncompleteMessage));
   }
 
  private:
@@ -192,7 +185,7 @@ void place_violation(LineViolation& v, std::span<const ProcessorRange> line_proc
   if (with_ranges) v.ranges = sorted_ranges(existing);
 }
 
-void settle_file_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
+void settle_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
                        std::string too_few) {
   const bool any_violation = !audit.violations.empty();
   const bool incomplete = !any_violation && !complete && !unplaced.empty();

@@ -124,21 +124,21 @@ struct Audit {
 void place_violation(LineViolation& v, std::span<const ProcessorRange> line_processors, std::int32_t highest,
                      bool with_ranges);
 
-// A task that needed a row of a schedule file and had none that passed,
-// with its ready time in the audit's unit.
+// A task that needed a line (or row) of a schedule and had none that
+// passed, with its ready time in the audit's unit.
 struct UnplacedTask {
   std::int32_t id;
   std::int64_t ready;
 };
 
-// Settles the audit of a schedule file read whole (a Batsim jobs.csv, an SWF
-// log), once its violations are in audit.violations in order of line: a
-// violation makes the verdict, with the first one's message; else, when
-// tasks had no row that passed (`unplaced`, in increasing id) and the file
-// is not `complete`, the schedule is incomplete, `too_few` its message and
-// those tasks its missing ones. Their ready times are kept for an
-// incomplete schedule, and with `all`.
-void settle_file_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
+// Settles the verdict of an audit, of every schedule format, once its
+// violations are in audit.violations in order of line: a violation makes
+// the verdict, with the first one's message; else, when tasks had no line
+// or row that passed (`unplaced`, in increasing id) and the schedule is not
+// `complete`, it is incomplete, `too_few` its message and those tasks its
+// missing ones. Their ready times are kept for an incomplete schedule, and
+// with `all`. (`unplaced` may be left empty where neither can be.)
+void settle_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
                        std::string too_few);
 
 // The audit of a schedule file that could not be read to its end: the

@@ -155,7 +155,7 @@ class JobsFileCheck {
         unplaced.push_back({entry.id, jobs_[entry.index].submit});
       }
     });
-    settle_file_audit(audit_, unplaced, all_read, options_.all, row_text::too_few(kJobsFile));
+    settle_audit(audit_, unplaced, all_read, options_.all, row_text::too_few(kJobsFile));
     settle_unit();
     if (audit_.time_scale != 1 && options_.on_time_scale) options_.on_time_scale(audit_.time_scale);
     if (options_.on_passed) {

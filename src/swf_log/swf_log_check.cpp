@@ -169,7 +169,7 @@ class SwfLogCheck {
         unplaced.push_back({entry.id, task.ready});
       }
     });
-    settle_file_audit(audit_, unplaced, false, options_.all, row_text::too_few(kSwfLog));
+    settle_audit(audit_, unplaced, false, options_.all, row_text::too_few(kSwfLog));
     if (options_.on_passed) {
       std::vector<ProcessorRange> processors;
       for (std::size_t k = 0; k < scheduled.size(); ++k) {
