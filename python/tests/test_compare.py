@@ -96,6 +96,24 @@ def test_results_made_apart_combine(four_tasks, tmp_path):
         tessivo.Comparison.of({"a": paths[0]})
 
 
+def check_alone(trace_path, schedule_path):
+    """A check in a process of its own: its result travels back pickled."""
+    return tessivo.Trace(trace_path).check(schedule_path)
+
+
+def test_results_from_other_processes(four_tasks, tmp_path):
+    import multiprocessing
+    from concurrent.futures import ProcessPoolExecutor
+    paths = [write(tmp_path, n, t) for n, t in (("early", EARLY), ("late", LATE))]
+    with ProcessPoolExecutor(2, mp_context=multiprocessing.get_context("spawn")) as pool:
+        results = list(pool.map(check_alone, [four_tasks] * 2, paths))
+    trace = tessivo.Trace(four_tasks)
+    assert results == [trace.check(path) for path in paths]
+    import pandas.testing
+    pandas.testing.assert_frame_equal(tessivo.Comparison.of(dict(zip(("early", "late"), results))).table(),
+                                      trace.compare({"early": paths[0], "late": paths[1]}).table())
+
+
 def test_outputs_refuse_an_input(four_tasks, tmp_path):
     path = write(tmp_path, "early", EARLY)
     comparison = tessivo.Trace(four_tasks).compare({"a": path, "b": rows_of_text(LATE, 10)})
