@@ -1,7 +1,8 @@
 // Any bytes read as a Batsim JSON workload: refused with a message, or a
 // task file whose table and exact times agree: a record per job, each id
-// found at its own record, none above n, every time held whole in the table's
-// seconds.
+// found at its own record, none above n, every time held whole in seconds.
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,17 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tessivo::TaskRecord& record = tasks->table[k];
     const tessivo::ExactJob& job = jobs[static_cast<std::size_t>(k)];
     if (record.id < 0 || record.id > tasks->n || tasks->table.find(record.id) != k) __builtin_trap();
-    // Every time is held whole in the table's seconds, never cut.
-    if (record.width < 0 || job.submit < 0 || record.ready != job.submit / tessivo::kMicroseconds) {
+    // Every time is held whole in seconds, never cut: the table's 32-bit
+    // seconds up to the largest they hold, the task file's seconds beyond.
+    const auto table_seconds = [](std::int64_t seconds) { return std::min<std::int64_t>(seconds, INT32_MAX); };
+    const std::int64_t ready = job.submit / tessivo::kMicroseconds;
+    if (record.width < 0 || job.submit < 0 || tasks->ready_seconds(k) != ready || record.ready != table_seconds(ready)) {
       __builtin_trap();
     }
     if (job.duration == tessivo::ExactJob::kNone) {
       ++unfixed;
-      if (record.duration != -1) __builtin_trap();
-    } else if (job.duration < 0 || record.duration != job.duration / tessivo::kMicroseconds) {
-      __builtin_trap();
+      if (record.duration != -1 || tasks->duration_seconds(k) != -1) __builtin_trap();
+    } else {
+      const std::int64_t duration = job.duration / tessivo::kMicroseconds;
+      if (job.duration < 0 || tasks->duration_seconds(k) != duration || record.duration != table_seconds(duration)) {
+        __builtin_trap();
+      }
     }
-    const std::int32_t requested = tasks->table.details(k).requested_time;
+    const std::int64_t requested = tasks->table.details(k).requested_time;
     const bool walltime_held = job.walltime == tessivo::ExactJob::kNone
                                    ? requested == -1
                                    : job.walltime >= 0 && requested == job.walltime / tessivo::kMicroseconds;

@@ -67,17 +67,15 @@ TEST(JsonWorkload, RefusesWhatIsNotAWorkload) {
       {R"({"nb_res": 4, "jobs": [{"id": "j1", "subtime": 0, "res": 1, "profile": "p"}])" + profiles,
        "jobs[0] of the workload file: id is not a whole number from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": -1, "res": 1, "profile": "p"}])" + profiles,
-       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 2147483647"},
-      // A time the task table's 32-bit seconds cannot hold is refused, not cut.
-      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 2147483647.000001, "res": 1, "profile": "p"}])" +
-           profiles,
-       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 2147483647"},
+       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 10^12"},
+      {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 1.000001e12, "res": 1, "profile": "p"}])" + profiles,
+       "jobs[0] of the workload file: subtime is not a number of seconds from 0 to 10^12"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": 1e12, "profile": "p"},
                                  {"id": 2, "subtime": 0, "res": 1, "walltime": 1.000001e12, "profile": "p"}])" +
            profiles,
        "jobs[1] of the workload file: walltime is not -1 nor a number of seconds from 0 to 10^12"},
-      {R"({"nb_res": 4, "jobs": [], "profiles": {"p": {"type": "delay", "delay": 2147483648}}})",
-       "profiles.p of the workload file: delay is not a number of seconds from 0 to 2147483647"},
+      {R"({"nb_res": 4, "jobs": [], "profiles": {"p": {"type": "delay", "delay": 1.000001e12}}})",
+       "profiles.p of the workload file: delay is not a number of seconds from 0 to 10^12"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": "2", "profile": "p"}])" + profiles,
        "jobs[0] of the workload file: res is not a whole number from 0 to 2147483647"},
       {R"({"nb_res": 4, "jobs": [{"id": 1, "subtime": 0, "res": 1, "walltime": -2, "profile": "p"}])" +
@@ -100,30 +98,33 @@ TEST(JsonWorkload, RefusesWhatIsNotAWorkload) {
   }
 }
 
-TEST(JsonWorkload, HoldsTimesUpToTheLargest32BitSecond) {
+// Times far beyond 32 bits are held whole, to 10^12 s: a user's
+// "unlimited" walltime, as Batsim workloads hold them, a late submission, a
+// long delay. The table's 32-bit seconds hold the largest they can; the task
+// file gives the seconds whole.
+TEST(JsonWorkload, HoldsTimesBeyond32Bits) {
   if (!reads_json_workloads()) GTEST_SKIP();
-  const std::string text = R"({"nb_res": 1, "jobs": [{"id": 1, "subtime": 2147483647, "res": 1,
-    "walltime": 2147483646.5, "profile": "p"}], "profiles": {"p": {"type": "delay", "delay": 2147483647}}})";
+  const std::string text = R"({"nb_res": 1, "jobs": [
+    {"id": 1, "subtime": 3000000000.5, "res": 1, "walltime": 3240000000, "profile": "p"},
+    {"id": 2, "subtime": 1e12, "res": 1, "walltime": 1e12, "profile": "q"},
+    {"id": 3, "subtime": 2147483647, "res": 1, "walltime": 2147483646.5, "profile": "r"}],
+    "profiles": {"p": {"type": "delay", "delay": 4000000000}, "q": {"type": "delay", "delay": 1e12},
+                 "r": {"type": "delay", "delay": 2147483647}}})";
   std::string error;
   const std::optional<TaskFile> tasks = read_json_workload(text, error);
   ASSERT_TRUE(tasks) << error;
-  EXPECT_EQ(tasks->exact->jobs[0].submit, 2'147'483'647'000'000);
-  EXPECT_EQ(tasks->table[0].ready, 2147483647);
-  EXPECT_EQ(tasks->table[0].duration, 2147483647);
-  EXPECT_EQ(tasks->table.details(0).requested_time, 2147483646);
-}
-
-// A user's "unlimited" walltime, as Batsim workloads hold them, is kept
-// whole far beyond 32 bits.
-TEST(JsonWorkload, HoldsAWalltimeBeyond32Bits) {
-  if (!reads_json_workloads()) GTEST_SKIP();
-  const std::string text = R"({"nb_res": 1, "jobs": [{"id": 1, "subtime": 0, "res": 1,
-    "walltime": 3240000000, "profile": "p"}], "profiles": {"p": {"type": "delay", "delay": 10}}})";
-  std::string error;
-  const std::optional<TaskFile> tasks = read_json_workload(text, error);
-  ASSERT_TRUE(tasks) << error;
+  EXPECT_EQ(tasks->exact->jobs[0].submit, 3'000'000'000'500'000);
   EXPECT_EQ(tasks->exact->jobs[0].walltime, 3'240'000'000'000'000);
   EXPECT_EQ(tasks->table.details(0).requested_time, 3'240'000'000);
+  const std::int64_t seconds[][2] = {{3'000'000'000, 4'000'000'000}, {1'000'000'000'000, 1'000'000'000'000},
+                                     {2147483647, 2147483647}};
+  for (std::int32_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(tasks->ready_seconds(k), seconds[k][0]) << k;
+    EXPECT_EQ(tasks->duration_seconds(k), seconds[k][1]) << k;
+    EXPECT_EQ(tasks->table[k].ready, 2147483647) << k;
+    EXPECT_EQ(tasks->table[k].duration, 2147483647) << k;
+  }
+  EXPECT_EQ(tasks->table.details(2).requested_time, 2147483646);
 }
 
 TEST(JsonWorkload, RecognisedByItsFirstByte) {

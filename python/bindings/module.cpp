@@ -94,11 +94,12 @@ std::string comparison_document(const ComparisonResult& result, DocumentKind kin
   return result.document(kind);
 }
 
-// A numpy array of the accepted records' field, in file order.
+// A numpy array of a field of the accepted records, `field(index)`, in file
+// order.
 template <class Field>
 py::array record_column(const tessivo::TaskFile& tasks, Field field) {
   std::vector<std::int64_t> values(static_cast<std::size_t>(tasks.table.size()));
-  for (std::int32_t k = 0; k < tasks.table.size(); ++k) values[static_cast<std::size_t>(k)] = field(tasks.table[k]);
+  for (std::int32_t k = 0; k < tasks.table.size(); ++k) values[static_cast<std::size_t>(k)] = field(k);
   return tessivo::python::whole_column(values);
 }
 
@@ -258,23 +259,21 @@ PYBIND11_MODULE(_tessivo, module) {
       .def_property_readonly("tasks", [](const Trace& t) {
         const tessivo::TaskFile& tasks = t.tasks();
         py::dict columns;
-        columns["id"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.id; });
-        columns["ready"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.ready; });
-        columns["duration"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.duration; });
-        columns["width"] = record_column(tasks, [](const tessivo::TaskRecord& r) { return r.width; });
         const tessivo::TaskTable& table = tasks.table;
+        columns["id"] = record_column(tasks, [&](std::int32_t k) { return table[k].id; });
+        columns["ready"] = record_column(tasks, [&](std::int32_t k) { return tasks.ready_seconds(k); });
+        columns["duration"] = record_column(tasks, [&](std::int32_t k) { return tasks.duration_seconds(k); });
+        columns["width"] = record_column(tasks, [&](std::int32_t k) { return table[k].width; });
         const bool details = table.has_details();
-        const auto detail = [&]<class T>(const tessivo::TaskRecord& r, T tessivo::RecordDetails::*field) {
-          return details ? std::int64_t{table.details(table.index_of(r)).*field} : std::int64_t{-1};
+        const auto detail = [&]<class T>(std::int32_t k, T tessivo::RecordDetails::*field) {
+          return details ? std::int64_t{table.details(k).*field} : std::int64_t{-1};
         };
-        columns["user"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
-          return detail(r, &tessivo::RecordDetails::user);
+        columns["user"] = record_column(tasks, [&](std::int32_t k) { return detail(k, &tessivo::RecordDetails::user); });
+        columns["requested"] = record_column(tasks, [&](std::int32_t k) {
+          return detail(k, &tessivo::RecordDetails::requested_time);
         });
-        columns["requested"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
-          return detail(r, &tessivo::RecordDetails::requested_time);
-        });
-        columns["estimate"] = record_column(tasks, [&](const tessivo::TaskRecord& r) {
-          return tessivo::job_estimate(r.duration, detail(r, &tessivo::RecordDetails::requested_time));
+        columns["estimate"] = record_column(tasks, [&](std::int32_t k) {
+          return tessivo::job_estimate(tasks.duration_seconds(k), detail(k, &tessivo::RecordDetails::requested_time));
         });
         return columns;
       })

@@ -466,7 +466,9 @@ class Trace:
 
     processors   m, the processor count (processors 0 to m exist)
     task_count   n, the task count (at most n rows are checked; no id above n)
-    tasks        the accepted records as numpy int32 arrays, in file order:
+    tasks        the accepted records as numpy int32 arrays (int64 for a
+                 column of a workload with a time beyond 32 bits), in file
+                 order:
                  a dict {"id", "ready", "duration", "width", "user",
                  "requested", "estimate"}: user (field 12) and requested
                  (field 9) are -1 where the record has none; estimate is what

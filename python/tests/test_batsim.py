@@ -94,22 +94,35 @@ def test_a_json_workload_is_a_trace(tmp_path):
         trace.schedule("fcfs")
 
 
-def test_an_unlimited_walltime_is_held_whole(tmp_path):
+def test_times_beyond_32_bits_are_held_whole(tmp_path):
     # Batsim workloads hold a user's "unlimited" request as a walltime far
-    # beyond 32 bits: the workload is read, and the column holds it whole.
+    # beyond 32 bits, and a workload may run for longer than 68 years of
+    # seconds: the workload is read, and every table and output holds the
+    # times whole.
     workload = tmp_path / "workload.json"
     workload.write_text('{"nb_res": 4, "jobs": ['
                         '{"id": 1, "subtime": 0, "res": 2, "walltime": 3240000000, "profile": "d"},'
-                        '{"id": 2, "subtime": 1, "res": 1, "walltime": 20, "profile": "d"}],'
-                        '"profiles": {"d": {"type": "delay", "delay": 10}}}')
+                        '{"id": 2, "subtime": 3000000000, "res": 1, "walltime": 20, "profile": "long"}],'
+                        '"profiles": {"d": {"type": "delay", "delay": 10},'
+                        '"long": {"type": "delay", "delay": 2500000000.5}}}')
     trace = tessivo.Trace(workload)
     assert trace.tasks["requested"].dtype == np.int64
     assert list(trace.tasks["requested"]) == [3240000000, 20]
+    assert list(trace.tasks["ready"]) == [0, 3000000000]
+    assert list(trace.tasks["duration"]) == [10, 2500000000]
     jobs = tmp_path / "out_jobs.csv"
     jobs.write_text(HEADER + jobs_row(1, "COMPLETED_SUCCESSFULLY", "0", "10", "0-1") +
-                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "1", "11", "3"))
+                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "3000000001", "5500000001.5", "3"))
     result = trace.check(jobs)
     assert result.passed, result.message
+    assert result.metrics["last_finish"] == 5500000001.5
+    assert result.tasks(as_frame=False)["wait"].tolist() == [0, 1]
+    late = tmp_path / "late_jobs.csv"
+    late.write_text(HEADER + jobs_row(1, "COMPLETED_SUCCESSFULLY", "0", "10", "0-1") +
+                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "2999999999", "5499999999.5", "3"))
+    refused = trace.check(late)
+    assert refused.violations[0]["kind"] == "before_ready"
+    assert refused.violations[0]["ready"] == 3000000000
 
 
 def test_violations_frame_keeps_the_fractions(four_tasks, tmp_path):

@@ -221,16 +221,11 @@ std::optional<std::int64_t> seconds(const Value& value) {
   return read.microseconds;
 }
 
-// Whether a time is from 0 to 2147483647 seconds: the task table holds each
-// job's times as whole seconds in 32 bits, as an SWF trace's fields are, and
-// would cut a later one.
-bool table_holds(std::int64_t microseconds) {
-  return microseconds >= 0 && microseconds <= static_cast<std::int64_t>(INT32_MAX) * kMicroseconds;
-}
-
-// The whole seconds of a time the table holds.
-std::int32_t whole_seconds(std::int64_t microseconds) {
-  return static_cast<std::int32_t>(microseconds / kMicroseconds);
+// The whole seconds of a time, as the task table holds them: the largest
+// 32-bit second for a later one, whose exact time is in the ExactTimes (see
+// TaskFile::exact).
+std::int32_t table_seconds(std::int64_t microseconds) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(microseconds / kMicroseconds, INT32_MAX));
 }
 
 bool fixes_duration(const std::string& type) { return type == "delay" || type == "DelayProfile"; }
@@ -269,7 +264,7 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     if (fixes_duration(raw.type.text)) {
       const std::optional<std::int64_t> delay = seconds(raw.delay);
       if (raw.delay.kind == Value::Kind::kNone) return refuse(place + "delay is missing");
-      if (!delay || !table_holds(*delay)) return refuse(place + "delay is not a number of seconds from 0 to 2147483647");
+      if (!delay || *delay < 0) return refuse(place + "delay is not a number of seconds from 0 to 10^12");
       profile = {true, *delay};
     }
     profiles[name] = profile;
@@ -290,15 +285,15 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
     if (!id) return refuse(place + "id is not a whole number from 0 to 2147483647");
     if (raw.subtime.kind == Value::Kind::kNone) return missing("subtime");
     const std::optional<std::int64_t> subtime = seconds(raw.subtime);
-    if (!subtime || !table_holds(*subtime)) return refuse(place + "subtime is not a number of seconds from 0 to 2147483647");
+    if (!subtime || *subtime < 0) return refuse(place + "subtime is not a number of seconds from 0 to 10^12");
     if (raw.res.kind == Value::Kind::kNone) return missing("res");
     const std::optional<std::int64_t> res = whole_number(raw.res, 0, INT32_MAX, false);
     if (!res) return refuse(place + "res is not a whole number from 0 to 2147483647");
     std::int64_t walltime = ExactJob::kNone;
     if (raw.walltime.kind != Value::Kind::kNone) {
       const std::optional<std::int64_t> given = seconds(raw.walltime);
-      // A walltime is held to 10^12 seconds, as every time the readers take:
-      // a user's "unlimited" request is far beyond 32 bits.
+      // A walltime is held to 10^12 seconds, as every time the readers take
+      // (a user's "unlimited" request is far beyond 32 bits).
       if (!given || (*given != -kMicroseconds && *given < 0)) {
         return refuse(place + "walltime is not -1 nor a number of seconds from 0 to 10^12");
       }
@@ -319,8 +314,8 @@ std::optional<TaskFile> read_json_workload(std::string_view text, std::string& e
       ++exact->unfixed;
     }
     exact->jobs.push_back(job);
-    const std::int32_t duration = job.duration == ExactJob::kNone ? -1 : whole_seconds(job.duration);
-    const TaskRecord record{static_cast<std::int32_t>(*id), whole_seconds(job.submit), duration,
+    const std::int32_t duration = job.duration == ExactJob::kNone ? -1 : table_seconds(job.duration);
+    const TaskRecord record{static_cast<std::int32_t>(*id), table_seconds(job.submit), duration,
                             static_cast<std::int32_t>(*res)};
     const RecordDetails details{walltime == ExactJob::kNone ? -1 : walltime / kMicroseconds, -1};
     tasks.table.accept(record, &details);

@@ -14,7 +14,7 @@ TraceJob TraceJobs::operator[](std::int32_t index) const {
   TraceJob job{record.ready * kMicroseconds, record.duration * kMicroseconds, ExactJob::kNone,
                record.width};
   if (tasks_.table.has_details()) {
-    const std::int32_t requested = tasks_.table.details(index).requested_time;
+    const std::int64_t requested = tasks_.table.details(index).requested_time;
     if (requested > 0) job.walltime = requested * kMicroseconds;
   }
   return job;

@@ -18,7 +18,7 @@ void ChartBuilder::start(const TaskFile& tasks) {
   std::int64_t last_ready = 0;
   bool any = false;
   tasks.table.for_each_id(INT32_MAX, [&](IdEntry entry) {
-    const std::int64_t ready = tasks.table[entry.index].ready;
+    const std::int64_t ready = tasks.ready_seconds(entry.index);
     first_ready = any ? std::min(first_ready, ready) : ready;
     last_ready = any ? std::max(last_ready, ready) : ready;
     any = true;

@@ -60,7 +60,7 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
     columns.width.push_back(task.width);
     columns.requested.push_back(requested);
     // The baselines plan in whole seconds; the record's run time is one.
-    const std::int32_t run_seconds = index != TaskTable::kNoRecord ? table[index].duration : -1;
+    const std::int64_t run_seconds = index != TaskTable::kNoRecord ? tasks.duration_seconds(index) : -1;
     columns.estimate.push_back(job_estimate(run_seconds, requested));
     columns.wait.push_back(measures.wait);
     columns.turnaround.push_back(measures.turnaround);

@@ -22,8 +22,17 @@ struct TaskFile {
   RecordCounts counts;
   TraceClock clock;  // when the trace began, where its header says
   // The times to the microsecond of a trace that has finer ones than its
-  // table's whole seconds (a Batsim workload); none for an SWF trace.
+  // table's whole seconds (a Batsim workload); none for an SWF trace. A
+  // workload's times reach 10^12 s, beyond the table's 32-bit seconds, which
+  // then hold the largest: what reads a workload's times in seconds reads
+  // them here, through ready_seconds() and duration_seconds().
   std::shared_ptr<const ExactTimes> exact;
+
+  // The ready time and the processing time of record `index` in whole
+  // seconds (rounded down for a workload's); the processing time is -1 for
+  // a workload's job whose profile fixes none.
+  std::int64_t ready_seconds(std::int32_t index) const;
+  std::int64_t duration_seconds(std::int32_t index) const;
 };
 
 // Reads the task file from its first line: the header, then the records,
