@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // seconds up to the largest they hold, the task file's seconds beyond.
     const auto table_seconds = [](std::int64_t seconds) { return std::min<std::int64_t>(seconds, INT32_MAX); };
     const std::int64_t ready = job.submit / tessivo::kMicroseconds;
-    if (record.width < 0 || job.submit < 0 || tasks->ready_seconds(k) != ready || record.ready != table_seconds(ready)) {
+    if (record.width < 0 || job.submit < 0 || tasks->ready_seconds(k) != ready ||
+        record.ready != table_seconds(ready)) {
       __builtin_trap();
     }
     if (job.duration == tessivo::ExactJob::kNone) {
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (record.duration != -1 || tasks->duration_seconds(k) != -1) __builtin_trap();
     } else {
       const std::int64_t duration = job.duration / tessivo::kMicroseconds;
-      if (job.duration < 0 || tasks->duration_seconds(k) != duration || record.duration != table_seconds(duration)) {
+      if (job.duration < 0 || tasks->duration_seconds(k) != duration ||
+          record.duration != table_seconds(duration)) {
         __builtin_trap();
       }
     }

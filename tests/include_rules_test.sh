@@ -13,16 +13,22 @@ python3 "$check" "$root"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# refused WHAT OUTPUT: the check fails on the small tree, printing OUTPUT
+# exactly.
+refused() {
+  local status=0 out
+  out=$(python3 "$check" "$work") || status=$?
+  if [ "$status" -ne 1 ] || [ "$out" != "$2" ]; then
+    echo "$1: status $status, output:"; echo "$out"
+    exit 1
+  fi
+}
+
 mkdir -p "$work/src/io" "$work/src/chart" "$work/src/audit"
 printf '#include "audit/audit.h"\n' >"$work/src/chart/chart.h"
 printf '#pragma once\n#include <vector>\n\n#include "chart/chart.h"\n' >"$work/src/io/report.h"
-status=0
-out=$(python3 "$check" "$work") || status=$?
-expected="src/io/report.h:4: io must not include chart"
-if [ "$status" -ne 1 ] || [ "$out" != "$expected" ]; then
-  echo "a lower folder including a higher one: status $status, output:"; echo "$out"
-  exit 1
-fi
+refused "a lower folder including a higher one" "src/io/report.h:4: io must not include chart"
 # A folder sees what the headers it includes include: the command line
 # may include the run layer, but not reach the pages through it.
 rm "$work/src/io/report.h"
@@ -30,18 +36,10 @@ mkdir -p "$work/src/cli" "$work/src/run" "$work/src/pages"
 printf '#include "run/run.h"\n' >"$work/src/cli/main.cpp"
 printf '#pragma once\n#include "pages/page.h"\n' >"$work/src/run/run.h"
 printf '#pragma once\n' >"$work/src/pages/page.h"
-status=0
-out=$(python3 "$check" "$work") || status=$?
-expected="src/cli/main.cpp:1: cli reaches pages through src/run/run.h, which includes src/pages/page.h"
-if [ "$status" -ne 1 ] || [ "$out" != "$expected" ]; then
-  echo "a folder reaching another through a header: status $status, output:"; echo "$out"
-  exit 1
-fi
+refused "a folder reaching another through a header" \
+  "src/cli/main.cpp:1: cli reaches pages through src/run/run.h, which includes src/pages/page.h"
+rm -r "$work/src/cli"
 mkdir -p "$work/src/plugins"
-status=0
-out=$(python3 "$check" "$work") || status=$?
-if [ "$status" -ne 1 ] || ! grep -q "src/plugins: a folder the include rules do not know" <<<"$out"; then
-  echo "an unknown folder: status $status, output:"; echo "$out"
-  exit 1
-fi
+refused "an unknown folder" \
+  "src/plugins: a folder the include rules do not know: add it to RULES in .ci/include_rules.py"
 echo "include rules hold, and broken ones are caught"

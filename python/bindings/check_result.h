@@ -8,8 +8,9 @@
 
 #include "audit/audit.h"
 #include "audit/metrics.h"
-#include "run/run.h"
+#include "compare/comparison_table.h"
 #include "run/document_kind.h"
+#include "run/run.h"
 #include "run/run_recording.h"
 #include "run/schedule_result.h"
 #include "run/task_columns.h"
@@ -47,16 +48,21 @@ class CheckResult {
     return outcome_->recording.schedule_document(k_, kind, outcome_->result);
   }
 
+  // The tasks that passed, a row each in line order (none when the
+  // schedule could not be read).
+  TaskColumns task_columns() const {
+    if (!outcome_->result.tasks) return {};
+    return tessivo::task_columns(outcome_->result.schedules[k_], *outcome_->result.tasks);
+  }
+
   // What the check found, as a value that needs nothing else.
   std::shared_ptr<const ScheduleResult> value() const {
     return std::make_shared<const ScheduleResult>(schedule_result(outcome_->result, k_));
   }
 
-  // Writes `text` to `path` (see write_document); no input of the run may
-  // be replaced.
-  void write(const std::string& path, const std::string& text) const {
-    write_document(path, text, outcome_->result.trace, outcome_->paths);
-  }
+  // The run's inputs, which no output may replace.
+  const std::string& trace() const { return outcome_->result.trace; }
+  const std::vector<std::optional<std::string>>& paths() const { return outcome_->paths; }
 
  private:
   std::shared_ptr<const RunOutcome> outcome_;
@@ -76,11 +82,13 @@ class ComparisonResult {
   // The comparison's document of `kind`.
   std::string document(DocumentKind kind) const { return outcome_->recording.document(kind, outcome_->result); }
 
-  // Writes `text` to `path` (see write_document); no input of the run may
-  // be replaced.
-  void write(const std::string& path, const std::string& text) const {
-    write_document(path, text, outcome_->result.trace, outcome_->paths);
-  }
+  // The table of headline metrics of the schedules, as the comparison
+  // shows it.
+  ComparisonTable table() const { return comparison_table(outcome_->result.schedules, outcome_->result.common); }
+
+  // The run's inputs, which no output may replace.
+  const std::string& trace() const { return outcome_->result.trace; }
+  const std::vector<std::optional<std::string>>& paths() const { return outcome_->paths; }
 
  private:
   std::shared_ptr<const RunOutcome> outcome_;

@@ -9,8 +9,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <algorithm>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +16,7 @@
 
 #include "audit/audit.h"
 #include "audit/metric_table.h"
+#include "audit/metrics.h"
 #include "baseline/baseline_jobs.h"
 #include "baseline_schedule.h"
 #include "check_result.h"
@@ -75,6 +74,10 @@ ComparisonResult compare(const Trace& trace, const std::vector<const PendingSche
                          std::vector<std::string> labels, bool all, double tau, bool common_tasks,
                          const std::string& time_tolerance, std::optional<std::string> workload) {
   if (labels.size() != schedules.size()) throw std::invalid_argument("one label per schedule");
+  if (!tessivo::valid_tau(tau)) {
+    throw py::value_error("tau needs a positive number of seconds, not " +
+                          py::repr(py::float_(tau)).cast<std::string>());
+  }
   const tessivo::FixedPoint tolerance = tessivo::parse_seconds(time_tolerance, true);
   if (tolerance.status != tessivo::FixedPointStatus::kOk || tolerance.microseconds < 0) {
     throw py::value_error("time_tolerance needs a number of seconds from 0 to 10^12, not " + time_tolerance);
@@ -113,13 +116,12 @@ std::string document(const CheckResult& result, DocumentKind kind) {
 // cannot be written raises OSError, a path that names an input ValueError.
 template <class Result>
 void write_output(const Result& result, const std::string& path, DocumentKind kind) {
-  try {
+  std::string text;
+  {
     py::gil_scoped_release release;
-    result.write(path, result.document(kind));
-  } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
-    PyErr_SetString(PyExc_OSError, failure.what());
-    throw py::error_already_set();
+    text = result.document(kind);
   }
+  tessivo::python::write_for_python(path, text, result.trace(), result.paths());
 }
 
 }  // namespace
@@ -148,6 +150,19 @@ PYBIND11_MODULE(_tessivo, module) {
                              [](const CheckResult& r) { return tessivo::verdict_name(r.audit().verdict); })
       .def_property_readonly("message", [](const CheckResult& r) { return r.audit().message; })
       .def_property_readonly("lines_read", [](const CheckResult& r) { return r.audit().lines_read; })
+      .def_property_readonly("missing_tasks", [](const CheckResult& r) { return r.audit().missing_tasks; })
+      .def("violations", [](const CheckResult& r) { return tessivo::python::violations_list(r.audit()); })
+      .def("metrics", [](const CheckResult& r) { return tessivo::python::metrics_dict(r.metrics()); })
+      .def("notes", [](const CheckResult& r) { return tessivo::python::notes_dict(r.audit()); })
+      .def("task_columns", [](const CheckResult& r) {
+        tessivo::TaskColumns columns;
+        {
+          py::gil_scoped_release release;
+          columns = r.task_columns();
+        }
+        return tessivo::python::task_columns_dict(columns);
+      })
+      .def("to_json", [](const CheckResult& r) { return document(r, DocumentKind::kJson); })
       .def("value", [](const CheckResult& r) {
         py::gil_scoped_release release;
         // Python holds it as a value it never changes.
@@ -174,6 +189,7 @@ PYBIND11_MODULE(_tessivo, module) {
       .def("schedule", &ComparisonResult::schedule, py::arg("k"))
       .def("to_json", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kJson); })
       .def("html", [](const ComparisonResult& r) { return comparison_document(r, DocumentKind::kHtml); })
+      .def("table", [](const ComparisonResult& r) { return tessivo::python::table_dict(r.table()); })
       .def("write_json", [](const ComparisonResult& r, const std::string& path) {
         write_output(r, path, DocumentKind::kJson);
       })
@@ -216,13 +232,7 @@ PYBIND11_MODULE(_tessivo, module) {
   py::class_<PendingSchedule>(module, "PendingSchedule")
       .def_readonly("name", &PendingSchedule::name);
   module.def("write_text", [](const std::string& path, const std::string& text, const std::string& trace) {
-    try {
-      py::gil_scoped_release release;
-      tessivo::python::write_document(path, text, trace, {});
-    } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
-      PyErr_SetString(PyExc_OSError, failure.what());
-      throw py::error_already_set();
-    }
+    tessivo::python::write_for_python(path, text, trace, {});
   }, py::arg("path"), py::arg("text"), py::arg("trace"));
   module.def("schedule_file", [](std::string path, std::string name) {
     PendingSchedule pending;
@@ -268,12 +278,15 @@ PYBIND11_MODULE(_tessivo, module) {
         const auto detail = [&]<class T>(std::int32_t k, T tessivo::RecordDetails::*field) {
           return details ? std::int64_t{table.details(k).*field} : std::int64_t{-1};
         };
-        columns["user"] = record_column(tasks, [&](std::int32_t k) { return detail(k, &tessivo::RecordDetails::user); });
+        columns["user"] = record_column(tasks, [&](std::int32_t k) {
+          return detail(k, &tessivo::RecordDetails::user);
+        });
         columns["requested"] = record_column(tasks, [&](std::int32_t k) {
           return detail(k, &tessivo::RecordDetails::requested_time);
         });
         columns["estimate"] = record_column(tasks, [&](std::int32_t k) {
-          return tessivo::job_estimate(tasks.duration_seconds(k), detail(k, &tessivo::RecordDetails::requested_time));
+          return tessivo::job_estimate(tasks.duration_seconds(k),
+                                       detail(k, &tessivo::RecordDetails::requested_time));
         });
         return columns;
       })

@@ -4,7 +4,9 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,8 @@ namespace {
 // Whether the document writes `text`, a number, as a whole number: digits
 // and a sign alone, no point, no exponent.
 bool whole_text(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
 }
 
 // A number written as `text` by the document's own formatter, as the
@@ -32,7 +35,11 @@ py::object number_of_text(const std::string& text) {
   return py::reinterpret_steal<py::object>(PyFloat_FromString(py::str(text).ptr()));
 }
 
-py::object number(double value) { return number_of_text(shortest_decimal(value)); }
+// A double as the document writes it: null (None) where it is not finite.
+py::object number(double value) {
+  if (!std::isfinite(value)) return py::none();
+  return number_of_text(shortest_decimal(value));
+}
 
 template <class T>
 py::object optional_number(const std::optional<T>& value) {
@@ -72,18 +79,6 @@ py::array_t<T> array_of(const std::vector<T>& values) {
   return py::array_t<T>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
-// A column of times: whole seconds as `Whole`, or, for times with fractions
-// (`scale` ticks a second), seconds as float64.
-template <class Whole>
-py::array time_column(const std::vector<std::int64_t>& ticks, std::int64_t scale) {
-  if (scale == 1) return array_of(std::vector<Whole>(ticks.begin(), ticks.end()));
-  std::vector<double> values(ticks.size());
-  for (std::size_t k = 0; k < ticks.size(); ++k) {
-    values[k] = static_cast<double>(ticks[k]) / static_cast<double>(scale);
-  }
-  return array_of(values);
-}
-
 }  // namespace
 
 py::array whole_column(const std::vector<std::int64_t>& values) {
@@ -94,10 +89,34 @@ py::array whole_column(const std::vector<std::int64_t>& values) {
   return array_of(std::vector<std::int32_t>(values.begin(), values.end()));
 }
 
-py::list violations_list(const ScheduleResult& result) {
-  const std::int64_t scale = result.schedule.audit.time_scale;
+namespace {
+
+// A column of times: whole seconds (for a time's own column int32 when
+// every one fits, else int64: a workload's times reach 10^12 s; `Whole` for
+// a difference of times), or, for times with fractions (`scale` ticks a
+// second), seconds as float64.
+template <class Whole>
+py::array time_column(const std::vector<std::int64_t>& ticks, std::int64_t scale) {
+  if (scale == 1) {
+    if constexpr (std::is_same_v<Whole, std::int32_t>) {
+      return whole_column(ticks);
+    } else {
+      return array_of(ticks);
+    }
+  }
+  std::vector<double> values(ticks.size());
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    values[k] = static_cast<double>(ticks[k]) / static_cast<double>(scale);
+  }
+  return array_of(values);
+}
+
+}  // namespace
+
+py::list violations_list(const Audit& audit) {
+  const std::int64_t scale = audit.time_scale;
   py::list out;
-  for (const LineViolation& line : result.schedule.audit.violations) {
+  for (const LineViolation& line : audit.violations) {
     const Violation& v = line.violation;
     py::dict entry;
     entry["line"] = line.line();
@@ -150,7 +169,9 @@ py::dict metrics_dict(const Metrics& metrics) {
     const MetricValue value = metric_value(metrics, metric.id);
     switch (value.kind) {
       case MetricValue::Kind::kNone: out[key] = py::none(); break;
-      case MetricValue::Kind::kExact: out[key] = number_of_text(fixed_point_text(value.ticks, value.ticks_per_second)); break;
+      case MetricValue::Kind::kExact:
+        out[key] = number_of_text(fixed_point_text(value.ticks, value.ticks_per_second));
+        break;
       case MetricValue::Kind::kRatio: out[key] = number(value.ratio); break;
     }
   }
@@ -205,7 +226,9 @@ py::dict table_dict(const ComparisonTable& table) {
     bool whole = true;
     for (std::size_t r = 0; r < rows; ++r) {
       const std::optional<double>& value = table.values[r][c];
-      if (!value || !whole_text(shortest_decimal(*value))) whole = false;
+      // Whole as the CSV writes it, and within int64 (to_chars writes up to
+      // about 10^21 without an exponent).
+      if (!value || std::fabs(*value) >= 0x1p63 || !whole_text(shortest_decimal(*value))) whole = false;
     }
     if (whole) {
       std::vector<std::int64_t> values;
@@ -228,10 +251,22 @@ py::dict table_dict(const ComparisonTable& table) {
       keys += table.numbers[c].key();
     }
     // No best value: NaN, as pandas reads an empty cell of the CSV table.
-    best.append(keys.empty() ? py::object(py::float_(std::numeric_limits<double>::quiet_NaN())) : py::object(py::str(keys)));
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    best.append(keys.empty() ? py::object(py::float_(none)) : py::object(py::str(keys)));
   }
   out["best"] = best;
   return out;
+}
+
+void write_for_python(const std::string& path, const std::string& text, const std::string& trace,
+                      const std::vector<std::optional<std::string>>& schedules) {
+  try {
+    py::gil_scoped_release release;
+    write_document(path, text, trace, schedules);
+  } catch (const std::runtime_error& failure) {  // std::invalid_argument, a clash, becomes ValueError
+    PyErr_SetString(PyExc_OSError, failure.what());
+    throw py::error_already_set();
+  }
 }
 
 void bind_schedule_result(py::module_& module) {
@@ -244,7 +279,7 @@ void bind_schedule_result(py::module_& module) {
       .def_property_readonly("trace", [](const ScheduleResult& r) { return r.trace; })
       .def_property_readonly("label", [](const ScheduleResult& r) { return r.schedule.label; })
       .def_property_readonly("missing_tasks", [](const ScheduleResult& r) { return r.schedule.audit.missing_tasks; })
-      .def("violations", &violations_list)
+      .def("violations", [](const ScheduleResult& r) { return violations_list(r.schedule.audit); })
       .def("metrics", [](const ScheduleResult& r) { return metrics_dict(r.schedule.metrics); })
       .def("notes", [](const ScheduleResult& r) { return notes_dict(r.schedule.audit); })
       .def("task_columns", [](const ScheduleResult& r) { return task_columns_dict(r.tasks); })
@@ -267,14 +302,7 @@ void bind_schedule_result(py::module_& module) {
       })
       .def("write_json", [](const ScheduleResult& r, const std::string& path) {
         // Neither the trace nor the schedule's file may be replaced.
-        try {
-          py::gil_scoped_release release;
-          write_document(path, result_json(r), r.trace, {r.schedule.file});
-        } catch (const std::runtime_error& failure) {  // std::invalid_argument becomes ValueError
-          if (dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) throw;
-          PyErr_SetString(PyExc_OSError, failure.what());
-          throw py::error_already_set();
-        }
+        write_for_python(path, result_json(r), r.trace, {r.schedule.file});
       })
       .def("__eq__", [](const ScheduleResult& a, const ScheduleResult& b) { return a == b; });
   module.def("results_table", [](const std::vector<Held>& results, const std::vector<std::string>& labels) {

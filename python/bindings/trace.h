@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,7 +8,6 @@
 #include "check_result.h"
 #include "run/run.h"
 #include "run/schedule_source.h"
-#include "schedule/schedule_rows.h"
 #include "task_file/task_file.h"
 
 namespace tessivo::python {

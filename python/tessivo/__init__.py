@@ -98,6 +98,7 @@ class Result:
     reads it back equal (==), in another process or on another machine; it
     pickles the same way. A result read back keeps everything but the pages,
     the SVG chart and the jobs table, which need the schedule's processors.
+    Being compared by value, a Result is not hashable.
     """
 
     def __init__(self, checked=None, value=None):
@@ -111,7 +112,8 @@ class Result:
         return self._value
 
     def _source(self):
-        """Whichever holds the verdict without a copy."""
+        """What answers the properties: the check itself, without a copy of
+        its result, or the value read back."""
         return self._held() if self._checked is None else self._checked
 
     @classmethod
@@ -170,7 +172,7 @@ class Result:
         other_task               "overlap": the task that holds the processor
         count                    "processor_count": the processors named;
                                  "oversubscribed": the processors busy"""
-        return self._held().violations()
+        return self._source().violations()
 
     def violations_frame(self):
         """The violations as a pandas DataFrame, one row per violation, with
@@ -190,7 +192,7 @@ class Result:
     def missing_tasks(self):
         """For an incomplete schedule, the ids of every task that needs a line
         and had none; otherwise empty."""
-        return self._held().missing_tasks
+        return self._source().missing_tasks
 
     @property
     def notes(self):
@@ -198,7 +200,7 @@ class Result:
         gives it: for a Batsim jobs.csv, "rejected_tasks" (the ids of the jobs
         its rows reject) and "unchecked_durations" (a count). Empty for
         tessivo's own format."""
-        return self._held().notes()
+        return self._source().notes()
 
     @property
     def rejected_tasks(self):
@@ -212,7 +214,7 @@ class Result:
         utilization, waits, slowdowns, ...; None where a value does not
         exist): the JSON document's, value for value, each number an int where
         the document writes a whole number."""
-        return self._held().metrics()
+        return self._source().metrics()
 
     def tasks(self, as_frame=None):
         """One row per task that passed, in line order: the per-task table a
@@ -237,7 +239,7 @@ class Result:
         else a dict of numpy arrays; as_frame=False gives the dict, and
         as_frame=True insists on the DataFrame. A schedule that could not be
         read has no rows."""
-        return _table(self._held().task_columns(), as_frame)
+        return _table(self._source().task_columns(), as_frame)
 
     @property
     def lines_read(self):
@@ -254,7 +256,7 @@ class Result:
     def to_json(self):
         """The JSON document `tessivo-report --json FILE` writes for the same
         schedule file, as a str."""
-        return self._held().to_json()
+        return self._source().to_json()
 
     def to_html(self):
         """The HTML page `tessivo-report --html FILE` writes, as a str."""
@@ -398,11 +400,14 @@ class Comparison:
         Result}. Its table() is the one a comparison of their schedules
         shows; the JSON document and the page need the schedules checked
         together (Trace.compare)."""
-        results = {str(label): result for label, result in results.items()}
+        named = {}
         for label, result in results.items():
             if not isinstance(result, Result):
                 raise TypeError(f"{label}: a Result, not {type(result).__name__}")
-        return cls(results)
+            if str(label) in named:
+                raise ValueError(f"two results are labelled {str(label)!r}")
+            named[str(label)] = result
+        return cls(named)
 
     def table(self):
         """The table of headline metrics as a pandas DataFrame, a row per
@@ -412,8 +417,10 @@ class Comparison:
         names the columns where the row holds the best value (NaN for
         none)."""
         import pandas
-        labels = list(self.results)
-        columns = _tessivo.results_table([r._held() for r in self.results.values()], labels)
+        if self._compared is not None:
+            columns = self._compared.table()
+        else:
+            columns = _tessivo.results_table([r._held() for r in self.results.values()], list(self.results))
         return pandas.DataFrame(columns).set_index("schedule")
 
     def _outputs(self, what):

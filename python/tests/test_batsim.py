@@ -104,7 +104,7 @@ def test_times_beyond_32_bits_are_held_whole(tmp_path):
                         '{"id": 1, "subtime": 0, "res": 2, "walltime": 3240000000, "profile": "d"},'
                         '{"id": 2, "subtime": 3000000000, "res": 1, "walltime": 20, "profile": "long"}],'
                         '"profiles": {"d": {"type": "delay", "delay": 10},'
-                        '"long": {"type": "delay", "delay": 2500000000.5}}}')
+                        '"long": {"type": "delay", "delay": 2500000000}}}')
     trace = tessivo.Trace(workload)
     assert trace.tasks["requested"].dtype == np.int64
     assert list(trace.tasks["requested"]) == [3240000000, 20]
@@ -112,14 +112,16 @@ def test_times_beyond_32_bits_are_held_whole(tmp_path):
     assert list(trace.tasks["duration"]) == [10, 2500000000]
     jobs = tmp_path / "out_jobs.csv"
     jobs.write_text(HEADER + jobs_row(1, "COMPLETED_SUCCESSFULLY", "0", "10", "0-1") +
-                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "3000000001", "5500000001.5", "3"))
+                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "3000000001", "5500000001", "3"))
     result = trace.check(jobs)
     assert result.passed, result.message
-    assert result.metrics["last_finish"] == 5500000001.5
-    assert result.tasks(as_frame=False)["wait"].tolist() == [0, 1]
+    assert result.metrics["last_finish"] == 5500000001
+    tasks = result.tasks(as_frame=False)
+    assert tasks["submit"].tolist() == [0, 3000000000] and tasks["finish"].tolist() == [10, 5500000001]
+    assert tasks["wait"].tolist() == [0, 1]
     late = tmp_path / "late_jobs.csv"
     late.write_text(HEADER + jobs_row(1, "COMPLETED_SUCCESSFULLY", "0", "10", "0-1") +
-                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "2999999999", "5499999999.5", "3"))
+                    jobs_row(2, "COMPLETED_SUCCESSFULLY", "2999999999.5", "5499999999.5", "3"))
     refused = trace.check(late)
     assert refused.violations[0]["kind"] == "before_ready"
     assert refused.violations[0]["ready"] == 3000000000

@@ -94,6 +94,8 @@ def test_results_made_apart_combine(four_tasks, tmp_path):
         combined.to_json()
     with pytest.raises(TypeError):
         tessivo.Comparison.of({"a": paths[0]})
+    with pytest.raises(ValueError, match="two results are labelled '1'"):
+        tessivo.Comparison.of({1: apart["early"], "1": apart["late"]})
 
 
 def check_alone(trace_path, schedule_path):

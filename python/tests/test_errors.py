@@ -111,3 +111,10 @@ def test_bad_columns_and_arrays(four_tasks):
         trace.check_arrays(ids, starts, finishes, np.array([0, 2, 4]), np.array([1, 2, 1]))
     with pytest.raises(ValueError, match="^row 2: offsets decrease"):
         trace.check_arrays(ids, starts, finishes, np.array([0, 4, 3, ]), np.array([1, 2, 1]))
+
+
+@pytest.mark.parametrize("tau", [0, -1, float("nan"), float("inf")])
+def test_tau_is_a_positive_number_of_seconds(four_tasks, tau):
+    # As tessivo-report's --tau: the bounded slowdown needs tau > 0.
+    with pytest.raises(ValueError, match="tau needs a positive number of seconds"):
+        tessivo.Trace(four_tasks).check([(1, 0, 10, [1, 2])], tau=tau)

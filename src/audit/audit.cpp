@@ -186,7 +186,7 @@ void place_violation(LineViolation& v, std::span<const ProcessorRange> line_proc
 }
 
 void settle_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
-                       std::string too_few) {
+                  std::string too_few) {
   const bool any_violation = !audit.violations.empty();
   const bool incomplete = !any_violation && !complete && !unplaced.empty();
   if (incomplete || all) {

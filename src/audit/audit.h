@@ -139,7 +139,7 @@ struct UnplacedTask {
 // missing ones. Their ready times are kept for an incomplete schedule, and
 // with `all`. (`unplaced` may be left empty where neither can be.)
 void settle_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool complete, bool all,
-                       std::string too_few);
+                  std::string too_few);
 
 // The audit of a schedule file that could not be read to its end: the
 // error alone, against the trace `tasks`.

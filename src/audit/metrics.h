@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -84,6 +85,10 @@ struct TaskMeasures {
   std::optional<double> slowdown;        // (f - r) / p, for p > 0
   double bounded_slowdown = 1;           // max(1, (f - r) / max(p, tau))
 };
+
+// Whether `tau`, the bounded-slowdown threshold in seconds, is one the
+// metrics take: a positive, finite number.
+inline bool valid_tau(double tau) { return std::isfinite(tau) && tau > 0; }
 
 // `scale` is the ticks a second of the task's times; `tau` is in seconds.
 inline TaskMeasures task_measures(const ScheduledTask& task, double tau, std::int64_t scale = 1) {

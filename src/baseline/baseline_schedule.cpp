@@ -5,17 +5,22 @@
 namespace tessivo {
 
 BaselineJobs baseline_jobs_of(const TaskFile& tasks) {
-  if (tasks.exact) throw BaselineRefusal(BaselineRefusal::Reason::kNotSwfTrace, "the trace is a Batsim workload; tessivo-schedule reads SWF traces");
+  if (tasks.exact) {
+    throw BaselineRefusal(BaselineRefusal::Reason::kNotSwfTrace,
+                          "the trace is a Batsim workload; tessivo-schedule reads SWF traces");
+  }
   return collect_baseline_jobs(tasks, tasks.m);
 }
 
 BaselineOutcome make_baseline(const BaselineJobs& jobs, std::int32_t machine_size, const BaselinePlan& plan,
                               const BaselineRowStarted& started) {
-  const JobStarted start = [&](const BaselineJob& job, std::int64_t at, std::span<const std::int32_t> processors) {
+  const JobStarted start = [&](const BaselineJob& job, std::int64_t at,
+                               std::span<const std::int32_t> processors) {
     const std::int64_t finish = at + job.run_time;
     if (finish > std::numeric_limits<std::int32_t>::max()) {
-      throw BaselineRefusal(BaselineRefusal::Reason::kPastLatestTime, "job " + std::to_string(job.id) + " would finish at " + std::to_string(finish) +
-                            ", past the largest time tessivo reads (2147483647)");
+      throw BaselineRefusal(BaselineRefusal::Reason::kPastLatestTime,
+                            "job " + std::to_string(job.id) + " would finish at " + std::to_string(finish) +
+                                ", past the largest time tessivo reads (2147483647)");
     }
     started(job.id, at, finish, processors);
   };

@@ -199,7 +199,8 @@ class JobsFileCheck {
     const TraceJob job = jobs_[index];
     const std::int64_t tolerance = options_.formats.time_tolerance;
     if (row.finish < row.start) {
-      return fail(Kind::kWrongDuration, row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start)));
+      return fail(Kind::kWrongDuration,
+                  row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start)));
     }
     if (row.start < job.submit - tolerance) {
       LineViolation v = row_violation(Kind::kBeforeReady, row,

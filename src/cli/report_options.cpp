@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audit/metrics.h"
 #include "cli/command_line.h"
 #include "io/byte_source.h"
 #include "io/fixed_point.h"
@@ -74,7 +75,7 @@ bool parse_tau(std::string_view text, double& tau) {
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return false;
-  if (!std::isfinite(value) || value <= 0) return false;
+  if (!valid_tau(value)) return false;
   tau = value;
   return true;
 }

@@ -33,11 +33,13 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
                                  const CommonTasks& common) {
   std::vector<ComparisonRow> rows;
   rows.reserve(schedules.size());
-  for (const ComparedSchedule& schedule : schedules) {
-    rows.push_back({schedule.label, schedule.audit.verdict == Verdict::kPassed,
-                    static_cast<std::int64_t>(schedule.audit.scheduled.size()), &schedule.metrics});
-  }
+  for (const ComparedSchedule& schedule : schedules) rows.push_back(comparison_row(schedule, schedule.label));
   return comparison_table(rows, common);
+}
+
+ComparisonRow comparison_row(const ComparedSchedule& schedule, std::string label) {
+  return {std::move(label), schedule.audit.verdict == Verdict::kPassed,
+          static_cast<std::int64_t>(schedule.audit.scheduled.size()), &schedule.metrics};
 }
 
 ComparisonTable comparison_table(std::span<const ComparisonRow> rows, const CommonTasks& common) {

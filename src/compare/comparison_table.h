@@ -53,6 +53,9 @@ struct ComparisonRow {
 };
 ComparisonTable comparison_table(std::span<const ComparisonRow> rows, const CommonTasks& common = {});
 
+// The row of `schedule`, labelled `label`.
+ComparisonRow comparison_row(const ComparedSchedule& schedule, std::string label);
+
 // How the notes on the tasks open: "The schedules ran different tasks", or
 // "The schedules that passed ran different tasks" when one did not pass.
 std::string different_tasks(const ComparisonTable& table);

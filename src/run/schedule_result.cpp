@@ -1,5 +1,6 @@
 #include "run/schedule_result.h"
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -27,13 +28,10 @@ std::string result_json(const ScheduleResult& result) {
 
 ComparisonTable results_table(std::span<const ScheduleResult* const> results,
                               std::span<const std::string> labels) {
+  if (labels.size() != results.size()) throw std::invalid_argument("results_table: one label per result");
   std::vector<ComparisonRow> rows;
   rows.reserve(results.size());
-  for (std::size_t k = 0; k < results.size(); ++k) {
-    const Audit& audit = results[k]->schedule.audit;
-    rows.push_back({labels[k], audit.verdict == Verdict::kPassed, static_cast<std::int64_t>(audit.scheduled.size()),
-                    &results[k]->schedule.metrics});
-  }
+  for (std::size_t k = 0; k < results.size(); ++k) rows.push_back(comparison_row(results[k]->schedule, labels[k]));
   return comparison_table(rows);
 }
 
@@ -255,7 +253,9 @@ class Decoder {
   void get(std::vector<T, A>& values) {
     const std::size_t count = length();
     values.clear();
-    values.reserve(count);
+    // Each element takes a byte at least: no more room than the bytes left
+    // could fill as elements, whatever the length claims.
+    values.reserve(std::min(count, (bytes_.size() - at_) / sizeof(T) + 1));
     for (std::size_t k = 0; k < count; ++k) {
       T value{};
       get(value);
@@ -301,6 +301,7 @@ std::string encode_result(const ScheduleResult& result) {
 
 ScheduleResult decode_result(std::string_view bytes) {
   if (!bytes.starts_with(kMagic)) {
+    if (kMagic.starts_with(bytes) && !bytes.empty()) Decoder::refuse("it ends early");
     Decoder::refuse(bytes.starts_with("tessivo result ") ? "a version this tessivo does not read"
                                                          : "it does not begin as one");
   }
