@@ -117,39 +117,14 @@ py::list violations_list(const Audit& audit) {
   const std::int64_t scale = audit.time_scale;
   py::list out;
   for (const LineViolation& line : audit.violations) {
-    const Violation& v = line.violation;
     py::dict entry;
     entry["line"] = line.line();
     entry["task"] = optional_number(line.task());
     entry["message"] = line.message;
-    entry["kind"] = violation_kind_name(v.kind);
-    if (line.has_fields()) {
-      entry["start"] = seconds(line.start_time, scale);
-      entry["finish"] = seconds(line.finish_time, scale);
-    }
-    if (violation_has_record(v.kind)) {
-      entry["ready"] = seconds(line.ready_time, scale);
-      entry["duration"] = seconds(line.duration_time, scale);
-      entry["width"] = v.width;
-    }
-    switch (v.kind) {
-      case Violation::Kind::kProcessorAboveM:
-      case Violation::Kind::kProcessorBelowZero:
-        entry["processor"] = v.processor;
-        entry["position"] = v.position;
-        break;
-      case Violation::Kind::kOverlap:
-        entry["processor"] = v.processor;
-        entry["position"] = v.position;
-        entry["other_task"] = v.conflict;
-        break;
-      case Violation::Kind::kProcessorCount:
-      case Violation::Kind::kOversubscribed:
-        entry["count"] = v.count;
-        break;
-      default:
-        break;
-    }
+    entry["kind"] = violation_kind_name(line.kind());
+    for_each_violation_key(
+        line, [&](const char* name, std::optional<std::int64_t> ticks) { entry[name] = seconds(ticks, scale); },
+        [&](const char* name, std::int64_t value) { entry[name] = value; });
     out.append(entry);
   }
   return out;
@@ -161,8 +136,9 @@ py::dict metrics_dict(const Metrics& metrics) {
     const py::str key(std::string(metric.key));
     if (metric.shape == MetricShape::kDistribution) {
       py::dict d = distribution_dict(metric_distribution(metrics, metric.id));
-      if (metric.id == MetricKey::kSlowdown) d["tasks"] = metrics.slowdown_tasks;
-      if (metric.id == MetricKey::kBoundedSlowdown) d["tau"] = number(metrics.tau);
+      if (const std::optional<DistributionExtra> extra = distribution_extra(metrics, metric.id)) {
+        d[py::str(std::string(extra->key))] = extra->count ? py::object(py::int_(*extra->count)) : number(extra->number);
+      }
       out[key] = d;
       continue;
     }
@@ -244,12 +220,7 @@ py::dict table_dict(const ComparisonTable& table) {
   }
   py::list best;
   for (std::size_t r = 0; r < rows; ++r) {
-    std::string keys;
-    for (std::size_t c = 0; c < table.numbers.size(); ++c) {
-      if (!table.best[r][c]) continue;
-      if (!keys.empty()) keys += ' ';
-      keys += table.numbers[c].key();
-    }
+    const std::string keys = best_columns(table, r);
     // No best value: NaN, as pandas reads an empty cell of the CSV table.
     const double none = std::numeric_limits<double>::quiet_NaN();
     best.append(keys.empty() ? py::object(py::float_(none)) : py::object(py::str(keys)));

@@ -90,6 +90,42 @@ struct LineViolation {
   bool operator==(const LineViolation&) const = default;
 };
 
+// The structured keys of a violation, after its line, task, message and
+// kind: those that apply to its kind, in the order the JSON document and
+// Python give them. `time(key, ticks)` for a time in the audit's unit (none:
+// null), `whole(key, value)` for a number.
+template <class Time, class Whole>
+void for_each_violation_key(const LineViolation& line, Time time, Whole whole) {
+  const Violation& v = line.violation;
+  if (line.has_fields()) {
+    time("start", std::optional<std::int64_t>(line.start_time));
+    time("finish", std::optional<std::int64_t>(line.finish_time));
+  }
+  if (violation_has_record(v.kind)) {
+    time("ready", std::optional<std::int64_t>(line.ready_time));
+    time("duration", line.duration_time);
+    whole("width", std::int64_t{v.width});
+  }
+  switch (v.kind) {
+    case Violation::Kind::kProcessorAboveM:
+    case Violation::Kind::kProcessorBelowZero:
+      whole("processor", std::int64_t{v.processor});
+      whole("position", v.position);
+      break;
+    case Violation::Kind::kOverlap:
+      whole("processor", std::int64_t{v.processor});
+      whole("position", v.position);
+      whole("other_task", v.conflict);
+      break;
+    case Violation::Kind::kProcessorCount:
+    case Violation::Kind::kOversubscribed:
+      whole("count", v.count);
+      break;
+    default:
+      break;
+  }
+}
+
 // What an audit finds.
 struct Audit {
   Verdict verdict = Verdict::kPassed;

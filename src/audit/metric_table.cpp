@@ -172,4 +172,10 @@ std::optional<double> metric_number(const Metrics& metrics, const MetricColumn& 
   return std::nullopt;
 }
 
+std::optional<DistributionExtra> distribution_extra(const Metrics& metrics, MetricKey key) {
+  if (key == MetricKey::kSlowdown) return DistributionExtra{"tasks", metrics.slowdown_tasks};
+  if (key == MetricKey::kBoundedSlowdown) return DistributionExtra{"tau", std::nullopt, metrics.tau};
+  return std::nullopt;
+}
+
 }  // namespace tessivo

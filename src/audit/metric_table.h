@@ -98,4 +98,14 @@ MetricValue metric_value(const Metrics& metrics, MetricKey key);
 // The distribution of a distribution metric.
 const Distribution& metric_distribution(const Metrics& metrics, MetricKey key);
 
+// What a distribution states after its statistics, where it states more:
+// the slowdown the tasks it is over ("tasks", a count), the bounded slowdown
+// its threshold ("tau", a number of seconds).
+struct DistributionExtra {
+  std::string_view key;
+  std::optional<std::int64_t> count;  // a count, or else
+  double number = 0;                  // a number
+};
+std::optional<DistributionExtra> distribution_extra(const Metrics& metrics, MetricKey key);
+
 }  // namespace tessivo

@@ -37,6 +37,16 @@ ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
   return comparison_table(rows, common);
 }
 
+std::string best_columns(const ComparisonTable& table, std::size_t row) {
+  std::string keys;
+  for (std::size_t c = 0; c < table.numbers.size(); ++c) {
+    if (!table.best[row][c]) continue;
+    if (!keys.empty()) keys += ' ';
+    keys += table.numbers[c].key();
+  }
+  return keys;
+}
+
 ComparisonRow comparison_row(const ComparedSchedule& schedule, std::string label) {
   return {std::move(label), schedule.audit.verdict == Verdict::kPassed,
           static_cast<std::int64_t>(schedule.audit.scheduled.size()), &schedule.metrics};

@@ -53,6 +53,10 @@ struct ComparisonRow {
 };
 ComparisonTable comparison_table(std::span<const ComparisonRow> rows, const CommonTasks& common = {});
 
+// The keys of the columns where row `row` holds the best value, separated
+// by spaces ("makespan mean_wait"); empty for none.
+std::string best_columns(const ComparisonTable& table, std::size_t row);
+
 // The row of `schedule`, labelled `label`.
 ComparisonRow comparison_row(const ComparedSchedule& schedule, std::string label);
 

@@ -35,10 +35,13 @@ struct LogRecord {
 constexpr std::string_view kSwfLog = "the SWF log";
 
 // Processors free at an instant, as ranges of consecutive numbers, so that a
-// job takes the lowest-numbered ones and gives them back in few steps.
-class FreeProcessors {
+// job takes the lowest-numbered ones and gives them back in few steps. The
+// baselines' FreeProcessors (baseline/free_processors.h) hands out the same
+// processors one by one; the pages want a log's jobs as ranges, and a wide
+// job is then one step instead of one per processor.
+class FreeRanges {
  public:
-  explicit FreeProcessors(std::int32_t m) {
+  explicit FreeRanges(std::int32_t m) {
     if (m > 0) free_.insert({0, m - 1});
   }
 
@@ -112,7 +115,7 @@ class SwfLogCheck {
     placed_.assign(passed_.size(), {0, 0});
     failed_.assign(passed_.size(), 0);
     std::set<std::pair<std::int64_t, std::size_t>> running;  // finish, record
-    FreeProcessors free(tasks_.m);
+    FreeRanges free(tasks_.m);
     std::int64_t busy = 0;
     for (std::size_t place = 0; place < order.size(); ++place) {
       const std::size_t k = order[place];

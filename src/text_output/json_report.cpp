@@ -54,13 +54,13 @@ class JsonObject {
   bool first_ = true;
 };
 
-std::string distribution_json(const Distribution& d, const char* extra_key = nullptr,
+std::string distribution_json(const Distribution& d, std::string_view extra_key = {},
                               const std::string& extra_value = "") {
   std::string text = "{\"mean\": " + number_or_null(d.mean) +
                      ", \"median\": " + number_or_null(d.median) +
                      ", \"p90\": " + number_or_null(d.p90) + ", \"p99\": " + number_or_null(d.p99) +
                      ", \"max\": " + number_or_null(d.max);
-  if (extra_key != nullptr) text += std::string(", \"") + extra_key + "\": " + extra_value;
+  if (!extra_key.empty()) text += ", \"" + std::string(extra_key) + "\": " + extra_value;
   return text + "}";
 }
 
@@ -79,41 +79,15 @@ std::string users_json(const std::optional<UserFigures>& users) {
 // values that apply to that kind; times in seconds, from ticks of `scale` a
 // second.
 std::string violation_details(const LineViolation& line, std::int64_t scale) {
-  const Violation& v = line.violation;
-  std::string out = std::string(", \"kind\": \"") + violation_kind_name(v.kind) + "\"";
-  const auto key = [&out](const char* name, std::int64_t value) {
-    out += std::string(", \"") + name + "\": " + std::to_string(value);
-  };
-  const auto time_key = [&out, scale](const char* name, std::optional<std::int64_t> ticks) {
-    out += std::string(", \"") + name + "\": " + (ticks ? fixed_point_text(*ticks, scale) : "null");
-  };
-  if (line.has_fields()) {
-    time_key("start", line.start_time);
-    time_key("finish", line.finish_time);
-  }
-  if (violation_has_record(v.kind)) {
-    time_key("ready", line.ready_time);
-    time_key("duration", line.duration_time);
-    key("width", v.width);
-  }
-  switch (v.kind) {
-    case Violation::Kind::kProcessorAboveM:
-    case Violation::Kind::kProcessorBelowZero:
-      key("processor", v.processor);
-      key("position", v.position);
-      break;
-    case Violation::Kind::kOverlap:
-      key("processor", v.processor);
-      key("position", v.position);
-      key("other_task", v.conflict);
-      break;
-    case Violation::Kind::kProcessorCount:
-    case Violation::Kind::kOversubscribed:
-      key("count", v.count);
-      break;
-    default:
-      break;
-  }
+  std::string out = std::string(", \"kind\": \"") + violation_kind_name(line.kind()) + "\"";
+  for_each_violation_key(
+      line,
+      [&](const char* name, std::optional<std::int64_t> ticks) {
+        out += std::string(", \"") + name + "\": " + (ticks ? fixed_point_text(*ticks, scale) : "null");
+      },
+      [&](const char* name, std::int64_t value) {
+        out += std::string(", \"") + name + "\": " + std::to_string(value);
+      });
   return out;
 }
 
@@ -149,10 +123,9 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
     const std::string_view key = metric.key;
     if (metric.shape == MetricShape::kDistribution) {
       const Distribution& d = metric_distribution(metrics, metric.id);
-      if (metric.id == MetricKey::kSlowdown) {
-        metrics_object.raw(key, distribution_json(d, "tasks", std::to_string(metrics.slowdown_tasks)));
-      } else if (metric.id == MetricKey::kBoundedSlowdown) {
-        metrics_object.raw(key, distribution_json(d, "tau", shortest_decimal(metrics.tau)));
+      if (const std::optional<DistributionExtra> extra = distribution_extra(metrics, metric.id)) {
+        const std::string value = extra->count ? std::to_string(*extra->count) : shortest_decimal(extra->number);
+        metrics_object.raw(key, distribution_json(d, extra->key, value));
       } else {
         metrics_object.raw(key, distribution_json(d));
       }

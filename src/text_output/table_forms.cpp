@@ -90,16 +90,12 @@ std::string csv_table(const ComparisonTable& table) {
   out += ",best\n";
   for (std::size_t r = 0; r < table.labels.size(); ++r) {
     out += csv_field(table.labels[r], CsvQuoting::kSeparators);
-    std::string best;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
       out += ',';
       out += optional_number(table.values[r][c], "");
-      if (!table.best[r][c]) continue;
-      if (!best.empty()) best += ' ';
-      best += table.numbers[c].key();
     }
     out += ',';
-    out += best;
+    out += best_columns(table, r);
     out += '\n';
   }
   return out;
