@@ -83,10 +83,11 @@ class CollectingSink {
     // The tasks that need a line and had none that passed, where they count.
     std::vector<UnplacedTask> unplaced;
     if ((audit_.violations.empty() && end == LinesEnd::kIncomplete) || options_.all) {
-      tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
-        const TaskRecord& task = tasks_.table[entry.index];
-        if (task.duration != 0 && !named[entry.index]) unplaced.push_back({entry.id, task.ready});
-      });
+      const TaskTable& table = tasks_.table;
+      unplaced = unplaced_tasks(
+          tasks_, [&](std::int32_t index) { return table[index].duration != 0; },
+          [&](std::int32_t index) { return named[index] != 0; },
+          [&](std::int32_t index) { return std::int64_t{table[index].ready}; });
     }
     settle_audit(audit_, unplaced, end != LinesEnd::kIncomplete, options_.all, std::string(kIncompleteMessage));
   }

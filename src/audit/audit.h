@@ -167,6 +167,18 @@ struct UnplacedTask {
   std::int64_t ready;
 };
 
+// The tasks that needed a line (or row) and had none that passed: each id
+// from 0 to n whose record `needs(index)` one, by the format's rule, and is
+// not `placed(index)`, in increasing id, with `ready(index)`.
+template <class Needs, class Placed, class Ready>
+std::vector<UnplacedTask> unplaced_tasks(const TaskFile& tasks, Needs needs, Placed placed, Ready ready) {
+  std::vector<UnplacedTask> unplaced;
+  tasks.table.for_each_id(tasks.n, [&](IdEntry entry) {
+    if (needs(entry.index) && !placed(entry.index)) unplaced.push_back({entry.id, ready(entry.index)});
+  });
+  return unplaced;
+}
+
 // Settles the verdict of an audit, of every schedule format, once its
 // violations are in audit.violations in order of line: a violation makes
 // the verdict, with the first one's message; else, when tasks had no line

@@ -7,6 +7,7 @@
 #include "batsim/start_order_overlaps.h"
 #include "batsim/trace_jobs.h"
 #include "io/fixed_point.h"
+#include "schedule/check_order.h"
 
 namespace tessivo {
 
@@ -149,12 +150,10 @@ class JobsFileCheck {
     // none that passed, nor a rejection. Against an SWF trace, n rows are a
     // whole schedule, as n lines are for tessivo, which reads no more.
     const bool all_read = !jobs_.is_workload() && audit_.lines_read >= tasks_.n;
-    std::vector<UnplacedTask> unplaced;
-    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
-      if (jobs_[entry.index].duration != 0 && !done_[static_cast<std::size_t>(entry.index)]) {
-        unplaced.push_back({entry.id, jobs_[entry.index].submit});
-      }
-    });
+    const std::vector<UnplacedTask> unplaced = unplaced_tasks(
+        tasks_, [&](std::int32_t index) { return jobs_[index].duration != 0; },
+        [&](std::int32_t index) { return done_[static_cast<std::size_t>(index)] != 0; },
+        [&](std::int32_t index) { return jobs_[index].submit; });
     settle_audit(audit_, unplaced, all_read, options_.all, row_text::too_few(kJobsFile));
     settle_unit();
     if (audit_.time_scale != 1 && options_.on_time_scale) options_.on_time_scale(audit_.time_scale);
@@ -170,9 +169,36 @@ class JobsFileCheck {
   }
 
  private:
+  // What a jobs.csv decides in the one check order (check_order.h): ids up
+  // to n against an SWF trace only; a row names its job whether or not it
+  // passes; a REJECTED job is settled by its row; a finish before the start
+  // is said in words; the tolerance; the duration its final state asks for.
+  struct JobsPolicy {
+    JobsFileCheck& check;
+    static constexpr bool kMaySettle = true;
+    static constexpr bool kOrderedTimesFirst = true;
+    bool bounds_ids() const { return !check.jobs_.is_workload(); }
+    bool named_before(std::int32_t index, const JobsRow& row) const {
+      std::int64_t& first = check.first_line_[static_cast<std::size_t>(index)];
+      if (first != 0) return true;
+      first = row.line;
+      return false;
+    }
+    static bool settles(const JobsRow& row) { return row.state == JobState::kRejected; }
+    std::int64_t ready(std::int32_t index) const { return check.jobs_[index].submit; }
+    std::int64_t slack() const { return check.options_.formats.time_tolerance; }
+    bool ran_as_asked(const JobsRow& row, std::int32_t index) const {
+      const TraceJob job = check.jobs_[index];
+      if (job.duration == ExactJob::kNone) ++check.facts_.unfixed_durations;
+      return !duration_problem(row, job, slack());
+    }
+  };
+
   void check_row(JobsRow& row) {
-    JobsFileFacts& facts = facts_;
+    JobsPolicy policy{*this};
+    const RowHead head = check_row_head(policy, row, tasks_);
     std::optional<TraceJob> record;  // the row's job, once found
+    if (head.index != TaskTable::kNoRecord) record = jobs_[head.index];
     // A violation completed by the caller.
     const auto fail_with = [&](LineViolation v) {
       if (record) describe_job(v, *record);
@@ -180,44 +206,38 @@ class JobsFileCheck {
       found_.push_back({std::move(v), row, std::nullopt});
     };
     const auto fail = [&](Kind kind, const std::string& text) { fail_with(row_violation(kind, row, text)); };
-    if (!jobs_.is_workload() && row.id > tasks_.n) {
-      return fail(Kind::kIdAboveN, row_text::id_above_n());
-    }
-    const std::int32_t index = tasks_.table.find(row.id);
-    if (index == TaskTable::kNoRecord) {
-      return fail(Kind::kNoRecord, jobs_.is_workload() ? row_text::not_in_workload() : row_text::no_record());
-    }
-    record = jobs_[index];
-    std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
-    if (first != 0) return fail(Kind::kNamedTwice, row_text::named_before(first));
-    first = row.line;
-    if (row.state == JobState::kRejected) {
-      facts.rejected.push_back(row.id);
-      done_[static_cast<std::size_t>(index)] = 1;
+    if (head.settled) {
+      facts_.rejected.push_back(row.id);
+      done_[static_cast<std::size_t>(head.index)] = 1;
       return;
     }
-    const TraceJob job = jobs_[index];
-    const std::int64_t tolerance = options_.formats.time_tolerance;
-    if (row.finish < row.start) {
-      return fail(Kind::kWrongDuration,
-                  row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start)));
+    switch (head.failed) {
+      case Kind::kNone: break;
+      case Kind::kIdAboveN: return fail(Kind::kIdAboveN, row_text::id_above_n());
+      case Kind::kNoRecord:
+        return fail(Kind::kNoRecord, jobs_.is_workload() ? row_text::not_in_workload() : row_text::no_record());
+      case Kind::kNamedTwice:
+        return fail(Kind::kNamedTwice, row_text::named_before(first_line_[static_cast<std::size_t>(head.index)]));
+      case Kind::kBeforeReady: {
+        LineViolation v = row_violation(
+            Kind::kBeforeReady, row, row_text::started_before(seconds_text(row.start), seconds_text(record->submit)));
+        return fail_with(std::move(v));
+      }
+      default:  // the duration
+        if (row.finish < row.start) {
+          return fail(Kind::kWrongDuration,
+                      row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start)));
+        }
+        return fail(Kind::kWrongDuration, *duration_problem(row, *record, policy.slack()));
     }
-    if (row.start < job.submit - tolerance) {
-      LineViolation v = row_violation(Kind::kBeforeReady, row,
-                                      row_text::started_before(seconds_text(row.start), seconds_text(job.submit)));
-      v.ready_time = job.submit;
-      return fail_with(std::move(v));
-    }
-    if (job.duration == ExactJob::kNone) ++facts.unfixed_durations;
-    if (const std::optional<std::string> problem = duration_problem(row, job, tolerance)) {
-      return fail(Kind::kWrongDuration, *problem);
-    }
+    const TraceJob job = *record;
     // Each processor exists, in the row's order.
     const std::int32_t highest = jobs_.highest();
     for (const ProcessorRange& range : row_ranges(row)) {
-      if (range.last <= highest) continue;
-      const std::int32_t processor = std::max(range.first, highest + 1);
-      LineViolation v = row_violation(Kind::kProcessorAboveM, row,
+      const std::optional<std::int32_t> missing = first_missing_processor(range, highest);
+      if (!missing) continue;
+      const std::int32_t processor = *missing;
+      LineViolation v = row_violation(missing_processor_kind(processor, highest), row,
                                       row_text::processor_beyond(processor, highest, jobs_.is_workload()));
       v.violation.processor = processor;
       v.violation.position = processor_position(row, processor, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "memory/large_tables.h"
 #include "occupancy/conflict.h"
 #include "occupancy/processor_table.h"
+#include "schedule/check_order.h"
 #include "schedule/schedule_line.h"
 #include "schedule/schedule_lines.h"
 #include "schedule/violation.h"
@@ -52,13 +54,11 @@ enum class Entry : std::uint8_t {
   kAfterWholeLine,  // once every check of the line passed: a line that fails enters nothing
 };
 
-// The checks of schedule lines, in their one order: the fields are numbers;
-// the id is not above n, has a record and was not named by a line that
-// passed; the start is not before the ready time; finish - start is the
-// processing time; then each processor in the line's order is not above m
-// nor below 0, and is free from start to finish (a processor named twice
-// meets the line's own task); last the line names as many processors as the
-// task's width. A task of processing time 0 occupies no processor.
+// The checks of schedule lines, in the one order of every schedule format
+// (check_order.h), with tessivo's policy: ids up to n, the exact processing
+// time, and each processor in the line's order not above m nor below 0 and
+// free from start to finish as it is tested (a processor named twice meets
+// the line's own task). A task of processing time 0 occupies no processor.
 //
 // The checker owns the processors' busy intervals, in an `Occupancy`
 // (TreeOccupancy, or the plain ListOccupancy that defines its answers; held
@@ -148,20 +148,31 @@ class LineChecker {
     return false;
   }
 
+  // What tessivo's own lines decide in the one check order (check_order.h):
+  // ids up to n, no task named twice by lines that passed, no slack before
+  // the ready time, and the exact processing time.
+  struct OwnLines {
+    const TaskFile& tasks;
+    const LargeVector<std::uint8_t>& named;
+    static constexpr bool kMaySettle = false;
+    static constexpr bool kOrderedTimesFirst = false;
+    static constexpr bool bounds_ids() { return true; }
+    bool named_before(std::int32_t index, const ScheduleLine&) const { return named[index] != 0; }
+    std::int32_t ready(std::int32_t index) const { return tasks.table[index].ready; }
+    static constexpr std::int32_t slack() { return 0; }
+    bool ran_as_asked(const ScheduleLine& line, std::int32_t index) const {
+      return std::int64_t{line.start} + tasks.table[index].duration == line.finish;
+    }
+  };
+
   // The checks of a line before its processors, in their order. Returns the
   // first failure, or kNone; `index` is the task's record index once known.
   [[gnu::always_inline]] Violation::Kind check_head(const ScheduleLine& line,
                                                     std::int32_t& index) const {
-    if (line.id > tasks_.n) return Violation::Kind::kIdAboveN;
-    index = tasks_.table.find(line.id);
-    if (index == TaskTable::kNoRecord) return Violation::Kind::kNoRecord;
-    if (named_[index]) return Violation::Kind::kNamedTwice;
-    const TaskRecord& task = tasks_.table[index];
-    if (task.ready > line.start) return Violation::Kind::kBeforeReady;
-    if (std::int64_t{line.start} + task.duration != line.finish) {
-      return Violation::Kind::kWrongDuration;
-    }
-    return Violation::Kind::kNone;
+    OwnLines own{tasks_, named_};
+    const RowHead head = check_row_head(own, line, tasks_);
+    index = head.index;
+    return head.failed;
   }
 
   // Where the processor checks of a line failed, if they did.
@@ -187,9 +198,9 @@ class LineChecker {
     }
     std::int64_t k = 0;  // processors tested so far
     for (const ProcessorRange& range : line.processor_ranges) {
-      // With m below 0 no processor exists.
-      const bool starts_inside = m >= 0 && range.first >= 0 && range.first <= m;
-      const std::int32_t inside_last = starts_inside ? std::min(range.last, m) : range.first;
+      const std::optional<std::int32_t> missing = first_missing_processor(range, m);
+      const bool starts_inside = !missing || *missing != range.first;
+      const std::int32_t inside_last = missing && starts_inside ? *missing - 1 : range.last;
       if (starts_inside && task.duration != 0) {
         Conflict conflict = kNoConflict;
         std::int64_t passed = 0;
@@ -204,11 +215,8 @@ class LineChecker {
                   k + passed, conflict};
         }
       }
-      if (!starts_inside || inside_last != range.last) {
-        const std::int32_t processor = starts_inside ? inside_last + 1 : range.first;
-        return {processor > m ? Violation::Kind::kProcessorAboveM
-                              : Violation::Kind::kProcessorBelowZero,
-                processor, k + (std::int64_t{processor} - range.first)};
+      if (missing) {
+        return {missing_processor_kind(*missing, m), *missing, k + (std::int64_t{*missing} - range.first)};
       }
       k += std::int64_t{range.last} - range.first + 1;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/byte_order_mark.h"
+#include "schedule/check_order.h"
 
 namespace tessivo {
 
@@ -165,13 +166,11 @@ class SwfLogCheck {
     }
     // The tasks that need a place (a run time and processors), and had no
     // record that passed.
-    std::vector<UnplacedTask> unplaced;
-    tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
-      const TaskRecord& task = tasks_.table[entry.index];
-      if (task.duration > 0 && task.width > 0 && !done[static_cast<std::size_t>(entry.index)]) {
-        unplaced.push_back({entry.id, task.ready});
-      }
-    });
+    const TaskTable& table = tasks_.table;
+    const std::vector<UnplacedTask> unplaced = unplaced_tasks(
+        tasks_, [&](std::int32_t index) { return table[index].duration > 0 && table[index].width > 0; },
+        [&](std::int32_t index) { return done[static_cast<std::size_t>(index)] != 0; },
+        [&](std::int32_t index) { return std::int64_t{table[index].ready}; });
     settle_audit(audit_, unplaced, false, options_.all, row_text::too_few(kSwfLog));
     if (options_.on_passed) {
       std::vector<ProcessorRange> processors;
@@ -187,6 +186,29 @@ class SwfLogCheck {
   std::int32_t user(std::int32_t index) const {
     return tasks_.table.has_details() ? tasks_.table.details(index).user : -1;
   }
+
+  // What an SWF log decides in the one check order (check_order.h): ids up
+  // to n; a record names its job whether or not it passes; no slack before
+  // the ready time; the run time is the trace's. (A record that places
+  // nothing, or records no start, is no row at all: it is skipped before.)
+  struct LogPolicy {
+    SwfLogCheck& check;
+    std::int64_t run_time;
+    static constexpr bool kMaySettle = false;
+    static constexpr bool kOrderedTimesFirst = false;
+    static constexpr bool bounds_ids() { return true; }
+    bool named_before(std::int32_t index, const LogRecord& record) const {
+      std::int64_t& first = check.first_line_[static_cast<std::size_t>(index)];
+      if (first != 0) return true;
+      first = record.line;
+      return false;
+    }
+    std::int64_t ready(std::int32_t index) const { return check.tasks_.table[index].ready; }
+    static constexpr std::int64_t slack() { return 0; }
+    bool ran_as_asked(const LogRecord&, std::int32_t index) const {
+      return run_time == check.tasks_.table[index].duration;
+    }
+  };
 
   void check_record(std::string_view text, std::int64_t line) {
     std::int64_t fields[kFieldsRead] = {};
@@ -219,21 +241,22 @@ class SwfLogCheck {
     LogRecord record{line, id, 0, submit + wait, submit + wait + run_time,
                      static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX))};
     const auto fail = [&](Kind kind, const std::string& what) { found_.push_back(violation(kind, record, what)); };
-    if (id > tasks_.n) return fail(Kind::kIdAboveN, row_text::id_above_n());
-    const std::int32_t index = tasks_.table.find(id);
-    if (index == TaskTable::kNoRecord) return fail(Kind::kNoRecord, row_text::no_record());
-    record.index = index;
-    std::int64_t& first = first_line_[static_cast<std::size_t>(index)];
-    if (first != 0) return fail(Kind::kNamedTwice, row_text::named_before(first));
-    first = line;
-    const TaskRecord& task = tasks_.table[index];
-    if (record.start < task.ready) {
-      return fail(Kind::kBeforeReady,
-                  row_text::started_before(std::to_string(record.start), std::to_string(task.ready)));
+    LogPolicy policy{*this, run_time};
+    const RowHead head = check_row_head(policy, record, tasks_);
+    record.index = head.index;
+    switch (head.failed) {
+      case Kind::kNone: break;
+      case Kind::kIdAboveN: return fail(Kind::kIdAboveN, row_text::id_above_n());
+      case Kind::kNoRecord: return fail(Kind::kNoRecord, row_text::no_record());
+      case Kind::kNamedTwice:
+        return fail(Kind::kNamedTwice, row_text::named_before(first_line_[static_cast<std::size_t>(head.index)]));
+      case Kind::kBeforeReady:
+        return fail(Kind::kBeforeReady, row_text::started_before(std::to_string(record.start),
+                                                                 std::to_string(tasks_.table[head.index].ready)));
+      default:
+        return fail(Kind::kWrongDuration, row_text::ran_against_run_time(run_time, tasks_.table[head.index].duration));
     }
-    if (run_time != task.duration) {
-      return fail(Kind::kWrongDuration, row_text::ran_against_run_time(run_time, task.duration));
-    }
+    const TaskRecord& task = tasks_.table[head.index];
     if (count != task.width) {
       LineViolation v = violation(Kind::kProcessorCount, record, row_text::processor_count(count, task.width));
       v.violation.count = count;
