@@ -48,14 +48,12 @@ BothChecks check_both_ways(const tessivo::TaskFile& tasks, std::string_view file
     options.all = all;
     return check(tasks, reader, options);
   };
-  options.on_time_scale = [&](std::int64_t scale) { chart.set_time_scale(scale); };
   options.on_passed = [&](std::size_t index, const tessivo::ScheduledTask& task,
                           const std::vector<tessivo::ProcessorRange>& processors) {
     both.passed.push_back({task, tessivo::sorted_ranges(processors)});
     chart.add(static_cast<std::uint32_t>(index), task, processors);
   };
   both.all = run(true);
-  options.on_time_scale = nullptr;
   options.on_passed = nullptr;
   both.first = run(false);
 
@@ -103,7 +101,7 @@ inline void expect_no_processor_twice(const std::vector<Passed>& passed, std::in
 // Traps unless the page and the SVG of the chart of `audit` come out whole.
 inline void expect_whole_documents(const tessivo::Audit& audit, const tessivo::ChartBuilder& chart) {
   const tessivo::Metrics metrics =
-      tessivo::compute_metrics(audit.scheduled, audit.m.value_or(0), 10, audit.time_scale);
+      tessivo::compute_metrics(audit.scheduled, audit.m.value_or(0), 10);
   if (!tessivo::html_page(audit, metrics, chart, "t").ends_with("</html>\n")) __builtin_trap();
   if (!tessivo::chart_svg(audit, chart, "t").ends_with("</svg>\n")) __builtin_trap();
 }

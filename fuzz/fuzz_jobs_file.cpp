@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tessivo::Audit& all = both.all;
   if (all.verdict == tessivo::Verdict::kError) return 0;
 
-  const std::int64_t slack = all.time_scale == 1 ? 0 : options.formats.time_tolerance;
+  const std::int64_t slack = options.formats.time_tolerance;
   for (const Passed& p : both.passed) {
     if (p.task.finish < p.task.start || p.task.start < p.task.ready - slack) __builtin_trap();
   }

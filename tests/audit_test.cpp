@@ -90,7 +90,7 @@ TEST(Audit, EveryViolationWithAll) {
   EXPECT_EQ(a.scheduled[2].id, 6);
   EXPECT_TRUE(a.missing_tasks.empty());  // listed only for an incomplete schedule
   // Tasks 4, 5 and 14 never passed (3 takes no time): their ready times.
-  EXPECT_EQ(a.unstarted_ready, (std::vector<std::int64_t>{100, 0, 0}));
+  EXPECT_EQ(a.unstarted_ready, (std::vector<ExactTime>{exact_seconds(100), 0, 0}));
 
   // Without --all: tessivo's first violation, and nothing after it is read.
   a = audit(trace, schedule, false);

@@ -13,7 +13,7 @@ namespace {
 std::string mark(const Drawn& drawn) {
   const ChartScale scale;
   std::string out;
-  append_violation_mark(out, drawn.audit, drawn.chart, chart_frame(drawn.audit, drawn.chart),
+  append_violation_mark(out, drawn.audit, drawn.chart, chart_frame(drawn.audit, drawn.chart, time_precision(drawn.audit)),
                         scale, false);
   return out;
 }

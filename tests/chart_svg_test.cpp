@@ -17,7 +17,7 @@ TEST(ChartSvg, TicksOfAShortSpanAreWholeTimesAtTheirPlaces) {
   Drawn drawn;
   ChartWindow window;
   window.from = 0;
-  window.to = 3;
+  window.to = exact_seconds(3);
   drawn.chart = ChartBuilder(window);
   drawn.chart.start(4, 0, 0);
   const std::string svg = chart_svg(drawn.audit, drawn.chart, "t");
@@ -55,7 +55,7 @@ TEST(ChartSvg, TimesAreDatesInTheTracesZone) {
   Drawn drawn;
   ChartWindow window;
   window.from = 0;
-  window.to = 86400;
+  window.to = exact_seconds(86400);
   drawn.chart = ChartBuilder(window);
   drawn.chart.start(4, 0, 0);
   TraceClock clock;

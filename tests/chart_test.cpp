@@ -49,13 +49,17 @@ TEST(ChartBuilder, RectanglesAreRunsOfConsecutiveProcessorsWithinTheWindow) {
 
 TEST(ChartBuilder, TooManyRectanglesBecomeAHeatMapOfTheSameBusyTime) {
   ChartBuilder chart({});
-  chart.start(99, 0, 1000);
-  // Every task on processors 0, 2, 4, ..., 98 for 10 units: 50 rectangles a task.
+  chart.start(99, 0, exact_seconds(1000));
+  // Every task on processors 0, 2, 4, ..., 98 for 10 s: 50 rectangles a task.
   std::vector<ProcessorRange> even;
   for (std::int32_t p = 0; p < 100; p += 2) even.push_back({p, p});
   const std::int32_t tasks = static_cast<std::int32_t>(ChartBuilder::kMaxRectangles / 50 + 1);
   for (std::int32_t k = 0; k < tasks; ++k) {
-    chart.add(static_cast<std::uint32_t>(k), run(k, k * 10, k * 10 + 10), even);
+    ScheduledTask task = run(k, 0, 10);
+    task.start = exact_seconds(k * 10);
+    task.finish = exact_seconds(k * 10 + 10);
+    task.duration = task.finish - task.start;
+    chart.add(static_cast<std::uint32_t>(k), task, even);
   }
   ASSERT_TRUE(chart.heat_map().has_value());
   EXPECT_TRUE(chart.rectangles().empty());
@@ -67,11 +71,13 @@ TEST(ChartBuilder, TooManyRectanglesBecomeAHeatMapOfTheSameBusyTime) {
       const std::int64_t group_first = g * heat.group_size();
       const std::int64_t size = std::min<std::int64_t>(99, group_first + heat.group_size() - 1) -
                                 group_first + 1;
-      busy += heat.fraction(g, b) * static_cast<double>(size * heat.width());
+      busy += heat.fraction(g, b) * static_cast<double>(size * (heat.width() / kMicroseconds));
     }
   }
+  // Processor-seconds; the buckets are whole seconds wide.
+  EXPECT_EQ(heat.width() % kMicroseconds, 0);
   EXPECT_DOUBLE_EQ(busy, static_cast<double>(tasks) * 50 * 10);
-  EXPECT_GE(heat.width() * heat.buckets_used(), std::int64_t{tasks} * 10);
+  EXPECT_GE(heat.width() * heat.buckets_used(), exact_seconds(std::int64_t{tasks} * 10));
 }
 
 TEST(ChartBuilder, KeepsRectanglesUpToTheLimitAndDrawsShapesUpToTheirs) {

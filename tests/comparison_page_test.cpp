@@ -63,11 +63,10 @@ ComparisonTable tasks_and_makespan(const std::vector<ComparedSchedule>& schedule
     const bool data = s.metrics.tasks > 0;
     const std::optional<double> tasks =
         data ? std::optional<double>(static_cast<double>(s.metrics.tasks)) : std::nullopt;
-    const std::optional<double> makespan =
-        data ? std::optional<double>(static_cast<double>(*s.metrics.makespan)) : std::nullopt;
+    const std::int64_t seconds = data ? *s.metrics.makespan / kMicroseconds : 0;
+    const std::optional<double> makespan = data ? std::optional<double>(static_cast<double>(seconds)) : std::nullopt;
     table.values.push_back({tasks, makespan});
-    table.cells.push_back({tasks ? std::to_string(s.metrics.tasks) : "-",
-                           makespan ? std::to_string(*s.metrics.makespan) : "-"});
+    table.cells.push_back({tasks ? std::to_string(s.metrics.tasks) : "-", makespan ? std::to_string(seconds) : "-"});
     if (tasks) most = std::max(most.value_or(*tasks), *tasks);
     if (makespan) shortest = std::min(shortest.value_or(*makespan), *makespan);
   }

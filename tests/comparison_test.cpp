@@ -57,7 +57,8 @@ TEST(ConcurrentChecks, OnePerCoreAsFarAsMemoryHolds) {
 // 1.0002 and 1.05 show as 1 and 1.05.
 std::vector<ComparedSchedule> three_schedules() {
   const auto run = [](std::int32_t ready, std::int32_t duration, std::int32_t start) {
-    return ScheduledTask{0, ready, duration, 1, start, start + duration};
+    return ScheduledTask{0, exact_seconds(ready), exact_seconds(duration), 1, exact_seconds(start),
+                         exact_seconds(start + duration)};
   };
   std::vector<ComparedSchedule> schedules(3);
   schedules[0].label = "fcfs";

@@ -103,14 +103,14 @@ TEST(JobsCheck, PassingScheduleInWholeSeconds) {
   EXPECT_FALSE(a.message);
   EXPECT_EQ(a.lines_read, 4);
   ASSERT_EQ(a.scheduled.size(), 4u);
-  // Whole seconds throughout: the audit is in seconds, as for tessivo's format.
-  EXPECT_EQ(a.time_scale, 1);
+  // Whole seconds throughout: drawn in seconds, as tessivo's format is.
+  EXPECT_EQ(time_precision(a), TimePrecision::kWholeSeconds);
   const ScheduledTask& five = a.scheduled[2];
   EXPECT_EQ(five.id, 5);
-  EXPECT_EQ(five.ready, 12);
-  EXPECT_EQ(five.start, 15);
-  EXPECT_EQ(five.finish, 23);
-  EXPECT_EQ(five.duration, 8);
+  EXPECT_EQ(five.ready, exact_seconds(12));
+  EXPECT_EQ(five.start, exact_seconds(15));
+  EXPECT_EQ(five.finish, exact_seconds(23));
+  EXPECT_EQ(five.duration, exact_seconds(8));
   EXPECT_EQ(five.width, 2);
   EXPECT_EQ(five.user, 7);
   EXPECT_TRUE(note(a, "rejected_tasks").tasks.empty());
@@ -119,7 +119,7 @@ TEST(JobsCheck, PassingScheduleInWholeSeconds) {
 TEST(JobsCheck, TimesWithFractionsKeepMicroseconds) {
   const Audit a = check(swf_trace(), with_row(3, row("2", kDone, "5.250000", "25.250000", "4")));
   EXPECT_EQ(a.verdict, Verdict::kPassed);
-  EXPECT_EQ(a.time_scale, kMicroseconds);
+  EXPECT_EQ(time_precision(a), TimePrecision::kMicroseconds);
   EXPECT_EQ(a.scheduled[3].start, 5'250'000);
   EXPECT_EQ(a.scheduled[3].ready, 5'000'000);
   EXPECT_EQ(a.scheduled[3].duration, 20'000'000);
@@ -223,7 +223,7 @@ TEST(JobsCheck, ViolationsCarryTheirValuesInSeconds) {
   for (const Case& c : cases) {
     const Audit a = check(swf_trace(), with_row(c.replaced, c.by));
     ASSERT_EQ(a.violations.size(), 1u) << c.name;
-    const std::string json = json_report(a, compute_metrics(a.scheduled, 5, 10, a.time_scale));
+    const std::string json = json_report(a, compute_metrics(a.scheduled, 5, 10));
     const std::size_t message = json.find("\"message\": \"line");
     ASSERT_NE(message, std::string::npos) << c.name;
     const std::size_t keys = json.find("\"kind\"", message);
@@ -246,7 +246,7 @@ TEST(JobsCheck, MissingJobsMakeItIncomplete) {
   EXPECT_EQ(a.verdict, Verdict::kIncomplete);
   EXPECT_EQ(a.message, "too few jobs in the jobs file");
   EXPECT_EQ(a.missing_tasks, std::vector<std::int32_t>{5});
-  EXPECT_EQ(a.unstarted_ready, std::vector<std::int64_t>{12});
+  EXPECT_EQ(a.unstarted_ready, std::vector<ExactTime>{exact_seconds(12)});
 
   // Ids 0 to 3 and n 3 (the file ends before the record MaxJobs names):
   // tessivo reads 3 lines at the most, and so 3 rows are a whole schedule.
@@ -317,12 +317,12 @@ TEST(JobsCheck, FirstViolationByLine) {
   EXPECT_EQ(v.processor, 1);
   EXPECT_EQ(v.conflict(), 1);
   EXPECT_EQ(v.conflict_start, 0);
-  EXPECT_EQ(v.conflict_finish, 10);
+  EXPECT_EQ(v.conflict_finish, exact_seconds(10));
   ASSERT_EQ(v.conflict_ranges.size(), 1u);
   EXPECT_EQ(v.conflict_ranges[0].first, 1);
   EXPECT_EQ(v.conflict_ranges[0].last, 1);
-  EXPECT_EQ(v.start(), 5);
-  EXPECT_EQ(v.finish(), 25);
+  EXPECT_EQ(v.start(), exact_seconds(5));
+  EXPECT_EQ(v.finish(), exact_seconds(25));
 }
 
 TEST(JobsCheck, TimeTolerance) {
@@ -371,7 +371,7 @@ TEST(JobsCheck, AgainstAWorkload) {
                                   row("3", kDone, "9.000000", "13.709164", "0-3")});
   const Audit a = check(*tasks, csv);
   EXPECT_EQ(a.verdict, Verdict::kPassed) << (a.message ? *a.message : "");
-  EXPECT_EQ(a.time_scale, kMicroseconds);
+  EXPECT_EQ(time_precision(a), TimePrecision::kMicroseconds);
   EXPECT_EQ(note(a, "unchecked_durations").count, 1);
   const std::string wrong = joined({row("1", kDone, "0.500000", "5.209165", "1-2"),
                                     row("2", kDone, "1.000000", "9.000000", "4"),

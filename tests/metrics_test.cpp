@@ -12,9 +12,9 @@
 namespace tessivo {
 namespace {
 
-// A run from ready time, processing time, width and start.
+// A run from ready time, processing time, width and start, in seconds.
 ScheduledTask run(std::int32_t ready, std::int32_t duration, std::int32_t width, std::int32_t start) {
-  return {0, ready, duration, width, start, start + duration};
+  return {0, exact_seconds(ready), exact_seconds(duration), width, exact_seconds(start), exact_seconds(start + duration)};
 }
 
 TEST(Metrics, OddCountByHand) {
@@ -22,11 +22,11 @@ TEST(Metrics, OddCountByHand) {
   const std::vector<ScheduledTask> runs = {run(0, 10, 2, 0), run(5, 20, 1, 10), run(10, 0, 4, 30)};
   const Metrics m = compute_metrics(runs, 4, 10);
   EXPECT_EQ(m.tasks, 3);
-  EXPECT_EQ(to_decimal(m.area), "40");
+  EXPECT_EQ(to_decimal(m.area), "40000000");  // processor-microseconds
   EXPECT_EQ(m.first_submit, 0);
   EXPECT_EQ(m.first_start, 0);
-  EXPECT_EQ(m.last_finish, 30);
-  EXPECT_EQ(m.makespan, 30);
+  EXPECT_EQ(m.last_finish, exact_seconds(30));
+  EXPECT_EQ(m.makespan, exact_seconds(30));
   EXPECT_DOUBLE_EQ(*m.utilization, 40.0 / (4 * 30));
   EXPECT_DOUBLE_EQ(*m.wait.mean, 25.0 / 3);
   EXPECT_EQ(m.wait.median, 5);
@@ -40,8 +40,8 @@ TEST(Metrics, OddCountByHand) {
   EXPECT_DOUBLE_EQ(*m.bounded_slowdown.mean, (1.0 + 1.25 + 2.0) / 3);
   EXPECT_EQ(m.bounded_slowdown.median, 1.25);
   EXPECT_EQ(m.bounded_slowdown.max, 2.0);
-  EXPECT_EQ(to_decimal(m.sum_completion), "70");
-  EXPECT_EQ(to_decimal(m.sum_turnaround), "55");
+  EXPECT_EQ(to_decimal(m.sum_completion), "70000000");
+  EXPECT_EQ(to_decimal(m.sum_turnaround), "55000000");
 }
 
 TEST(Metrics, EvenCountMedianIsTheMeanOfTheMiddleTwo) {
@@ -59,7 +59,7 @@ TEST(Metrics, EvenCountMedianIsTheMeanOfTheMiddleTwo) {
 TEST(Metrics, OneTaskNoMachineAndNoTask) {
   const std::vector<ScheduledTask> one = {run(7, 3, 2, 9)};
   Metrics m = compute_metrics(one, 0, 10);
-  EXPECT_EQ(m.makespan, 5);
+  EXPECT_EQ(m.makespan, exact_seconds(5));
   EXPECT_FALSE(m.utilization.has_value());  // m = 0
   EXPECT_EQ(m.wait.mean, 2);
   EXPECT_EQ(m.wait.median, 2);
@@ -81,6 +81,17 @@ TEST(Metrics, WideSums) {
   EXPECT_EQ(to_decimal(m.area), "18446744056529682436");  // 4 * (2^31 - 1)^2
   EXPECT_EQ(to_decimal(m.sum_turnaround), "17179869176");  // 4 * (2^32 - 2)
   EXPECT_EQ(to_decimal(WideSum{-5}), "-5");
+}
+
+// A mean or a ratio is the exact quotient correctly rounded, as Python's
+// int / int gives it, however wide the sum: a sum of microseconds passes
+// 2^53 on a large trace.
+TEST(Metrics, QuotientsAreCorrectlyRounded) {
+  EXPECT_EQ(exact_quotient((WideSum{1} << 80) + 1, 3), 4.029752732048764e+23);
+  EXPECT_EQ(exact_quotient(-(WideSum{10'000'000'000'000} * 1'000'000'000 + 7), 10'000'000'000'003), -999999999.9997);
+  EXPECT_EQ(exact_quotient((WideSum{1} << 53) + 1, 1), 9007199254740992.0);  // a tie, to even
+  EXPECT_EQ(exact_quotient(WideSum{123456789123456789} * 1000 + 123, 1'000'000), 123456789123456.8);
+  EXPECT_EQ(exact_quotient(5, 0), 0);
 }
 
 // Percentiles by nearest rank (rank ceil(P/100 * count), from 1), beside the

@@ -237,12 +237,12 @@ TEST_F(RunTest, SchedulesThatRanDifferentTasks) {
   EXPECT_EQ(*a.wait.max, 5);
   EXPECT_DOUBLE_EQ(*a.turnaround.mean, 85.0 / 3);
   EXPECT_DOUBLE_EQ(*a.bounded_slowdown.mean, 3.25 / 3);
-  EXPECT_EQ(*a.makespan, 150);
+  EXPECT_EQ(*a.makespan, exact_seconds(150));
   EXPECT_DOUBLE_EQ(*a.utilization, 140.0 / 600);
   const Metrics& b = common.schedules[1].metrics;
   EXPECT_EQ(b.tasks, 3);
   EXPECT_DOUBLE_EQ(*b.wait.mean, 10.0 / 3);
-  EXPECT_EQ(*b.makespan, 160);
+  EXPECT_EQ(*b.makespan, exact_seconds(160));
   EXPECT_DOUBLE_EQ(*b.utilization, 140.0 / 640);
   EXPECT_EQ(common.schedules[2].metrics.tasks, 1);
   EXPECT_EQ(*common.schedules[2].metrics.wait.max, 0);

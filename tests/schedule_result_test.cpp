@@ -76,7 +76,8 @@ TEST_F(ScheduleResultTest, ReadsBackWhatItWrote) {
     EXPECT_EQ(values[0].tasks.id.size(), 4u);
     EXPECT_EQ(values[1].schedule.audit.violations.size(), all ? 2u : 1u);
     EXPECT_EQ(values[2].schedule.audit.missing_tasks, (std::vector<std::int32_t>{2, 4}));
-    EXPECT_EQ(values[3].schedule.audit.time_scale, 1'000'000);
+    EXPECT_EQ(time_precision(values[3].schedule.audit), TimePrecision::kMicroseconds);
+    EXPECT_EQ(values[3].tasks.precision, TimePrecision::kMicroseconds);
     EXPECT_FALSE(values[3].schedule.audit.notes.empty());
     for (const ScheduleResult& value : values) {
       SCOPED_TRACE(value.schedule.label);
@@ -101,7 +102,7 @@ TEST_F(ScheduleResultTest, RefusesWhatItDidNotWrite) {
   EXPECT_THROW(decode_result(bytes + '\0'), ResultFormatError);
   EXPECT_THROW(decode_result("{\"verdict\": \"passed\"}"), ResultFormatError);
   std::string later = bytes;
-  later[15] = '2';  // "tessivo result 2"
+  later[15] = '3';  // "tessivo result 3"
   try {
     decode_result(later);
     ADD_FAILURE() << "a later version was read";

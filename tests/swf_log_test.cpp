@@ -117,9 +117,9 @@ TEST(SwfLog, AJobWiderThanTheMachineOversubscribesItAlone) {
                            "the 4 of the machine: jobs 6");
   const LineViolation& v = audit.violations.front();
   EXPECT_EQ(v.violation.count, 5);
-  EXPECT_EQ(v.start(), 40);
-  EXPECT_EQ(v.finish(), 45);
-  EXPECT_EQ(v.ready_time, 40);
+  EXPECT_EQ(v.start(), exact_seconds(40));
+  EXPECT_EQ(v.finish(), exact_seconds(45));
+  EXPECT_EQ(v.violation.ready, exact_seconds(40));
   EXPECT_EQ(v.violation.width, 5);
 }
 

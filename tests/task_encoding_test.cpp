@@ -76,7 +76,11 @@ TEST(TaskEncoding, EveryTaskAndRectangleReadsBack) {
   chart.add(2, audit.scheduled[2], listed({0, 1}));
   std::vector<ProcessorRange> wide{{100, 399}};
   chart.add(3, audit.scheduled[3], wide);
-  const EncodedTasks encoded = encode_tasks(audit, chart, -2);
+  // Counted in microseconds, the times are written as they are.
+  ChartFrame frame;
+  frame.p0 = -2;
+  frame.precision = TimePrecision::kMicroseconds;
+  const EncodedTasks encoded = encode_tasks(audit, chart, frame);
   EXPECT_EQ(encoded.tasks, 4);
   EXPECT_EQ(decode_tasks(encoded, -2),
             "7 0 5 15 3: 4-5 9-9\n"
@@ -94,7 +98,8 @@ TEST(TaskEncoding, EveryTaskAndRectangleReadsBack) {
     const std::vector<ProcessorRange> four{{k % 60, k % 60 + 3}};
     rows.add(static_cast<std::uint32_t>(k), usual.scheduled.back(), four);
   }
-  EXPECT_LE(encode_tasks(usual, rows, 0).bytes.size(), 8u * 1000);
+  frame.p0 = 0;
+  EXPECT_LE(encode_tasks(usual, rows, frame).bytes.size(), 8u * 1000);
 }
 
 }  // namespace

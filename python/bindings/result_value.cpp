@@ -51,10 +51,10 @@ py::object optional_number(const std::optional<T>& value) {
   }
 }
 
-// A time of `scale` ticks a second, in seconds as the document writes it.
-py::object seconds(std::optional<std::int64_t> ticks, std::int64_t scale) {
-  if (!ticks) return py::none();
-  return number_of_text(fixed_point_text(*ticks, scale));
+// A time in seconds as the document writes it.
+py::object seconds(std::optional<ExactTime> time) {
+  if (!time) return py::none();
+  return number_of_text(fixed_point_text(*time, kMicroseconds));
 }
 
 py::dict distribution_dict(const Distribution& d) {
@@ -91,22 +91,24 @@ py::array whole_column(const std::vector<std::int64_t>& values) {
 
 namespace {
 
-// A column of times: whole seconds (for a time's own column int32 when
-// every one fits, else int64: a workload's times reach 10^12 s; `Whole` for
-// a difference of times), or, for times with fractions (`scale` ticks a
-// second), seconds as float64.
+// A column of times: at whole-second precision, whole seconds (for a
+// time's own column int32 when every one fits, else int64: a workload's
+// times reach 10^12 s; `Whole` for a difference of times), else seconds as
+// float64.
 template <class Whole>
-py::array time_column(const std::vector<std::int64_t>& ticks, std::int64_t scale) {
-  if (scale == 1) {
+py::array time_column(const std::vector<ExactTime>& times, TimePrecision precision) {
+  if (precision == TimePrecision::kWholeSeconds) {
+    std::vector<std::int64_t> whole(times.size());
+    for (std::size_t k = 0; k < times.size(); ++k) whole[k] = times[k] / kMicroseconds;
     if constexpr (std::is_same_v<Whole, std::int32_t>) {
-      return whole_column(ticks);
+      return whole_column(whole);
     } else {
-      return array_of(ticks);
+      return array_of(whole);
     }
   }
-  std::vector<double> values(ticks.size());
-  for (std::size_t k = 0; k < ticks.size(); ++k) {
-    values[k] = static_cast<double>(ticks[k]) / static_cast<double>(scale);
+  std::vector<double> values(times.size());
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    values[k] = static_cast<double>(times[k]) / static_cast<double>(kMicroseconds);
   }
   return array_of(values);
 }
@@ -114,7 +116,6 @@ py::array time_column(const std::vector<std::int64_t>& ticks, std::int64_t scale
 }  // namespace
 
 py::list violations_list(const Audit& audit) {
-  const std::int64_t scale = audit.time_scale;
   py::list out;
   for (const LineViolation& line : audit.violations) {
     py::dict entry;
@@ -123,7 +124,7 @@ py::list violations_list(const Audit& audit) {
     entry["message"] = line.message;
     entry["kind"] = violation_kind_name(line.kind());
     for_each_violation_key(
-        line, [&](const char* name, std::optional<std::int64_t> ticks) { entry[name] = seconds(ticks, scale); },
+        line, [&](const char* name, std::optional<ExactTime> time) { entry[name] = seconds(time); },
         [&](const char* name, std::int64_t value) { entry[name] = value; });
     out.append(entry);
   }
@@ -177,7 +178,7 @@ py::dict notes_dict(const Audit& audit) {
 
 py::dict task_columns_dict(const TaskColumns& columns) {
   py::dict table;
-  const std::int64_t scale = columns.time_scale;
+  const TimePrecision scale = columns.precision;
   table["id"] = array_of(columns.id);
   table["user"] = array_of(columns.user);
   table["submit"] = time_column<std::int32_t>(columns.submit, scale);

@@ -37,8 +37,13 @@ class CollectingSink {
     ++audit_.lines_read;
     const TaskTable& table = tasks_.table;
     const std::int32_t user = table.has_details() ? table.details(table.index_of(task)).user : -1;
-    const ScheduledTask scheduled{line.id,    task.ready,  task.duration, task.width,
-                                  line.start, line.finish, user};
+    const ScheduledTask scheduled{line.id,
+                                  exact_seconds(task.ready),
+                                  exact_seconds(task.duration),
+                                  task.width,
+                                  exact_seconds(line.start),
+                                  exact_seconds(line.finish),
+                                  user};
     audit_.scheduled.push_back(scheduled);
     if (options_.on_passed) options_.on_passed(audit_.scheduled.size() - 1, scheduled, line.processor_ranges);
   }
@@ -48,10 +53,6 @@ class CollectingSink {
     LineViolation v;
     v.violation = violation;
     v.message = violation_text(violation);
-    v.start_time = violation.start;
-    v.finish_time = violation.finish;
-    v.ready_time = violation.ready;
-    if (violation_has_record(violation.kind)) v.duration_time = violation.duration;
     if (violation.kind == Violation::Kind::kField) {
       // The id was read when a later field is the one at fault.
       v.violation.task = violation.field.field > 1 ? line.id : 0;
@@ -87,7 +88,7 @@ class CollectingSink {
       unplaced = unplaced_tasks(
           tasks_, [&](std::int32_t index) { return table[index].duration != 0; },
           [&](std::int32_t index) { return named[index] != 0; },
-          [&](std::int32_t index) { return std::int64_t{table[index].ready}; });
+          [&](std::int32_t index) { return exact_seconds(table[index].ready); });
     }
     settle_audit(audit_, unplaced, end != LinesEnd::kIncomplete, options_.all, std::string(kIncompleteMessage));
   }
@@ -104,9 +105,12 @@ class CollectingSink {
     if (met == audit_.scheduled.end()) return;
     v.conflict_start = met->start;
     v.conflict_finish = met->finish;
+    // The occupancy holds the lines' own whole seconds.
+    const auto start = static_cast<std::int32_t>(met->start / kMicroseconds);
+    const auto finish = static_cast<std::int32_t>(met->finish / kMicroseconds);
     std::vector<std::int32_t> held;
     for_each_processor(v.ranges, [&](std::int32_t processor, std::int64_t) {
-      if (occupancy_->probe(processor, met->start, met->finish) == conflict) {
+      if (occupancy_->probe(processor, start, finish) == conflict) {
         held.push_back(processor);
       }
       return true;
@@ -132,9 +136,9 @@ std::optional<std::int64_t> LineViolation::conflict() const {
   return violation.conflict;
 }
 
-std::optional<std::int64_t> LineViolation::ready() const {
+std::optional<ExactTime> LineViolation::ready() const {
   if (violation.kind != Violation::Kind::kBeforeReady) return std::nullopt;
-  return ready_time;
+  return violation.ready;
 }
 
 std::optional<std::int32_t> LineViolation::bound() const {
@@ -155,21 +159,20 @@ const char* verdict_name(Verdict verdict) {
   return "error";
 }
 
-void refine_time_scale(Audit& audit, std::int64_t scale) {
-  if (scale == audit.time_scale || scale % audit.time_scale != 0) return;
-  const std::int64_t factor = scale / audit.time_scale;
-  for (ScheduledTask& task : audit.scheduled) {
-    for (std::int64_t* t : {&task.ready, &task.duration, &task.start, &task.finish}) *t *= factor;
+TimePrecision time_precision(const Audit& audit) {
+  bool whole = true;
+  const auto test = [&](ExactTime t) { whole = whole && t % kMicroseconds == 0; };
+  for (const ScheduledTask& task : audit.scheduled) {
+    test(task.ready);
+    test(task.start);
+    test(task.finish);
   }
-  for (LineViolation& v : audit.violations) {
-    for (std::int64_t* t : {&v.start_time, &v.finish_time, &v.ready_time, &v.conflict_start,
-                            &v.conflict_finish}) {
-      *t *= factor;
-    }
-    if (v.duration_time) *v.duration_time *= factor;
+  for (const LineViolation& line : audit.violations) {
+    const Violation& v = line.violation;
+    for (const ExactTime t : {v.start, v.finish, v.ready, line.conflict_start, line.conflict_finish}) test(t);
   }
-  for (std::int64_t& t : audit.unstarted_ready) t *= factor;
-  audit.time_scale = scale;
+  for (const ExactTime t : audit.unstarted_ready) test(t);
+  return whole ? TimePrecision::kWholeSeconds : TimePrecision::kMicroseconds;
 }
 
 void place_violation(LineViolation& v, std::span<const ProcessorRange> line_processors, std::int32_t highest,

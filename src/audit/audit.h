@@ -10,6 +10,7 @@
 
 #include "audit/format_notes.h"
 #include "audit/interval_set.h"
+#include "io/exact_time.h"
 #include "io/line_reader.h"
 #include "io/progress.h"
 #include "schedule/schedule_lines.h"
@@ -19,15 +20,14 @@
 
 namespace tessivo {
 
-// A schedule line that passed every check: a task as it ran. Its times are
-// in the audit's unit (Audit::time_scale).
+// A schedule line that passed every check: a task as it ran.
 struct ScheduledTask {
   std::int32_t id;
-  std::int64_t ready;     // from the task's record
-  std::int64_t duration;  // finish - start: the record's processing time, or what a job killed ran
-  std::int32_t width;     // from the task's record: the processors it had
-  std::int64_t start;
-  std::int64_t finish;
+  ExactTime ready;     // from the task's record
+  ExactTime duration;  // finish - start: the record's processing time, or what a job killed ran
+  std::int32_t width;  // from the task's record: the processors it had
+  ExactTime start;
+  ExactTime finish;
   std::int32_t user = -1;  // from the task's record (its user id), -1 when unknown
 
   bool operator==(const ScheduledTask&) const = default;
@@ -61,16 +61,8 @@ struct LineViolation {
   // For the first violation, an overlap with an earlier line: the processors
   // of the line the task met holds, and when it runs.
   std::vector<ProcessorRange> conflict_ranges;
-  std::int64_t conflict_start = 0;
-  std::int64_t conflict_finish = 0;
-  // The interval the line asked for and, for kBeforeReady, the ready time,
-  // in the audit's unit (the violation's own fields are whole seconds).
-  std::int64_t start_time = 0;
-  std::int64_t finish_time = 0;
-  std::int64_t ready_time = 0;
-  // The kinds with a record: the task's processing time, in the audit's
-  // unit; none for a Batsim job whose profile fixes none.
-  std::optional<std::int64_t> duration_time;
+  ExactTime conflict_start = 0;
+  ExactTime conflict_finish = 0;
 
   Violation::Kind kind() const { return violation.kind; }
   std::int64_t line() const { return violation.line; }  // from 1
@@ -78,12 +70,12 @@ struct LineViolation {
   // The line's id, when it could be read.
   std::optional<std::int32_t> task() const;
   // The interval the line asked for (0 for kField).
-  std::int64_t start() const { return has_fields() ? start_time : 0; }
-  std::int64_t finish() const { return has_fields() ? finish_time : 0; }
+  ExactTime start() const { return has_fields() ? violation.start : 0; }
+  ExactTime finish() const { return has_fields() ? violation.finish : 0; }
   // kOverlap: the task met.
   std::optional<std::int64_t> conflict() const;
   // kBeforeReady: the ready time.
-  std::optional<std::int64_t> ready() const;
+  std::optional<ExactTime> ready() const;
   // A processor out of range: the bound it broke (m, or 0).
   std::optional<std::int32_t> bound() const;
 
@@ -92,18 +84,17 @@ struct LineViolation {
 
 // The structured keys of a violation, after its line, task, message and
 // kind: those that apply to its kind, in the order the JSON document and
-// Python give them. `time(key, ticks)` for a time in the audit's unit (none:
-// null), `whole(key, value)` for a number.
+// Python give them. `time(key, t)` for an ExactTime (none: null), `whole(key, value)` for a number.
 template <class Time, class Whole>
 void for_each_violation_key(const LineViolation& line, Time time, Whole whole) {
   const Violation& v = line.violation;
   if (line.has_fields()) {
-    time("start", std::optional<std::int64_t>(line.start_time));
-    time("finish", std::optional<std::int64_t>(line.finish_time));
+    time("start", std::optional<ExactTime>(v.start));
+    time("finish", std::optional<ExactTime>(v.finish));
   }
   if (violation_has_record(v.kind)) {
-    time("ready", std::optional<std::int64_t>(line.ready_time));
-    time("duration", line.duration_time);
+    time("ready", std::optional<ExactTime>(v.ready));
+    time("duration", v.duration);
     whole("width", std::int64_t{v.width});
   }
   switch (v.kind) {
@@ -135,14 +126,11 @@ struct Audit {
   std::vector<std::int32_t> missing_tasks;  // for kIncomplete: every id that needs a line and had none
   // The ready times of the tasks that need a line and never started, once
   // every line was read (an incomplete schedule, or any with `all`).
-  std::vector<std::int64_t> unstarted_ready;
+  std::vector<ExactTime> unstarted_ready;
   std::optional<std::int32_t> m;  // as the task file settles them, once it was read
   std::optional<std::int32_t> n;
   std::int64_t lines_read = 0;
   std::vector<ScheduledTask> scheduled;  // the lines that passed, in schedule order
-  // The unit of every time of the audit, in ticks per second: 1 (seconds),
-  // or 10^6 (microseconds) for a jobs.csv whose times have fractions.
-  std::int64_t time_scale = 1;
   // What the schedule's format adds (none for tessivo's own format).
   std::vector<FormatNote> notes;
 
@@ -161,10 +149,10 @@ void place_violation(LineViolation& v, std::span<const ProcessorRange> line_proc
                      bool with_ranges);
 
 // A task that needed a line (or row) of a schedule and had none that
-// passed, with its ready time in the audit's unit.
+// passed, with its ready time.
 struct UnplacedTask {
   std::int32_t id;
-  std::int64_t ready;
+  ExactTime ready;
 };
 
 // The tasks that needed a line (or row) and had none that passed: each id
@@ -193,9 +181,11 @@ void settle_audit(Audit& audit, const std::vector<UnplacedTask>& unplaced, bool 
 // error alone, against the trace `tasks`.
 Audit unreadable_schedule(const TaskFile& tasks, const ReadError& failure);
 
-// Counts the audit's times in `scale` ticks a second, a multiple of its
-// time_scale: the schedules of a comparison are brought to one unit.
-void refine_time_scale(Audit& audit, std::int64_t scale);
+// How precisely the documents that draw the audit write its times: in whole
+// seconds when every time it holds is one (those of the lines that passed,
+// of its violations, the ready times of the tasks never started), else in
+// microseconds.
+TimePrecision time_precision(const Audit& audit);
 
 // The verdict as the summaries write it: its name, and the remarks of the
 // format's notes: "passed (2 jobs rejected)".
@@ -213,9 +203,6 @@ struct AuditOptions {
   std::function<void(std::size_t, const ScheduledTask&, const std::vector<ProcessorRange>&)> on_passed;
   // Called once the task file was read, before the first schedule line.
   std::function<void(const TaskFile&)> on_task_file;
-  // Called before the first on_passed when the audit's times are not in
-  // seconds, with Audit::time_scale.
-  std::function<void(std::int64_t)> on_time_scale;
   FormatOptions formats;
 };
 

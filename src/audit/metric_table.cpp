@@ -47,17 +47,13 @@ constexpr UnitWords kUnits[] = {
 };
 static_assert(std::size(kUnits) == static_cast<std::size_t>(MetricUnit::kRatio) + 1);
 
-template <class T>
-std::optional<double> as_double(const std::optional<T>& value) {
-  if (!value) return std::nullopt;
-  return static_cast<double>(*value);
-}
+// An exact quantity of the metrics in seconds (a time, a sum of times, the
+// area), correctly rounded.
+double seconds_of(WideSum microseconds) { return exact_quotient(microseconds, kMicroseconds); }
 
-// A time of the metrics in seconds.
-std::optional<double> seconds_of(const std::optional<std::int64_t>& ticks, std::int64_t scale) {
-  const std::optional<double> value = as_double(ticks);
-  if (!value || scale == 1) return value;
-  return *value / static_cast<double>(scale);
+std::optional<double> seconds_of(const std::optional<ExactTime>& time) {
+  if (!time) return std::nullopt;
+  return seconds_of(WideSum{*time});
 }
 
 std::optional<double> statistic_of(const Distribution& d, Statistic statistic) {
@@ -124,11 +120,11 @@ MetricValue metric_value(const Metrics& metrics, MetricKey key) {
     return value;
   };
   const auto time = [&](const std::optional<std::int64_t>& ticks) {
-    return ticks ? exact(*ticks, metrics.time_scale) : value;
+    return ticks ? exact(*ticks, kMicroseconds) : value;
   };
   switch (key) {
     case MetricKey::kTasks: return exact(metrics.tasks, 1);
-    case MetricKey::kArea: return exact(metrics.area, metrics.time_scale);
+    case MetricKey::kArea: return exact(metrics.area, kMicroseconds);
     case MetricKey::kFirstSubmit: return time(metrics.first_submit);
     case MetricKey::kFirstStart: return time(metrics.first_start);
     case MetricKey::kLastFinish: return time(metrics.last_finish);
@@ -139,22 +135,20 @@ MetricValue metric_value(const Metrics& metrics, MetricKey key) {
         value.ratio = *metrics.utilization;
       }
       return value;
-    case MetricKey::kSumCompletion: return exact(metrics.sum_completion, metrics.time_scale);
-    case MetricKey::kSumTurnaround: return exact(metrics.sum_turnaround, metrics.time_scale);
+    case MetricKey::kSumCompletion: return exact(metrics.sum_completion, kMicroseconds);
+    case MetricKey::kSumTurnaround: return exact(metrics.sum_turnaround, kMicroseconds);
     default: return value;  // a distribution
   }
 }
 
 std::optional<double> metric_number(const Metrics& metrics, const MetricColumn& column) {
-  const std::int64_t scale = metrics.time_scale;
   switch (column.metric) {
     case MetricKey::kTasks: return static_cast<double>(metrics.tasks);
-    case MetricKey::kArea:
-      return static_cast<double>(static_cast<long double>(metrics.area) / static_cast<long double>(scale));
-    case MetricKey::kFirstSubmit: return seconds_of(metrics.first_submit, scale);
-    case MetricKey::kFirstStart: return seconds_of(metrics.first_start, scale);
-    case MetricKey::kLastFinish: return seconds_of(metrics.last_finish, scale);
-    case MetricKey::kMakespan: return seconds_of(metrics.makespan, scale);
+    case MetricKey::kArea: return seconds_of(metrics.area);
+    case MetricKey::kFirstSubmit: return seconds_of(metrics.first_submit);
+    case MetricKey::kFirstStart: return seconds_of(metrics.first_start);
+    case MetricKey::kLastFinish: return seconds_of(metrics.last_finish);
+    case MetricKey::kMakespan: return seconds_of(metrics.makespan);
     case MetricKey::kUtilization: return metrics.utilization;
     case MetricKey::kWait:
     case MetricKey::kTurnaround:
@@ -162,12 +156,8 @@ std::optional<double> metric_number(const Metrics& metrics, const MetricColumn& 
     case MetricKey::kBoundedSlowdown:
       return statistic_of(metric_distribution(metrics, column.metric),
                           column.statistic.value_or(Statistic::kMean));
-    case MetricKey::kSumCompletion:
-      return static_cast<double>(static_cast<long double>(metrics.sum_completion) /
-                                 static_cast<long double>(scale));
-    case MetricKey::kSumTurnaround:
-      return static_cast<double>(static_cast<long double>(metrics.sum_turnaround) /
-                                 static_cast<long double>(scale));
+    case MetricKey::kSumCompletion: return seconds_of(metrics.sum_completion);
+    case MetricKey::kSumTurnaround: return seconds_of(metrics.sum_turnaround);
   }
   return std::nullopt;
 }

@@ -11,13 +11,46 @@ namespace tessivo {
 
 namespace {
 
-// The mean of `count` integers summing to `sum`, correctly rounded (as
-// Python's int / int) while the sum is exact in a double, as every real sum is.
+// The number of bits of `value`, above 0.
+int bit_length(unsigned __int128 value) {
+  int bits = 0;
+  while (value != 0) {
+    ++bits;
+    value >>= 1;
+  }
+  return bits;
+}
+
+}  // namespace
+
+// sum / count, correctly rounded (as Python's int / int), whatever their
+// size: a quotient of at least 55 bits, its last bit set when a remainder
+// is left, rounds to the same double as the exact quotient does.
+double exact_quotient(WideSum sum, WideSum count) {
+  if (count <= 0 || sum == 0) return 0;
+  const bool negative = sum < 0;
+  const auto magnitude = static_cast<unsigned __int128>(negative ? -sum : sum);
+  const auto divisor = static_cast<unsigned __int128>(count);
+  // Shift the dividend so that the quotient has at least 55 bits: shifted,
+  // it has no more bits than the divisor and 55, well inside 128 bits for
+  // any divisor below 2^72 (a count of tasks times 10^6, a machine's
+  // processors times a span).
+  if (bit_length(divisor) > 72) {  // beyond any real sum: close, not exact
+    return static_cast<double>(static_cast<long double>(sum) / static_cast<long double>(count));
+  }
+  const int shift = std::max(0, 55 + bit_length(divisor) - bit_length(magnitude));
+  const unsigned __int128 shifted = magnitude << shift;
+  unsigned __int128 quotient = shifted / divisor;
+  if (shifted % divisor != 0) quotient |= 1;
+  const double value = std::ldexp(static_cast<double>(quotient), -shift);
+  return negative ? -value : value;
+}
+
+namespace {
+
+// The mean of `count` integers summing to `sum`, correctly rounded.
 double integer_mean(WideSum sum, std::size_t count) {
-  constexpr WideSum kExact = WideSum{1} << 53;
-  if (count == 0) return 0;
-  if (sum <= kExact && sum >= -kExact) return static_cast<double>(sum) / static_cast<double>(count);
-  return static_cast<double>(static_cast<long double>(sum) / static_cast<long double>(count));
+  return exact_quotient(sum, static_cast<WideSum>(count));
 }
 
 // The distribution of `values`, which it reorders, each divided by `scale`
@@ -99,11 +132,9 @@ std::string to_decimal(WideSum value) {
   return digits;
 }
 
-Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau,
-                        std::int64_t scale) {
+Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau) {
   Metrics metrics;
   metrics.tau = tau;
-  metrics.time_scale = scale;
   metrics.tasks = static_cast<std::int64_t>(scheduled.size());
   if (scheduled.empty()) return metrics;
 
@@ -122,7 +153,7 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   std::int64_t first_start = scheduled.front().start;
   std::int64_t last_finish = scheduled.front().finish;
   for (const ScheduledTask& task : scheduled) {
-    const TaskMeasures measures = task_measures(task, tau, scale);
+    const TaskMeasures measures = task_measures(task, tau);
     const std::int64_t wait = measures.wait;
     const std::int64_t turnaround = measures.turnaround;
     metrics.area += WideSum{task.duration} * task.width;
@@ -147,16 +178,15 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   metrics.last_finish = last_finish;
   metrics.makespan = last_finish - first_submit;
   if (m > 0 && *metrics.makespan > 0) {
-    metrics.utilization = static_cast<double>(static_cast<long double>(metrics.area) /
-                                              (static_cast<long double>(m) * *metrics.makespan));
+    metrics.utilization = exact_quotient(metrics.area, WideSum{m} * *metrics.makespan);
   }
   // Each mean is the correctly rounded sum over the count (over the count
   // times the ticks a second, for times).
   const auto mean = [](double sum, std::size_t count) { return count == 0 ? 0.0 : sum / static_cast<double>(count); };
-  const auto ticks = static_cast<std::size_t>(scale);
-  metrics.wait = distribution_of(waits, integer_mean(sum_wait, waits.size() * ticks), scale);
-  metrics.turnaround =
-      distribution_of(turnarounds, integer_mean(metrics.sum_turnaround, turnarounds.size() * ticks), scale);
+  const auto ticks = static_cast<std::size_t>(kMicroseconds);
+  metrics.wait = distribution_of(waits, integer_mean(sum_wait, waits.size() * ticks), kMicroseconds);
+  metrics.turnaround = distribution_of(
+      turnarounds, integer_mean(metrics.sum_turnaround, turnarounds.size() * ticks), kMicroseconds);
   metrics.slowdown_tasks = static_cast<std::int64_t>(slowdowns.size());
   metrics.slowdown = distribution_of(slowdowns, mean(sum_slowdown.value(), slowdowns.size()));
   metrics.bounded_slowdown = distribution_of(bounded, mean(sum_bounded.value(), bounded.size()));
@@ -166,8 +196,8 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
   for (const ScheduledTask& task : scheduled) {
     if (task.user == -1) continue;
     UserSums& sums = sums_by_user[task.user];
-    const TaskMeasures measures = task_measures(task, tau, scale);
-    sums.wait += static_cast<long double>(measures.wait) / static_cast<long double>(scale);
+    const TaskMeasures measures = task_measures(task, tau);
+    sums.wait += static_cast<long double>(measures.wait) / static_cast<long double>(kMicroseconds);
     sums.bounded_slowdown += measures.bounded_slowdown;
     ++sums.tasks;
   }

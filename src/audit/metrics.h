@@ -17,6 +17,10 @@ using WideSum = __int128;
 
 std::string to_decimal(WideSum value);
 
+// sum / count, correctly rounded to a double (as Python's int / int), for
+// any count above 0 (0 otherwise).
+double exact_quotient(WideSum sum, WideSum count);
+
 // Mean, median (of an even count, the mean of the two middle values),
 // percentiles and maximum of a quantity over the tasks; none of them
 // without a task. A percentile P is by nearest rank: the value at rank
@@ -52,16 +56,15 @@ struct UserFigures {
 
 // The numbers published for a schedule, over the lines that passed: each a
 // task with ready time r, processing time p, width w, start s and finish f.
-// The sums and the times are exact, in the audit's unit (time_scale ticks a
-// second); the distributions are in seconds.
+// The sums and the times are exact (in microseconds, as every ExactTime);
+// the distributions are in seconds.
 struct Metrics {
   std::int64_t tasks = 0;
-  std::int64_t time_scale = 1;             // ticks per second of the sums and times below
-  WideSum area = 0;                        // sum of p*w
-  std::optional<std::int64_t> first_submit;  // min r
-  std::optional<std::int64_t> first_start;   // min s
-  std::optional<std::int64_t> last_finish;   // max f
-  std::optional<std::int64_t> makespan;      // last_finish - first_submit
+  WideSum area = 0;                          // sum of p*w
+  std::optional<ExactTime> first_submit;     // min r
+  std::optional<ExactTime> first_start;      // min s
+  std::optional<ExactTime> last_finish;      // max f
+  std::optional<ExactTime> makespan;         // last_finish - first_submit
   std::optional<double> utilization;         // area / (m * makespan), for m > 0 and makespan > 0
   Distribution wait;                         // s - r
   Distribution turnaround;                   // f - r
@@ -80,8 +83,8 @@ struct Metrics {
 // and finish f: computed here only, so that the metrics, the jobs table, the
 // pages and the per-task tables agree to the last bit.
 struct TaskMeasures {
-  std::int64_t wait = 0;                 // s - r, in the task's unit
-  std::int64_t turnaround = 0;           // f - r, in the task's unit
+  ExactTime wait = 0;                    // s - r
+  ExactTime turnaround = 0;              // f - r
   std::optional<double> slowdown;        // (f - r) / p, for p > 0
   double bounded_slowdown = 1;           // max(1, (f - r) / max(p, tau))
 };
@@ -90,8 +93,8 @@ struct TaskMeasures {
 // metrics take: a positive, finite number.
 inline bool valid_tau(double tau) { return std::isfinite(tau) && tau > 0; }
 
-// `scale` is the ticks a second of the task's times; `tau` is in seconds.
-inline TaskMeasures task_measures(const ScheduledTask& task, double tau, std::int64_t scale = 1) {
+// `tau` is in seconds, taken to the microsecond.
+inline TaskMeasures task_measures(const ScheduledTask& task, double tau) {
   TaskMeasures measures;
   measures.wait = task.start - task.ready;
   measures.turnaround = task.finish - task.ready;
@@ -99,13 +102,12 @@ inline TaskMeasures task_measures(const ScheduledTask& task, double tau, std::in
   const double duration = static_cast<double>(task.duration);
   if (task.duration > 0) measures.slowdown = turnaround / duration;
   measures.bounded_slowdown =
-      std::max(1.0, turnaround / std::max(duration, tau * static_cast<double>(scale)));
+      std::max(1.0, turnaround / std::max(duration, tau * static_cast<double>(kMicroseconds)));
   return measures;
 }
 
 // The metrics of the `scheduled` tasks on a machine of `m` processors; `tau` is the
-// bounded-slowdown threshold; `scale` the ticks a second of the tasks' times.
-Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau,
-                        std::int64_t scale = 1);
+// bounded-slowdown threshold.
+Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m, double tau);
 
 }  // namespace tessivo

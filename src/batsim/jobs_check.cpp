@@ -31,8 +31,8 @@ LineViolation row_violation(Kind kind, const JobsRow& row, const std::string& te
   v.violation.kind = kind;
   v.violation.line = row.line;
   v.violation.task = row.id;
-  v.start_time = row.start;
-  v.finish_time = row.finish;
+  v.violation.start = row.start;
+  v.violation.finish = row.finish;
   v.message = row_text::prefix(kJobsFile, row.line, row.id) + text;
   return v;
 }
@@ -122,7 +122,7 @@ class JobsFileCheck {
   }
 
   // Settles the audit: its violations (all, or the first by line), the
-  // rows that passed, what is missing, and the unit of its times.
+  // rows that passed and what is missing.
   const JobsFileFacts& facts() const { return facts_; }
 
   void conclude() {
@@ -155,8 +155,6 @@ class JobsFileCheck {
         [&](std::int32_t index) { return done_[static_cast<std::size_t>(index)] != 0; },
         [&](std::int32_t index) { return jobs_[index].submit; });
     settle_audit(audit_, unplaced, all_read, options_.all, row_text::too_few(kJobsFile));
-    settle_unit();
-    if (audit_.time_scale != 1 && options_.on_time_scale) options_.on_time_scale(audit_.time_scale);
     if (options_.on_passed) {
       std::vector<ProcessorRange> processors;
       for (std::size_t k = 0; k < scheduled_rows.size(); ++k) {
@@ -274,8 +272,8 @@ class JobsFileCheck {
   // The job's values a violation of its row gives: its submission time,
   // duration (none when its profile fixes none) and width.
   static void describe_job(LineViolation& v, const TraceJob& job) {
-    v.ready_time = job.submit;
-    if (job.duration != ExactJob::kNone) v.duration_time = job.duration;
+    v.violation.ready = job.submit;
+    if (job.duration != ExactJob::kNone) v.violation.duration = job.duration;
     v.violation.width = job.width;
   }
 
@@ -311,36 +309,6 @@ class JobsFileCheck {
       }
     }
   }
-
-  // Converts every time of the audit to whole seconds when each one is:
-  // the outputs are then those of a schedule in tessivo's format.
-  void settle_unit() {
-    bool whole = true;
-    const auto test = [&](std::int64_t t) { whole = whole && t % kMicroseconds == 0; };
-    for (const ScheduledTask& task : audit_.scheduled) {
-      test(task.ready);
-      test(task.start);
-      test(task.finish);
-    }
-    for (const LineViolation& v : audit_.violations) {
-      for (const std::int64_t t : {v.start_time, v.finish_time, v.ready_time, v.conflict_start, v.conflict_finish}) test(t);
-    }
-    for (const std::int64_t t : audit_.unstarted_ready) test(t);
-    if (!whole) {
-      audit_.time_scale = kMicroseconds;
-      return;
-    }
-    for (ScheduledTask& task : audit_.scheduled) {
-      for (std::int64_t* t : {&task.ready, &task.start, &task.finish, &task.duration}) *t /= kMicroseconds;
-    }
-    for (LineViolation& v : audit_.violations) {
-      for (std::int64_t* t : {&v.start_time, &v.finish_time, &v.ready_time, &v.conflict_start, &v.conflict_finish}) {
-        *t /= kMicroseconds;
-      }
-    }
-    for (std::int64_t& t : audit_.unstarted_ready) t /= kMicroseconds;
-  }
-
 
   const TaskFile& tasks_;
   TraceJobs jobs_;

@@ -14,11 +14,11 @@ std::string task_color(std::int32_t id) {
 }
 
 void ChartBuilder::start(const TaskFile& tasks) {
-  std::int64_t first_ready = 0;
-  std::int64_t last_ready = 0;
+  ExactTime first_ready = 0;
+  ExactTime last_ready = 0;
   bool any = false;
   tasks.table.for_each_id(INT32_MAX, [&](IdEntry entry) {
-    const std::int64_t ready = tasks.ready_seconds(entry.index);
+    const ExactTime ready = exact_seconds(tasks.ready_seconds(entry.index));
     first_ready = any ? std::min(first_ready, ready) : ready;
     last_ready = any ? std::max(last_ready, ready) : ready;
     any = true;
@@ -27,7 +27,7 @@ void ChartBuilder::start(const TaskFile& tasks) {
   clock_ = tasks.clock;
 }
 
-void ChartBuilder::start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready) {
+void ChartBuilder::start(std::int32_t m, ExactTime first_ready, ExactTime last_ready) {
   started_ = true;
   first_processor_ = window_.first_processor.value_or(0);
   last_processor_ = window_.last_processor.value_or(std::max(m, first_processor_));
@@ -38,40 +38,19 @@ void ChartBuilder::start(std::int32_t m, std::int64_t first_ready, std::int64_t 
 
 void ChartBuilder::place_heat_map() {
   // Every line that passes starts at or after its ready time, so no busy
-  // moment lies before the first ready time.
-  const std::int64_t first_ready = first_ready_ * scale_;
-  origin_ = std::max(window_.from.value_or(first_ready), first_ready);
-  const std::int64_t end = window_.to.value_or(last_ready_ * scale_);
-  width_ = std::max<std::int64_t>(1, (end - origin_) / HeatMap::kBuckets);
-}
-
-void ChartBuilder::set_time_scale(std::int64_t scale) {
-  if (scale == scale_ || scale % scale_ != 0) return;
-  const std::int64_t factor = scale / scale_;
-  for (std::optional<std::int64_t>* bound : {&window_.from, &window_.to}) {
-    if (*bound) **bound *= factor;
-  }
-  for (TaskRect& r : rectangles_) {
-    r.start *= factor;
-    r.finish *= factor;
-  }
-  for (std::optional<HeatMap>* heat : {&heat_, &shapes_heat_}) {
-    if (*heat) (*heat)->refine_time(factor);
-  }
-  scale_ = scale;
-  if (heat_) {
-    origin_ = heat_->origin();
-    width_ = heat_->width();
-  } else {
-    place_heat_map();
-  }
+  // moment lies before the first ready time. The buckets are whole seconds
+  // wide, whatever the times' precision.
+  origin_ = std::max(window_.from.value_or(first_ready_), first_ready_);
+  const ExactTime end = window_.to.value_or(last_ready_);
+  const ExactTime seconds = (end - origin_) / HeatMap::kBuckets / kMicroseconds;
+  width_ = std::max<ExactTime>(1, seconds) * kMicroseconds;
 }
 
 void ChartBuilder::add(std::uint32_t task_index, const ScheduledTask& task,
                        std::span<const ProcessorRange> processors) {
   if (!started_) return;
-  std::int64_t start = task.start;
-  std::int64_t finish = task.finish;
+  ExactTime start = task.start;
+  ExactTime finish = task.finish;
   if (window_.from) start = std::max(start, *window_.from);
   if (window_.to) finish = std::min(finish, *window_.to);
   // A task of time 0 is drawn too, as a line: it still names its processors.

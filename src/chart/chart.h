@@ -25,8 +25,8 @@ struct TaskRect {
   std::uint32_t task_index;  // index into the audit's scheduled tasks
   std::int32_t first;  // processors first to last
   std::int32_t last;
-  std::int64_t start;
-  std::int64_t finish;
+  ExactTime start;
+  ExactTime finish;
 };
 
 // Gathers a chart while the audit goes: the rectangles of the lines that
@@ -48,7 +48,7 @@ class ChartBuilder {
       : window_(window), max_rectangles_(max_rectangles) {}
 
   // Called once the task file is read: the machine and the tasks' ready times.
-  void start(std::int32_t m, std::int64_t first_ready, std::int64_t last_ready);
+  void start(std::int32_t m, ExactTime first_ready, ExactTime last_ready);
   // The same from the task file: its m, the range of its records' ready
   // times, and its clock.
   void start(const TaskFile& tasks);
@@ -56,12 +56,6 @@ class ChartBuilder {
   // for the times the chart writes; start(const TaskFile&) sets it.
   void set_clock(TraceClock clock) { clock_ = std::move(clock); }
   const TraceClock& clock() const { return clock_; }
-  // The tasks' times are `scale` ticks a second (Audit::time_scale), not
-  // seconds: the window and the ready times, given in seconds, are scaled
-  // to match, and so is what the chart holds, for a `scale` that is a
-  // multiple of the one before (a comparison brings its schedules to one).
-  void set_time_scale(std::int64_t scale);
-  std::int64_t time_scale() const { return scale_; }
   // A line that passed: `task_index` is its index among the audit's scheduled tasks.
   void add(std::uint32_t task_index, const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
@@ -93,11 +87,10 @@ class ChartBuilder {
   bool started_ = false;
   std::int32_t first_processor_ = 0;
   std::int32_t last_processor_ = 0;
-  std::int64_t origin_ = 0;  // the heat map's, should it be needed
-  std::int64_t width_ = 1;
-  std::int64_t first_ready_ = 0;  // the trace's, in seconds
-  std::int64_t last_ready_ = 0;
-  std::int64_t scale_ = 1;
+  ExactTime origin_ = 0;  // the heat map's, should it be needed
+  ExactTime width_ = kMicroseconds;
+  ExactTime first_ready_ = 0;  // the trace's
+  ExactTime last_ready_ = 0;
   std::vector<TaskRect> rectangles_;
   std::optional<HeatMap> heat_;
   mutable std::optional<HeatMap> shapes_heat_;

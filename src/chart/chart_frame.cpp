@@ -11,15 +11,16 @@ const LineViolation* first_drawn_violation(const Audit& audit) {
   return v.kind() == Violation::Kind::kField ? nullptr : &v;
 }
 
-ChartFrame chart_frame(const Audit& audit, const ChartBuilder& chart) {
+ChartFrame chart_frame(const Audit& audit, const ChartBuilder& chart, TimePrecision precision) {
   ChartFrame frame;
+  frame.precision = precision;
   frame.p0 = chart.first_processor();
   frame.p1 = chart.last_processor();
   std::optional<std::int64_t> low;
   std::optional<std::int64_t> high;
-  auto cover = [&](std::int64_t t0, std::int64_t t1) {
-    low = std::min(low.value_or(t0), t0);
-    high = std::max(high.value_or(t1), t1);
+  auto cover = [&](ExactTime t0, ExactTime t1) {
+    low = std::min(low.value_or(frame.at(t0)), frame.at(t0));
+    high = std::max(high.value_or(frame.at(t1)), frame.at(t1));
   };
   for (const TaskRect& r : chart.rectangles()) cover(r.start, r.finish);
   if (const auto& heat = chart.heat_map()) {
@@ -30,8 +31,8 @@ ChartFrame chart_frame(const Audit& audit, const ChartBuilder& chart) {
     if (v->ready()) cover(*v->ready(), *v->ready());
   }
   const ChartWindow& window = chart.window();
-  frame.t0 = window.from.value_or(low.value_or(0));
-  frame.t1 = window.to.value_or(high.value_or(frame.t0 + 1));
+  frame.t0 = window.from ? frame.at(*window.from) : low.value_or(0);
+  frame.t1 = window.to ? frame.at(*window.to) : high.value_or(frame.t0 + 1);
   if (frame.t1 <= frame.t0) frame.t1 = frame.t0 + 1;
   return frame;
 }

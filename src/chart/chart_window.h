@@ -4,13 +4,15 @@
 #include <optional>
 #include <string_view>
 
+#include "io/exact_time.h"
+
 namespace tessivo {
 
 // The part of a schedule a chart shows: times [from, to) and processors
 // first to last; a bound not given is the schedule's own.
 struct ChartWindow {
-  std::optional<std::int64_t> from;
-  std::optional<std::int64_t> to;
+  std::optional<ExactTime> from;
+  std::optional<ExactTime> to;
   std::optional<std::int32_t> first_processor;
   std::optional<std::int32_t> last_processor;
 };

@@ -4,7 +4,15 @@
 
 namespace tessivo {
 
-HeatMap::HeatMap(std::int32_t first, std::int32_t last, std::int64_t origin, std::int64_t width)
+namespace {
+
+// A time in seconds, as the busy processor-seconds count it: exact for a
+// whole second.
+double seconds(ExactTime time) { return static_cast<double>(time) / static_cast<double>(kMicroseconds); }
+
+}  // namespace
+
+HeatMap::HeatMap(std::int32_t first, std::int32_t last, ExactTime origin, ExactTime width)
     : first_(first), last_(last), origin_(origin), width_(std::max<std::int64_t>(width, 1)) {
   const std::int64_t processors = std::int64_t{last} - first + 1;
   groups_ = static_cast<std::int32_t>(std::min<std::int64_t>(processors, kMaxGroups));
@@ -13,7 +21,7 @@ HeatMap::HeatMap(std::int32_t first, std::int32_t last, std::int64_t origin, std
   busy_.assign(static_cast<std::size_t>(groups_) * kBuckets, 0.0);
 }
 
-void HeatMap::widen_to(std::int64_t time) {
+void HeatMap::widen_to(ExactTime time) {
   while (time > origin_ + width_ * kBuckets) {
     // Two neighbouring buckets become one of twice the width.
     for (std::int32_t g = 0; g < groups_; ++g) {
@@ -26,7 +34,7 @@ void HeatMap::widen_to(std::int64_t time) {
   }
 }
 
-void HeatMap::add(std::int32_t p1, std::int32_t p2, std::int64_t t0, std::int64_t t1) {
+void HeatMap::add(std::int32_t p1, std::int32_t p2, ExactTime t0, ExactTime t1) {
   if (t1 <= t0) return;
   widen_to(t1);
   const std::int64_t g0 = (std::int64_t{p1} - first_) / group_size_;
@@ -40,24 +48,18 @@ void HeatMap::add(std::int32_t p1, std::int32_t p2, std::int64_t t0, std::int64_
                                     std::max<std::int64_t>(p1, group_first) + 1;
     double* row = busy_.data() + static_cast<std::size_t>(g) * kBuckets;
     for (std::int64_t b = b0; b <= b1; ++b) {
-      const std::int64_t bucket_start = origin_ + b * width_;
-      const std::int64_t seconds = std::min(t1, bucket_start + width_) - std::max(t0, bucket_start);
-      row[b] += static_cast<double>(processors) * static_cast<double>(seconds);
+      const ExactTime bucket_start = origin_ + b * width_;
+      const ExactTime busy = std::min(t1, bucket_start + width_) - std::max(t0, bucket_start);
+      row[b] += static_cast<double>(processors) * seconds(busy);
     }
   }
-}
-
-void HeatMap::refine_time(std::int64_t factor) {
-  origin_ *= factor;
-  width_ *= factor;
-  for (double& busy : busy_) busy *= static_cast<double>(factor);
 }
 
 double HeatMap::fraction(std::int32_t group, std::int32_t bucket) const {
   const std::int64_t group_first = first_ + std::int64_t{group} * group_size_;
   const std::int64_t processors = std::min<std::int64_t>(last_, group_first + group_size_ - 1) -
                                   group_first + 1;
-  const double capacity = static_cast<double>(processors) * static_cast<double>(width_);
+  const double capacity = static_cast<double>(processors) * seconds(width_);
   return std::min(1.0, busy_[static_cast<std::size_t>(group) * kBuckets + bucket] / capacity);
 }
 

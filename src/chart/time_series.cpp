@@ -66,29 +66,29 @@ StepSeries steps(std::vector<Event>& events, std::int64_t from, std::int64_t to,
 
 }  // namespace
 
-StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::int32_t m,
-                                 std::int64_t from, std::int64_t to) {
+StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::int32_t m, std::int64_t from,
+                                 std::int64_t to, TimePrecision precision) {
   if (m <= 0) return {};
   std::vector<Event> events;
   events.reserve(2 * scheduled.size());
   for (const ScheduledTask& task : scheduled) {
     if (task.finish <= task.start) continue;
-    events.emplace_back(task.start, task.width);
-    events.emplace_back(task.finish, -task.width);
+    events.emplace_back(written_units(task.start, precision), task.width);
+    events.emplace_back(written_units(task.finish, precision), -task.width);
   }
   return steps(events, from, to, 1.0 / m);
 }
 
-StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int64_t> unstarted,
-                           std::int64_t from, std::int64_t to) {
+StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const ExactTime> unstarted,
+                           std::int64_t from, std::int64_t to, TimePrecision precision) {
   std::vector<Event> events;
   events.reserve(2 * scheduled.size() + unstarted.size());
   for (const ScheduledTask& task : scheduled) {
     if (task.start <= task.ready) continue;
-    events.emplace_back(task.ready, 1);
-    events.emplace_back(task.start, -1);
+    events.emplace_back(written_units(task.ready, precision), 1);
+    events.emplace_back(written_units(task.start, precision), -1);
   }
-  for (const std::int32_t ready : unstarted) events.emplace_back(ready, 1);
+  for (const ExactTime ready : unstarted) events.emplace_back(written_units(ready, precision), 1);
   return steps(events, from, to, 1.0);
 }
 

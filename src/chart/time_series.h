@@ -18,14 +18,17 @@ struct StepSeries {
   std::int64_t bucket = 0;  // the width of the buckets averaged over, 0 when exact
 };
 
+// The series count time in the units of `precision`, as a chart does:
+// [from, to) and the points' times.
+
 // The busy processors over time, as a fraction of `m`, from the scheduled tasks that
 // overlap [from, to). Empty when m <= 0.
-StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::int32_t m,
-                                 std::int64_t from, std::int64_t to);
+StepSeries utilization_over_time(std::span<const ScheduledTask> scheduled, std::int32_t m, std::int64_t from,
+                                 std::int64_t to, TimePrecision precision);
 
 // The tasks waiting over time: ready, and not started yet; `unstarted` are
 // the ready times of tasks that never start, waiting to the end.
-StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const std::int64_t> unstarted,
-                           std::int64_t from, std::int64_t to);
+StepSeries queue_over_time(std::span<const ScheduledTask> scheduled, std::span<const ExactTime> unstarted,
+                           std::int64_t from, std::int64_t to, TimePrecision precision);
 
 }  // namespace tessivo

@@ -62,12 +62,12 @@ namespace {
 // times are 32-bit), and far from where a span of them could overflow.
 constexpr std::int64_t kFarthestTime = 1'000'000'000'000;
 
-bool parse_time(std::string_view text, std::optional<std::int64_t>& time) {
+bool parse_time(std::string_view text, std::optional<ExactTime>& time) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return false;
   if (value < -kFarthestTime || value > kFarthestTime) return false;
-  time = value;
+  time = exact_seconds(value);
   return true;
 }
 

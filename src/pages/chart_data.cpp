@@ -37,16 +37,16 @@ std::optional<std::array<std::int64_t, 4>> violation_focus(const Audit& audit,
                                                            const ChartFrame& frame) {
   const LineViolation* v = first_drawn_violation(audit);
   if (v == nullptr) return std::nullopt;
-  std::int64_t from = std::min(v->start(), v->finish());
-  std::int64_t to = std::max(v->start(), v->finish());
+  std::int64_t from = frame.at(std::min(v->start(), v->finish()));
+  std::int64_t to = frame.at(std::max(v->start(), v->finish()));
   if (v->conflict() && !v->conflict_ranges.empty()) {
-    from = std::min<std::int64_t>(from, v->conflict_start);
+    from = std::min<std::int64_t>(from, frame.at(v->conflict_start));
   }
   if (v->ready()) {
     // The ready time's line is in view, whether the line started before it
     // or ended before it.
-    from = std::min<std::int64_t>(from, *v->ready());
-    to = std::max<std::int64_t>(to, *v->ready());
+    from = std::min<std::int64_t>(from, frame.at(*v->ready()));
+    to = std::max<std::int64_t>(to, frame.at(*v->ready()));
   }
   std::int64_t low = frame.p0;
   std::int64_t high = frame.p1;
@@ -80,7 +80,9 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
                      ", \"rows\": " + std::to_string(frame.rows()) +
                      ", \"sx\": " + json_factor(drawing_shift(frame.t1 - frame.t0)) +
                      ", \"sy\": " + json_factor(drawing_shift(frame.rows()));
-  if (audit.time_scale != 1) json += ", \"timeScale\": " + std::to_string(audit.time_scale);
+  if (frame.precision != TimePrecision::kWholeSeconds) {
+    json += ", \"timeScale\": " + std::to_string(frame.units_per_second());
+  }
   if (clock.calendar()) {
     json += ", \"unixStart\": " + std::to_string(*clock.unix_start()) +
             ", \"zone\": " + json_string(clock.zone().name());
@@ -93,8 +95,8 @@ std::string chart_json(const Audit& audit, const ChartBuilder& chart, const Char
         bytes += static_cast<char>(static_cast<unsigned char>(heat->fraction(g, b) * 255 + 0.5));
       }
     }
-    json += ", \"heat\": {\"x0\": " + std::to_string(heat->origin() - frame.t0) +
-            ", \"width\": " + std::to_string(heat->width()) +
+    json += ", \"heat\": {\"x0\": " + std::to_string(frame.at(heat->origin()) - frame.t0) +
+            ", \"width\": " + std::to_string(frame.at(heat->width())) +
             ", \"groups\": " + std::to_string(heat->groups()) +
             ", \"buckets\": " + std::to_string(heat->buckets_used()) +
             ", \"groupSize\": " + std::to_string(heat->group_size()) +

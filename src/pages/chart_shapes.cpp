@@ -32,7 +32,7 @@ void outline(Markup& m, std::string_view color, bool scaling_strokes) {
 }  // namespace
 
 void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder& chart,
-                       const ChartScale& scale, bool scaling_strokes) {
+                       const ChartFrame& frame, const ChartScale& scale, bool scaling_strokes) {
   if (!chart.drawn_as_shapes()) return;
   const LineViolation* violation = first_drawn_violation(audit);
   std::optional<std::int64_t> conflict;
@@ -43,7 +43,8 @@ void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder&
     const bool met = conflict && *conflict == task.id;
     m.open("rect").attribute("class", met ? "task conflict" : "task");
     m.attribute("data-task", task.id);
-    box(m, scale, r.start, std::max(r.finish, r.start), r.first, r.last);
+    const std::int64_t start = frame.at(r.start);
+    box(m, scale, start, std::max(frame.at(r.finish), start), r.first, r.last);
     const std::string color = task_color(task.id);
     m.attribute("fill", color);
     // A task of time 0 has no width: its outline shows where it stands.
@@ -66,8 +67,8 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
     m.attribute("data-processor", "");
   }
   m.attribute("data-line", v->line()).end().line();
-  const std::int64_t t0 = std::min(v->start(), v->finish());
-  const std::int64_t t1 = std::max(v->start(), v->finish());
+  const std::int64_t t0 = frame.at(std::min(v->start(), v->finish()));
+  const std::int64_t t1 = frame.at(std::max(v->start(), v->finish()));
   const auto visible = [&](const ProcessorRange& range) {
     return ProcessorRange{std::max(range.first, frame.p0), std::min(range.last, frame.p1)};
   };
@@ -89,7 +90,7 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
       const ProcessorRange shown = visible(range);
       if (shown.first > shown.last) continue;
       m.open("rect").attribute("class", "conflict").attribute("data-task", *v->conflict());
-      box(m, scale, v->conflict_start, v->conflict_finish, shown.first, shown.last);
+      box(m, scale, frame.at(v->conflict_start), frame.at(v->conflict_finish), shown.first, shown.last);
       m.attribute("fill", "none");
       outline(m, "#000", scaling_strokes);
       m.end_empty().line();
@@ -110,7 +111,7 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
         .line();
   };
   if (v->ready()) {
-    vertical(*v->ready());
+    vertical(frame.at(*v->ready()));
   } else if (v->bound()) {
     const std::int64_t edge_at = v->kind() == Violation::Kind::kProcessorBelowZero
                                      ? std::int64_t{0}
@@ -136,7 +137,7 @@ std::int64_t heat_cells_group_size(const HeatMap& heat) {
                                 std::int64_t{heat.last_processor()} - heat.first_processor() + 1);
 }
 
-void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& scale) {
+void append_heat_cells(std::string& out, const HeatMap& heat, const ChartFrame& frame, const ChartScale& scale) {
   // The heat map, coarser: at most 100 rows of groups and 300 columns.
   const std::int32_t fg = merged_groups(heat);
   const std::int32_t fb = std::max(1, (heat.buckets_used() + 299) / 300);
@@ -153,9 +154,9 @@ void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& 
       }
       const double fraction = sum / cells;
       if (fraction < 0.005) continue;
-      const std::int64_t t0 = heat.origin() + std::int64_t{b} * heat.width();
-      const std::int64_t t1 = heat.origin() +
-                              std::int64_t{std::min(b + fb, heat.buckets_used())} * heat.width();
+      const std::int64_t t0 = frame.at(heat.origin() + std::int64_t{b} * heat.width());
+      const std::int64_t t1 =
+          frame.at(heat.origin() + std::int64_t{std::min(b + fb, heat.buckets_used())} * heat.width());
       const std::int64_t p0 = heat.first_processor() + std::int64_t{g} * heat.group_size();
       const std::int64_t p1 = std::min<std::int64_t>(
           heat.last_processor(),

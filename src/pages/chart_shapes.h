@@ -23,7 +23,7 @@ namespace tessivo {
 // the conflicting task's outline where it meets the line (<rect
 // class="conflict" data-task="id">).
 void append_task_rects(std::string& out, const Audit& audit, const ChartBuilder& chart,
-                       const ChartScale& scale, bool scaling_strokes);
+                       const ChartFrame& frame, const ChartScale& scale, bool scaling_strokes);
 void append_violation_mark(std::string& out, const Audit& audit, const ChartBuilder& chart,
                            const ChartFrame& frame, const ChartScale& scale,
                            bool scaling_strokes);
@@ -31,7 +31,7 @@ void append_violation_mark(std::string& out, const Audit& audit, const ChartBuil
 // Appends a heat map as SVG rectangles (<rect class="cell">), coarser: at
 // most 100 rows of processor groups and 300 columns of time, a cell's
 // opacity its busy fraction; cells nearly idle are left out.
-void append_heat_cells(std::string& out, const HeatMap& heat, const ChartScale& scale);
+void append_heat_cells(std::string& out, const HeatMap& heat, const ChartFrame& frame, const ChartScale& scale);
 // The processors in a row of cells that append_heat_cells draws: its groups
 // merged, at most the processors of the chart.
 std::int64_t heat_cells_group_size(const HeatMap& heat);

@@ -10,7 +10,7 @@
 namespace tessivo {
 
 std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::string& title) {
-  const ChartFrame frame = chart_frame(audit, chart);
+  const ChartFrame frame = chart_frame(audit, chart, time_precision(audit));
   constexpr double kLeft = 80;
   constexpr double kTop = 40;
   constexpr double kWidth = 1000;
@@ -42,9 +42,9 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
   plot_box().end_empty().close("clipPath").line();
   m.open("g").attribute("clip-path", "url(#plot)").end().line();
   if (const HeatMap* heat = chart.shapes_heat_map()) {
-    append_heat_cells(out, *heat, scale);
+    append_heat_cells(out, *heat, frame, scale);
   } else {
-    append_task_rects(out, audit, chart, scale, false);
+    append_task_rects(out, audit, chart, frame, scale, false);
   }
   append_violation_mark(out, audit, chart, frame, scale, false);
   m.close("g").line();
@@ -59,14 +59,14 @@ std::string chart_svg(const Audit& audit, const ChartBuilder& chart, const std::
     return m.open("text").attribute("x", x).attribute("y", y).attribute("text-anchor", anchor);
   };
   // Times in whole seconds have ticks of whole seconds (times with
-  // fractions, audit.time_scale units a second, may have finer ones); they
+  // fractions, counted in microseconds, may have finer ones); they
   // read as dates or durations (time_ticks.h), a tick's context (the date
   // below times of day) on a second line.
   const TraceTime clock = TraceTime::of(chart.clock().unix_start, chart.clock().zone);
-  const auto units = static_cast<double>(audit.time_scale);
+  const auto units = static_cast<double>(frame.units_per_second());
   for (const TimeTick& time : time_ticks(clock, static_cast<double>(frame.t0) / units,
                                          static_cast<double>(frame.t1) / units, 8,
-                                         audit.time_scale == 1)) {
+                                         frame.precision == TimePrecision::kWholeSeconds)) {
     const double x = scale.x(time.time * units);
     tick(x, x, bottom, bottom + 5);
     label(x, bottom + 18, "middle").end().text(time.label).close("text").line();

@@ -96,7 +96,7 @@ void table_section(Markup& m, std::span<const ComparedSchedule> schedules,
 // time span and the processors on view. Its data-t0, data-p0, data-sx and
 // data-sy tell the script how drawing units map to times and processors.
 void gantt(Markup& m, std::string& out, const ComparedSchedule& s, const ChartBuilder& chart,
-           const TraceTime& clock, std::size_t k) {
+           const TraceTime& clock, TimePrecision precision, std::size_t k) {
   m.open("div").attribute("class", "gantt").attribute("data-schedule", k);
   if (k != 0) m.flag("hidden");
   m.end().line();
@@ -106,11 +106,11 @@ void gantt(Markup& m, std::string& out, const ComparedSchedule& s, const ChartBu
     m.close("div").line();
     return;
   }
-  const ChartFrame frame = chart_frame(s.audit, chart);
+  const ChartFrame frame = chart_frame(s.audit, chart, precision);
   const ChartScale scale = page_scale(frame);
   m.open("p").attribute("class", "series-label").end().text(s.label).raw(": ");
   // The span in whole seconds (times with fractions rounded outward).
-  const std::int64_t units = s.audit.time_scale;
+  const std::int64_t units = frame.units_per_second();
   const auto floor_seconds = [&](std::int64_t t) { return t / units - (t % units < 0 ? 1 : 0); };
   const std::int64_t from = floor_seconds(frame.t0);
   const std::int64_t to = floor_seconds(frame.t1) + (frame.t1 % units != 0 ? 1 : 0);
@@ -137,9 +137,9 @@ void gantt(Markup& m, std::string& out, const ComparedSchedule& s, const ChartBu
   }
   m.end().line();
   if (const HeatMap* heat = chart.shapes_heat_map()) {
-    append_heat_cells(out, *heat, scale);
+    append_heat_cells(out, *heat, frame, scale);
   } else {
-    append_task_rects(out, s.audit, chart, scale, true);
+    append_task_rects(out, s.audit, chart, frame, scale, true);
   }
   append_violation_mark(out, s.audit, chart, frame, scale, true);
   m.close("svg").line().close("div").line();
@@ -193,7 +193,7 @@ std::string comparison_page(std::span<const ComparedSchedule> schedules,
   }
   m.close("select").close("label").line();
   for (std::size_t k = 0; k < schedules.size() && k < charts.size(); ++k) {
-    gantt(m, out, schedules[k], charts[k], clock, k);
+    gantt(m, out, schedules[k], charts[k], clock, span.precision, k);
   }
   m.close("section").line().close("main").line();
   m.open("script").end().line().raw(kComparisonScript).close("script").line();

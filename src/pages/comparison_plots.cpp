@@ -131,10 +131,9 @@ std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double
   return out;
 }
 
-// The unit of the schedules' times, ticks a second: one for all of them
-// (Run brings a comparison to one).
+// The units a second of the schedules' times as the plots draw them.
 std::int64_t time_units(std::span<const ComparedSchedule> schedules) {
-  return schedules.empty() ? 1 : schedules.front().audit.time_scale;
+  return units_per_second(drawn_precision(schedules));
 }
 
 // A schedule's curve: the path `d` in its colour.
@@ -159,10 +158,9 @@ std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown,
   values.reserve(s.audit.scheduled.size());
   for (const ScheduledTask& task : s.audit.scheduled) {
     if (!common.measures(task.id)) continue;
-    const std::int64_t units = s.audit.time_scale;
-    const TaskMeasures measures = task_measures(task, s.metrics.tau, units);
+    const TaskMeasures measures = task_measures(task, s.metrics.tau);
     values.push_back(slowdown ? measures.bounded_slowdown
-                              : static_cast<double>(measures.wait) / static_cast<double>(units));
+                              : static_cast<double>(measures.wait) / static_cast<double>(kMicroseconds));
   }
   std::sort(values.begin(), values.end());
   return values;
@@ -178,23 +176,26 @@ bool has_data(const ComparedSchedule& schedule) {
   return schedule.audit.verdict != Verdict::kError;
 }
 
+TimePrecision drawn_precision(std::span<const ComparedSchedule> schedules) {
+  TimePrecision precision = TimePrecision::kWholeSeconds;
+  for (const ComparedSchedule& s : schedules) precision = finer(precision, time_precision(s.audit));
+  return precision;
+}
+
 TimeSpan common_span(std::span<const ComparedSchedule> schedules) {
+  TimeSpan span;
+  span.precision = drawn_precision(schedules);
   std::optional<std::int64_t> from;
   std::optional<std::int64_t> to;
-  const auto cover = [&](std::int64_t low, std::int64_t high) {
-    from = std::min(from.value_or(low), low);
-    to = std::max(to.value_or(high), high);
+  const auto cover = [&](ExactTime low, ExactTime high) {
+    from = std::min(from.value_or(written_units(low, span.precision)), written_units(low, span.precision));
+    to = std::max(to.value_or(written_units(high, span.precision)), written_units(high, span.precision));
   };
   for (const ComparedSchedule& s : schedules) {
     if (!has_data(s)) continue;
-    // The metrics are in the schedule's own unit.
-    const std::int64_t refined = s.audit.time_scale / s.metrics.time_scale;
-    if (s.metrics.first_submit) {
-      cover(*s.metrics.first_submit * refined, *s.metrics.last_finish * refined);
-    }
-    for (const std::int64_t ready : s.audit.unstarted_ready) cover(ready, ready);
+    if (s.metrics.first_submit) cover(*s.metrics.first_submit, *s.metrics.last_finish);
+    for (const ExactTime ready : s.audit.unstarted_ready) cover(ready, ready);
   }
-  TimeSpan span;
   span.from = from.value_or(0);
   span.to = std::max(to.value_or(span.from + 1), span.from + 1);
   return span;
@@ -210,10 +211,10 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
       continue;
     }
     series.push_back(utilization
-                         ? utilization_over_time(s.audit.scheduled, s.audit.m.value_or(0),
-                                                 span.from, span.to)
-                         : queue_over_time(s.audit.scheduled, s.audit.unstarted_ready, span.from,
-                                           span.to));
+                         ? utilization_over_time(s.audit.scheduled, s.audit.m.value_or(0), span.from,
+                                                 span.to, span.precision)
+                         : queue_over_time(s.audit.scheduled, s.audit.unstarted_ready, span.from, span.to,
+                                           span.precision));
     for (const double v : series.back()->values) highest = std::max(highest, v);
   }
   const Plot plot = plot_of(static_cast<double>(span.from), static_cast<double>(span.to), 0,
@@ -296,9 +297,12 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   if (!has_data(first)) return end_with("The first schedule has no data to compare with.");
   std::int32_t largest_id = 0;
   for (const ScheduledTask& t : first.audit.scheduled) largest_id = std::max(largest_id, t.id);
+  // Times in the units the plots draw.
+  const TimePrecision precision = drawn_precision(schedules);
+  const auto units = [&](ExactTime t) { return written_units(t, precision); };
   std::vector<std::optional<std::int64_t>> first_start(static_cast<std::size_t>(largest_id) + 1);
   for (const ScheduledTask& t : first.audit.scheduled) {
-    if (t.id >= 0) first_start[static_cast<std::size_t>(t.id)] = t.start;
+    if (t.id >= 0) first_start[static_cast<std::size_t>(t.id)] = units(t.start);
   }
 
   struct Point {
@@ -314,10 +318,11 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
     if (!has_data(schedules[k])) continue;
     for (const ScheduledTask& t : schedules[k].audit.scheduled) {
       if (t.id < 0 || t.id > largest_id || !first_start[static_cast<std::size_t>(t.id)]) continue;
-      const auto difference = static_cast<double>(t.start - *first_start[static_cast<std::size_t>(t.id)]);
-      points[k].push_back({static_cast<double>(t.ready), difference});
-      ready_lo = std::min(ready_lo.value_or(t.ready), static_cast<double>(t.ready));
-      ready_hi = std::max(ready_hi.value_or(t.ready), static_cast<double>(t.ready));
+      const auto difference = static_cast<double>(units(t.start) - *first_start[static_cast<std::size_t>(t.id)]);
+      const auto ready = static_cast<double>(units(t.ready));
+      points[k].push_back({ready, difference});
+      ready_lo = std::min(ready_lo.value_or(ready), ready);
+      ready_hi = std::max(ready_hi.value_or(ready), ready);
       low = std::min(low, difference);
       high = std::max(high, difference);
     }

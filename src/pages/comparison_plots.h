@@ -26,10 +26,15 @@ bool has_data(const ComparedSchedule& schedule);
 // The time span every schedule's curves share: from the first ready time of
 // any to the last finish of any.
 struct TimeSpan {
-  std::int64_t from = 0;
+  std::int64_t from = 0;  // in the units of `precision`
   std::int64_t to = 1;
+  TimePrecision precision = TimePrecision::kWholeSeconds;
 };
 TimeSpan common_span(std::span<const ComparedSchedule> schedules);
+
+// The precision the comparison draws its schedules' times at: the finest
+// of theirs, so that one axis serves them all.
+TimePrecision drawn_precision(std::span<const ComparedSchedule> schedules);
 
 // The utilization, or the queue length, of every schedule over the common
 // span, overlaid.

@@ -188,8 +188,8 @@ void violation_list(Markup& m, const Audit& audit, const ChartFrame& frame) {
   for (const LineViolation& v : std::span(audit.violations).first(listed)) {
     m.open("li").attribute("data-line", v.line());
     if (v.kind() != Violation::Kind::kField) {
-      const std::int64_t x0 = std::int64_t{std::min(v.start(), v.finish())} - frame.t0;
-      const std::int64_t x1 = std::int64_t{std::max(v.start(), v.finish())} - frame.t0;
+      const std::int64_t x0 = frame.at(std::min(v.start(), v.finish())) - frame.t0;
+      const std::int64_t x1 = frame.at(std::max(v.start(), v.finish())) - frame.t0;
       const std::int64_t y0 = v.lowest ? std::int64_t{*v.lowest} - frame.p0 : 0;
       const std::int64_t y1 = v.highest ? std::int64_t{*v.highest} - frame.p0 + 1 : frame.rows();
       m.attribute("data-task", *v.task()).attribute("data-x0", x0).attribute("data-x1", x1);
@@ -221,7 +221,7 @@ void missing_list(Markup& m, const Audit& audit) {
 
 std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBuilder& chart,
                       const std::string& title) {
-  const ChartFrame frame = chart_frame(audit, chart);
+  const ChartFrame frame = chart_frame(audit, chart, time_precision(audit));
   const ChartScale scale = page_scale(frame);
   const TraceTime clock = TraceTime::of(chart.clock().unix_start, chart.clock().zone);
   const char* verdict = verdict_name(audit.verdict);
@@ -242,7 +242,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   // The tasks as bytes for the script, unless they would make the page too
   // large: then the heat map of the rectangles.
   EncodedTasks encoded;
-  if (!chart.heat_map()) encoded = encode_tasks(audit, chart, frame.p0);
+  if (!chart.heat_map()) encoded = encode_tasks(audit, chart, frame);
   const bool too_large = encoded.bytes.size() > kMaxEncodedBytes;
   if (too_large) encoded = EncodedTasks{};
   const HeatMap* heat = chart.heat_map() ? &*chart.heat_map()
@@ -283,7 +283,7 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
   m.attribute("viewBox", "0 0 " + coordinate(scale.x(frame.t1), scale.decimals) + " " +
                              coordinate(scale.y(std::int64_t{frame.p1} + 1), scale.decimals));
   m.attribute("preserveAspectRatio", "none").end().line();
-  append_task_rects(out, audit, chart, scale, true);
+  append_task_rects(out, audit, chart, frame, scale, true);
   append_violation_mark(out, audit, chart, frame, scale, true);
   m.close("svg");
   m.open("canvas").attribute("id", "overlay").end().close("canvas");
@@ -302,12 +302,12 @@ std::string html_page(const Audit& audit, const Metrics& metrics, const ChartBui
 
   m.open("section").end().element("h2", "Utilization over time").line();
   series_chart(m, "utilization",
-               utilization_over_time(audit.scheduled, audit.m.value_or(0), frame.t0, frame.t1),
-               frame.t0, frame.t1, audit.time_scale, clock, "busy processors / m");
+               utilization_over_time(audit.scheduled, audit.m.value_or(0), frame.t0, frame.t1, frame.precision),
+               frame.t0, frame.t1, frame.units_per_second(), clock, "busy processors / m");
   m.element("h2", "Queue length over time").line();
   series_chart(m, "queue",
-               queue_over_time(audit.scheduled, audit.unstarted_ready, frame.t0, frame.t1),
-               frame.t0, frame.t1, audit.time_scale, clock, "tasks ready and not started");
+               queue_over_time(audit.scheduled, audit.unstarted_ready, frame.t0, frame.t1, frame.precision),
+               frame.t0, frame.t1, frame.units_per_second(), clock, "tasks ready and not started");
   m.close("section").line().close("main").line();
   m.open("script").attribute("id", "chart-data").attribute("type", "application/json").end();
   m.raw(chart_json(audit, chart, frame, heat, encoded, clock)).close("script").line();

@@ -18,7 +18,8 @@ void put_signed(std::string& out, std::int64_t value) {
 
 }  // namespace
 
-EncodedTasks encode_tasks(const Audit& audit, const ChartBuilder& chart, std::int32_t p0) {
+EncodedTasks encode_tasks(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame) {
+  const std::int32_t p0 = frame.p0;
   EncodedTasks encoded;
   const std::vector<TaskRect>& rects = chart.rectangles();
   encoded.bytes.reserve(rects.size() * 4);
@@ -31,10 +32,11 @@ EncodedTasks encode_tasks(const Audit& audit, const ChartBuilder& chart, std::in
     std::size_t end = k + 1;
     while (end < rects.size() && rects[end].task_index == rects[k].task_index) ++end;
     const ScheduledTask& task = audit.scheduled[rects[k].task_index];
+    const std::int64_t task_start = frame.at(task.start);
     put_signed(encoded.bytes, std::int64_t{task.id} - id);
-    put_signed(encoded.bytes, std::int64_t{task.start} - start);
-    put_unsigned(encoded.bytes, static_cast<std::uint64_t>(std::int64_t{task.finish} - task.start));
-    put_signed(encoded.bytes, std::int64_t{task.start} - task.ready);
+    put_signed(encoded.bytes, task_start - start);
+    put_unsigned(encoded.bytes, static_cast<std::uint64_t>(frame.at(task.finish) - task_start));
+    put_signed(encoded.bytes, task_start - frame.at(task.ready));
     put_unsigned(encoded.bytes, static_cast<std::uint64_t>(std::max(task.width, 0)));
     put_unsigned(encoded.bytes, end - k);
     for (std::size_t r = k; r < end; ++r) {
@@ -44,7 +46,7 @@ EncodedTasks encode_tasks(const Audit& audit, const ChartBuilder& chart, std::in
       row = first;
     }
     id = task.id;
-    start = task.start;
+    start = task_start;
     ++encoded.tasks;
     encoded.rectangles += static_cast<std::int64_t>(end - k);
     k = end;

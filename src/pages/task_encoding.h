@@ -5,6 +5,7 @@
 
 #include "audit/audit.h"
 #include "chart/chart.h"
+#include "chart/chart_frame.h"
 
 namespace tessivo {
 
@@ -23,13 +24,14 @@ namespace tessivo {
 //     zigzag(row - the previous rectangle's row)  (row: first processor - p0;
 //                                                  0 before the first)
 //     last processor - first processor
-// Times are the task's own, not clipped to a window: the reader clips.
+// Times are the task's own, in the frame's units, not clipped to a window:
+// the reader clips. Rows count from the frame's first processor, p0.
 struct EncodedTasks {
   std::int64_t tasks = 0;
   std::int64_t rectangles = 0;
   std::string bytes;
 };
 
-EncodedTasks encode_tasks(const Audit& audit, const ChartBuilder& chart, std::int32_t p0);
+EncodedTasks encode_tasks(const Audit& audit, const ChartBuilder& chart, const ChartFrame& frame);
 
 }  // namespace tessivo

@@ -63,7 +63,7 @@ CommonTasks common_tasks(const TaskFile& tasks, std::vector<ComparedSchedule>& s
     for (const ScheduledTask& task : schedule.audit.scheduled) {
       if (runs.of(task) == passed) kept.push_back(task);
     }
-    if (kept.size() != schedule.audit.scheduled.size()) schedule.metrics = compute_metrics(kept, tasks.m, tau, schedule.audit.time_scale);
+    if (kept.size() != schedule.audit.scheduled.size()) schedule.metrics = compute_metrics(kept, tasks.m, tau);
   }
   return common;
 }

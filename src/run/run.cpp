@@ -86,13 +86,6 @@ RunResult Run::execute() {
   if (count > 1) {
     result.common = common_tasks(*tasks, result.schedules, settings_.common_tasks, settings_.tau);
   }
-  // The schedules of a comparison share one unit, the finest, for the
-  // outputs that draw them together; each keeps its metrics in its own.
-  std::int64_t finest = 1;
-  for (const ComparedSchedule& schedule : result.schedules) {
-    finest = std::max(finest, schedule.audit.time_scale);
-  }
-  for (ComparedSchedule& schedule : result.schedules) refine_time_scale(schedule.audit, finest);
   return result;
 }
 
@@ -116,9 +109,6 @@ void Run::check_all(const TaskFile& tasks, RunResult& result, const std::vector<
         audit.progress = settings_.progress;
         audit.formats = settings_.formats;
         if (!line_observers.empty()) {
-          audit.on_time_scale = [&line_observers, k](std::int64_t scale) {
-            for (RunObserver* observer : line_observers) observer->time_scale(k, scale);
-          };
           audit.on_passed = [&line_observers, k](std::size_t index, const ScheduledTask& task,
                                                  const std::vector<ProcessorRange>& processors) {
             for (RunObserver* observer : line_observers) observer->passed(k, index, task, processors);
@@ -126,8 +116,7 @@ void Run::check_all(const TaskFile& tasks, RunResult& result, const std::vector<
         }
         ComparedSchedule& schedule = result.schedules[k];
         schedule.audit = sources_[k]->check(tasks, audit);
-        schedule.metrics = compute_metrics(schedule.audit.scheduled, tasks.m, settings_.tau,
-                                           schedule.audit.time_scale);
+        schedule.metrics = compute_metrics(schedule.audit.scheduled, tasks.m, settings_.tau);
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failure_mutex);
         if (!failure) failure = std::current_exception();

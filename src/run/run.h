@@ -61,9 +61,6 @@ class RunObserver {
   virtual void trace_read(const TaskFile&) {}
   // Whether passed() is wanted: the check calls nothing per line otherwise.
   virtual bool wants_lines() const { return false; }
-  // Schedule `schedule`'s times are not in seconds but `scale` ticks a
-  // second (Audit::time_scale): told before its first passed().
-  virtual void time_scale(std::size_t /*schedule*/, std::int64_t /*scale*/) {}
   // Line `index` among schedule `schedule`'s scheduled tasks passed, on
   // `processors` (as the line lists them, in ranges of consecutive numbers).
   virtual void passed(std::size_t /*schedule*/, std::size_t /*index*/, const ScheduledTask&,

@@ -39,11 +39,6 @@ void RunDocuments::trace_read(const TaskFile& tasks) {
   for (ChartBuilder& chart : charts_) chart.start(tasks);
 }
 
-void RunDocuments::time_scale(std::size_t schedule, std::int64_t scale) {
-  if (csv_) csv_->set_time_scale(scale);
-  if (!charts_.empty()) charts_[schedule].set_time_scale(scale);
-}
-
 void RunDocuments::passed(std::size_t schedule, std::size_t index, const ScheduledTask& task,
                           std::span<const ProcessorRange> processors) {
   if (csv_) {
@@ -86,10 +81,6 @@ std::string RunDocuments::text_of(DocumentKind kind, const RunResult& result) co
 }
 
 void RunDocuments::finish(const RunResult& result) {
-  // Each chart in its schedule's unit, which a comparison may have refined.
-  for (std::size_t k = 0; k < charts_.size() && k < result.schedules.size(); ++k) {
-    charts_[k].set_time_scale(result.schedules[k].audit.time_scale);
-  }
   for (const Document& document : documents_) {
     try {
       *document.out << text_of(document.kind, result);

@@ -39,7 +39,6 @@ class RunDocuments final : public RunObserver {
 
   void trace_read(const TaskFile& tasks) override;
   bool wants_lines() const override { return csv_ != nullptr || !charts_.empty(); }
-  void time_scale(std::size_t schedule, std::int64_t scale) override;
   void passed(std::size_t schedule, std::size_t index, const ScheduledTask& task,
               std::span<const ProcessorRange> processors) override;
 

@@ -20,7 +20,6 @@ std::string RunRecording::make(DocumentKind kind, const RunResult& result, std::
   if (result.tasks) documents.trace_read(*result.tasks);
   for (std::size_t s = 0; s < result.schedules.size() && s < lines.size(); ++s) {
     const Audit& audit = result.schedules[s].audit;
-    if (audit.time_scale != 1) documents.time_scale(s, audit.time_scale);
     const std::vector<ScheduledTask>& scheduled = audit.scheduled;
     const Lines& kept = lines[s];
     for (std::size_t k = 0; k < scheduled.size(); ++k) {

@@ -18,7 +18,7 @@ ScheduleResult schedule_result(const RunResult& result, std::size_t k) {
   value.trace = result.trace;
   value.schedule = result.schedules[k];
   if (result.tasks) value.tasks = task_columns(result.schedules[k], *result.tasks);
-  value.tasks.time_scale = value.schedule.audit.time_scale;
+  value.tasks.precision = time_precision(value.schedule.audit);
   return value;
 }
 
@@ -39,7 +39,7 @@ namespace {
 
 // The first bytes of every encoded result: the format's name and version.
 // A change to what is written changes the version.
-constexpr std::string_view kMagic = "tessivo result 1\n";
+constexpr std::string_view kMagic = "tessivo result 2\n";
 
 // The fields of each part of a result, in the order they are written: the
 // one list that both the writing and the reading follow. A field added to
@@ -63,7 +63,7 @@ void fields(V& v, T& x) {
 template <class V, Is<LineViolation> T>
 void fields(V& v, T& x) {
   v(x.violation, x.message, x.processor, x.lowest, x.highest, x.ranges, x.conflict_ranges, x.conflict_start,
-    x.conflict_finish, x.start_time, x.finish_time, x.ready_time, x.duration_time);
+    x.conflict_finish);
 }
 template <class V, Is<ScheduledTask> T>
 void fields(V& v, T& t) {
@@ -76,7 +76,7 @@ void fields(V& v, T& n) {
 template <class V, Is<Audit> T>
 void fields(V& v, T& a) {
   v(a.verdict, a.message, a.violations, a.missing_tasks, a.unstarted_ready, a.m, a.n, a.lines_read, a.scheduled,
-    a.time_scale, a.notes);
+    a.notes);
 }
 template <class V, Is<Distribution> T>
 void fields(V& v, T& d) {
@@ -92,13 +92,13 @@ void fields(V& v, T& u) {
 }
 template <class V, Is<Metrics> T>
 void fields(V& v, T& m) {
-  v(m.tasks, m.time_scale, m.area, m.first_submit, m.first_start, m.last_finish, m.makespan, m.utilization, m.wait,
+  v(m.tasks, m.area, m.first_submit, m.first_start, m.last_finish, m.makespan, m.utilization, m.wait,
     m.turnaround, m.slowdown, m.slowdown_tasks, m.bounded_slowdown, m.tau, m.sum_completion, m.sum_turnaround,
     m.users);
 }
 template <class V, Is<TaskColumns> T>
 void fields(V& v, T& c) {
-  v(c.time_scale, c.id, c.user, c.submit, c.start, c.finish, c.run, c.width, c.requested, c.estimate, c.wait,
+  v(c.precision, c.id, c.user, c.submit, c.start, c.finish, c.run, c.width, c.requested, c.estimate, c.wait,
     c.turnaround, c.slowdown, c.bounded_slowdown);
 }
 template <class V, Is<ScheduleResult> T>
@@ -110,6 +110,7 @@ void fields(V& v, T& r) {
 constexpr FieldProblem last_value(FieldProblem) { return FieldProblem::kOutOfRange; }
 constexpr Violation::Kind last_value(Violation::Kind) { return Violation::Kind::kOversubscribed; }
 constexpr Verdict last_value(Verdict) { return Verdict::kError; }
+constexpr TimePrecision last_value(TimePrecision) { return TimePrecision::kMicroseconds; }
 
 // Writes the fields of a result, each in a fixed width, little-endian; a
 // sequence is its length, then its elements; an optional value a flag, then
@@ -269,15 +270,9 @@ class Decoder {
     check(value);
   }
 
-  static void check_unit(std::int64_t scale) {
-    if (scale != 1 && scale != 1'000'000) refuse("a time unit is neither seconds nor microseconds");
-  }
   template <class T>
   static void check(const T&) {}
-  static void check(const Audit& a) { check_unit(a.time_scale); }
-  static void check(const Metrics& m) { check_unit(m.time_scale); }
   static void check(const TaskColumns& c) {
-    check_unit(c.time_scale);
     const std::size_t rows = c.id.size();
     for (const std::size_t size :
          {c.user.size(), c.submit.size(), c.start.size(), c.finish.size(), c.run.size(), c.width.size(),

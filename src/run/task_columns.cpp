@@ -20,7 +20,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 }  // namespace
 
 bool TaskColumns::operator==(const TaskColumns& other) const {
-  return time_scale == other.time_scale && id == other.id && user == other.user && submit == other.submit &&
+  return precision == other.precision && id == other.id && user == other.user && submit == other.submit &&
          start == other.start && finish == other.finish && run == other.run && width == other.width &&
          requested == other.requested && estimate == other.estimate && wait == other.wait &&
          turnaround == other.turnaround && same_bits(slowdown, other.slowdown) &&
@@ -31,7 +31,7 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
   TaskColumns columns;
   const std::vector<ScheduledTask>& scheduled = schedule.audit.scheduled;
   const std::size_t count = scheduled.size();
-  columns.time_scale = schedule.audit.time_scale;
+  columns.precision = time_precision(schedule.audit);
   for (std::vector<std::int32_t>* column :
        {&columns.id, &columns.user, &columns.width}) {
     column->reserve(count);
@@ -50,7 +50,7 @@ TaskColumns task_columns(const ComparedSchedule& schedule, const TaskFile& tasks
     const std::int32_t index = table.find(task.id);
     const std::int64_t requested =
         details && index != TaskTable::kNoRecord ? table.details(index).requested_time : -1;
-    const TaskMeasures measures = task_measures(task, schedule.metrics.tau, columns.time_scale);
+    const TaskMeasures measures = task_measures(task, schedule.metrics.tau);
     columns.id.push_back(task.id);
     columns.user.push_back(task.user);
     columns.submit.push_back(task.ready);

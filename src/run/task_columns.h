@@ -11,9 +11,10 @@ namespace tessivo {
 // The tasks of one schedule that passed, a row each in line order, as the
 // columns of a table: what a paper's per-task analysis reads. The measures
 // are task_measures(), the metrics' own computation.
-// The times are in the audit's unit, time_scale ticks a second.
+// The times are ExactTimes; `precision` is the schedule's (time_precision()),
+// which says whether they read as whole seconds.
 struct TaskColumns {
-  std::int64_t time_scale = 1;
+  TimePrecision precision = TimePrecision::kWholeSeconds;
   std::vector<std::int32_t> id;
   std::vector<std::int32_t> user;       // the record's field 12, or -1
   std::vector<std::int64_t> submit;     // the ready time
@@ -21,8 +22,8 @@ struct TaskColumns {
   std::vector<std::int64_t> finish;
   std::vector<std::int64_t> run;        // the processing time
   std::vector<std::int32_t> width;
-  std::vector<std::int64_t> requested;  // the record's field 9 (a workload's walltime), or -1
-  std::vector<std::int64_t> estimate;   // what the baselines plan with: job_estimate()
+  std::vector<std::int64_t> requested;  // the record's field 9 (a workload's walltime), or -1, in seconds
+  std::vector<std::int64_t> estimate;   // what the baselines plan with: job_estimate(), in seconds
   std::vector<std::int64_t> wait;
   std::vector<std::int64_t> turnaround;
   std::vector<double> slowdown;          // NaN for a task of processing time 0

@@ -25,6 +25,10 @@ void write_oversubscribed_words(Out& out, std::string_view start, std::int64_t b
       << " of the machine";
 }
 
+// A time of one of tessivo's lines, which are whole seconds, as its message
+// writes it.
+std::int64_t line_seconds(ExactTime time) { return time / kMicroseconds; }
+
 // Writes the text of a violation's message, without its frame.
 template <TextOutput Out>
 void write_violation_text(Out& out, const Violation& v) {
@@ -45,12 +49,12 @@ void write_violation_text(Out& out, const Violation& v) {
       out << "task " << v.task << " is scheduled more than once, exiting";
       break;
     case Kind::kBeforeReady:
-      out << "task " << v.task << " started @ " << v.start << "which is before its ready time "
-          << v.ready;
+      out << "task " << v.task << " started @ " << line_seconds(v.start) << "which is before its ready time "
+          << line_seconds(v.ready);
       break;
     case Kind::kWrongDuration:
-      out << "task " << v.task << " processed for " << std::int64_t{v.finish} - v.start
-          << " which is different than required processing time " << v.duration;
+      out << "task " << v.task << " processed for " << line_seconds(v.finish - v.start)
+          << " which is different than required processing time " << line_seconds(v.duration.value_or(0));
       break;
     case Kind::kProcessorAboveM:
       out << "task " << v.task << " executed on processor " << v.processor
@@ -62,7 +66,7 @@ void write_violation_text(Out& out, const Violation& v) {
       break;
     case Kind::kOverlap:
       out << "task " << v.task << " overlaps on processor " << v.processor << " with task "
-          << v.conflict << " in interval [" << v.start << "," << v.finish << "]";
+          << v.conflict << " in interval [" << line_seconds(v.start) << "," << line_seconds(v.finish) << "]";
       break;
     case Kind::kProcessorCount:
       out << "task " << v.task;
@@ -70,7 +74,7 @@ void write_violation_text(Out& out, const Violation& v) {
       break;
     case Kind::kOversubscribed:  // found in an SWF log, whose message is row_text::oversubscribed()
       out << "task " << v.task;
-      write_oversubscribed_words(out, std::to_string(v.start), v.count, v.bound);
+      write_oversubscribed_words(out, std::to_string(line_seconds(v.start)), v.count, v.bound);
       break;
   }
 }
@@ -125,12 +129,12 @@ Violation line_violation(Violation::Kind kind, std::int64_t number, const Schedu
   v.kind = kind;
   v.line = number;
   v.task = line.id;
-  v.start = line.start;
-  v.finish = line.finish;
+  v.start = exact_seconds(line.start);
+  v.finish = exact_seconds(line.finish);
   if (index != TaskTable::kNoRecord) {
     const TaskRecord& task = tasks.table[index];
-    v.ready = task.ready;
-    v.duration = task.duration;
+    v.ready = exact_seconds(task.ready);
+    v.duration = exact_seconds(task.duration);
     v.width = task.width;
   }
   return v;

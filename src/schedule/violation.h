@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/exact_time.h"
 #include "io/report.h"
 #include "schedule/schedule_line.h"
 #include "task_file/task_file.h"
@@ -32,13 +34,15 @@ struct Violation {
   Kind kind = Kind::kNone;
   std::int64_t line = 0;  // the line's number in the schedule file, from 1
   FieldCheck field{};     // kField: the field and its problem
-  // The line's id, start and finish (all kinds but kField).
+  // The line's id, and when it started and finished (all kinds but kField).
   std::int32_t task = 0;
-  std::int32_t start = 0;
-  std::int32_t finish = 0;
-  // The values of the task's record, once the line designates one.
-  std::int32_t ready = 0;
-  std::int32_t duration = 0;
+  ExactTime start = 0;
+  ExactTime finish = 0;
+  // The values of the task's record, once the line designates one: its
+  // ready time, its processing time (none for a Batsim job whose profile
+  // fixes none) and its width.
+  ExactTime ready = 0;
+  std::optional<ExactTime> duration;
   std::int32_t width = 0;
   // The processor kinds and kOverlap: the processor, its place among the
   // line's processors (from 0), and the bound it broke (m, or 0 for a

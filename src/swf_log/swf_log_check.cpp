@@ -18,9 +18,10 @@ using Kind = Violation::Kind;
 // The fields of a record the check reads: job number, submit time, wait
 // time, run time and processor count (fields 1 to 5).
 constexpr int kFieldsRead = 5;
-// A field beyond this many seconds (or processors) is out of range: sums of
-// two stay far inside 64 bits.
-constexpr std::int64_t kLargestField = 1'000'000'000'000'000;
+// A field beyond this many seconds (or processors), 10^12 as in the
+// jobs.csv, is out of range: a start (submit + wait) or finish is then
+// held exactly in microseconds.
+constexpr std::int64_t kLargestField = 1'000'000'000'000;
 
 // One record of the log that places a job.
 struct LogRecord {
@@ -160,8 +161,8 @@ class SwfLogCheck {
       const LogRecord& record = passed_[k];
       const TaskRecord& task = tasks_.table[record.index];
       done[static_cast<std::size_t>(record.index)] = 1;
-      audit_.scheduled.push_back({task.id, task.ready, task.duration, task.width, record.start,
-                                  record.finish, user(record.index)});
+      audit_.scheduled.push_back({task.id, exact_seconds(task.ready), exact_seconds(task.duration), task.width,
+                                  exact_seconds(record.start), exact_seconds(record.finish), user(record.index)});
       scheduled.push_back(k);
     }
     // The tasks that need a place (a run time and processors), and had no
@@ -170,7 +171,7 @@ class SwfLogCheck {
     const std::vector<UnplacedTask> unplaced = unplaced_tasks(
         tasks_, [&](std::int32_t index) { return table[index].duration > 0 && table[index].width > 0; },
         [&](std::int32_t index) { return done[static_cast<std::size_t>(index)] != 0; },
-        [&](std::int32_t index) { return std::int64_t{table[index].ready}; });
+        [&](std::int32_t index) { return exact_seconds(table[index].ready); });
     settle_audit(audit_, unplaced, false, options_.all, row_text::too_few(kSwfLog));
     if (options_.on_passed) {
       std::vector<ProcessorRange> processors;
@@ -285,13 +286,13 @@ class SwfLogCheck {
     v.violation.kind = kind;
     v.violation.line = record.line;
     v.violation.task = static_cast<std::int32_t>(std::clamp<std::int64_t>(record.id, INT32_MIN, INT32_MAX));
-    v.start_time = record.start;
-    v.finish_time = record.finish;
+    v.violation.start = exact_seconds(record.start);
+    v.violation.finish = exact_seconds(record.finish);
     v.message = row_text::prefix(kSwfLog, record.line, record.id) + what;
     if (violation_has_record(kind)) {  // found once the record's task is known
       const TaskRecord& task = tasks_.table[record.index];
-      v.ready_time = task.ready;
-      v.duration_time = task.duration;
+      v.violation.ready = exact_seconds(task.ready);
+      v.violation.duration = exact_seconds(task.duration);
       v.violation.width = task.width;
     }
     return v;

@@ -35,23 +35,27 @@ std::int64_t JobsCsv::requested_time(const ScheduledTask& task) const {
   const std::int32_t index = tasks_->table.find(task.id);
   if (index == TaskTable::kNoRecord) return task.duration;
   const std::int64_t requested = tasks_->table.details(index).requested_time;
-  return requested > 0 ? requested * scale_ : task.duration;
+  return requested > 0 ? exact_seconds(requested) : task.duration;
 }
 
 void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> processors) {
   // A line that passed runs for exactly its processing time, so its
   // stretch is its slowdown.
-  const std::int64_t execution = task.finish - task.start;
-  const TaskMeasures measures = task_measures(task, kNoBound, scale_);
-  if (scale_ == 1) {
-    out_ << task.id << ',' << workload_ << ",rigid," << task.ready << ',' << task.width << ','
-         << requested_time(task) << ",1,COMPLETED_SUCCESSFULLY," << task.start << ',' << execution << ','
-         << task.finish << ',' << measures.wait << ',' << measures.turnaround << ',';
+  const ExactTime execution = task.finish - task.start;
+  const TaskMeasures measures = task_measures(task, kNoBound);
+  const ExactTime requested = requested_time(task);
+  const auto whole = [](ExactTime t) { return t % kMicroseconds == 0; };
+  if (whole(task.ready) && whole(task.start) && whole(task.finish) && whole(requested)) {
+    // Whole seconds, as every time of tessivo's own lines: written as integers, the fast way.
+    const auto s = [](ExactTime t) { return t / kMicroseconds; };
+    out_ << task.id << ',' << workload_ << ",rigid," << s(task.ready) << ',' << task.width << ','
+         << s(requested) << ",1,COMPLETED_SUCCESSFULLY," << s(task.start) << ',' << s(execution) << ','
+         << s(task.finish) << ',' << s(measures.wait) << ',' << s(measures.turnaround) << ',';
   } else {
     // Times with their fraction, exactly.
-    const auto time = [&](std::int64_t ticks) { return fixed_point_text(ticks, scale_); };
+    const auto time = [](ExactTime t) { return fixed_point_text(t, kMicroseconds); };
     out_ << task.id << ',' << workload_ << ",rigid," << time(task.ready) << ',' << task.width << ','
-         << time(requested_time(task)) << ",1,COMPLETED_SUCCESSFULLY," << time(task.start) << ','
+         << time(requested) << ",1,COMPLETED_SUCCESSFULLY," << time(task.start) << ','
          << time(execution) << ',' << time(task.finish) << ',' << time(measures.wait) << ','
          << time(measures.turnaround) << ',';
   }

@@ -31,8 +31,6 @@ class JobsCsv {
  public:
   JobsCsv(Report& out, std::string_view task_file_path);
 
-  // The rows' times are `scale` ticks a second (Audit::time_scale), not seconds.
-  void set_time_scale(std::int64_t scale) { scale_ = scale; }
   // The trace the rows' tasks come from, for their requested times; it
   // outlives the table.
   void start(const TaskFile& tasks) { tasks_ = &tasks; }
@@ -41,11 +39,9 @@ class JobsCsv {
   void row(const ScheduledTask& task, std::span<const ProcessorRange> processors);
 
  private:
-  // In the rows' ticks.
-  std::int64_t requested_time(const ScheduledTask& task) const;
+  ExactTime requested_time(const ScheduledTask& task) const;
 
   Report& out_;
-  std::int64_t scale_ = 1;
   const TaskFile* tasks_ = nullptr;
   std::string workload_;  // already a CSV field
   std::string resources_;  // reused for every row

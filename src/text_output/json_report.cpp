@@ -76,14 +76,13 @@ std::string users_json(const std::optional<UserFigures>& users) {
 }
 
 // The structured keys of a violation, after its message: its kind, and the
-// values that apply to that kind; times in seconds, from ticks of `scale` a
-// second.
-std::string violation_details(const LineViolation& line, std::int64_t scale) {
+// values that apply to that kind; times in seconds, exactly.
+std::string violation_details(const LineViolation& line) {
   std::string out = std::string(", \"kind\": \"") + violation_kind_name(line.kind()) + "\"";
   for_each_violation_key(
       line,
-      [&](const char* name, std::optional<std::int64_t> ticks) {
-        out += std::string(", \"") + name + "\": " + (ticks ? fixed_point_text(*ticks, scale) : "null");
+      [&](const char* name, std::optional<ExactTime> time) {
+        out += std::string(", \"") + name + "\": " + (time ? fixed_point_text(*time, kMicroseconds) : "null");
       },
       [&](const char* name, std::int64_t value) {
         out += std::string(", \"") + name + "\": " + std::to_string(value);
@@ -104,7 +103,7 @@ std::string json_report(const Audit& audit, const Metrics& metrics) {
     if (violations.size() > 1) violations += ',';
     violations += "\n    {\"line\": " + std::to_string(v.line()) +
                   ", \"task\": " + number_or_null(v.task()) +
-                  ", \"message\": " + json_string(v.message) + violation_details(v, audit.time_scale) + "}";
+                  ", \"message\": " + json_string(v.message) + violation_details(v) + "}";
   }
   violations += audit.violations.empty() ? "]" : "\n  ]";
   document.raw("violations", violations);
