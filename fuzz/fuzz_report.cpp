@@ -39,7 +39,7 @@ tessivo::Audit audit(std::string_view trace, std::string_view schedule, bool all
   tessivo::ChartBuilder chart({});
   if (all) {
     options.on_task_file = [&](const tessivo::TaskFile& tasks) {
-      chart.start(tasks.m, 0, 1000);
+      chart.start(tasks.m, 0, tessivo::exact_seconds(1000));
       chart.set_clock(tasks.clock);  // dates where the header gives a start
     };
     options.on_passed = [&](std::size_t index, const tessivo::ScheduledTask& run,

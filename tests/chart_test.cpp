@@ -81,7 +81,7 @@ TEST(ChartBuilder, TooManyRectanglesBecomeAHeatMapOfTheSameBusyTime) {
 }
 
 TEST(ChartBuilder, KeepsRectanglesUpToTheLimitAndDrawsShapesUpToTheirs) {
-  // One processor per task, so one rectangle per task.
+  // One processor per task, so one rectangle per task, a microsecond long.
   const auto fill = [](ChartBuilder& chart, std::size_t rectangles) {
     chart.start(9, 0, 1000);
     for (std::size_t k = 0; k < rectangles; ++k) {
@@ -100,7 +100,7 @@ TEST(ChartBuilder, KeepsRectanglesUpToTheLimitAndDrawsShapesUpToTheirs) {
   EXPECT_FALSE(canvas.heat_map().has_value());
   EXPECT_EQ(canvas.rectangles().size(), ChartBuilder::kMaxShapes + 1);
   // The SVG file and the comparison page draw it as a heat map of the same
-  // busy time: a processor-second per task.
+  // busy time: a processor-microsecond per task.
   const HeatMap* heat = canvas.shapes_heat_map();
   ASSERT_NE(heat, nullptr);
   EXPECT_EQ(canvas.shapes_heat_map(), heat);  // made once

@@ -207,6 +207,9 @@ TEST(JobsCheck, ViolationsCarryTheirValuesInSeconds) {
        R"("kind": "before_ready", "start": 4.5, "finish": 24.5, "ready": 5, "duration": 20, "width": 1})"},
       {"a duration off", 0, row("1", kDone, "0", "10.25", "0-1"),
        R"("kind": "wrong_duration", "start": 0, "finish": 10.25, "ready": 0, "duration": 10, "width": 2})"},
+      {"a duration off by whole seconds: every time in seconds, the duration too", 0,
+       row("1", kDone, "0", "11", "0-1"),
+       R"("kind": "wrong_duration", "start": 0, "finish": 11, "ready": 0, "duration": 10, "width": 2})"},
       {"an overlap", 2, row("5", kDone, "15.5", "23.5", "0 4"),
        R"("kind": "overlap", "start": 15.5, "finish": 23.5, "ready": 12, "duration": 8, "width": 2, )"
        R"("processor": 4, "position": 1, "other_task": 2})"},

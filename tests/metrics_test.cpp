@@ -94,6 +94,28 @@ TEST(Metrics, QuotientsAreCorrectlyRounded) {
   EXPECT_EQ(exact_quotient(5, 0), 0);
 }
 
+// max(1, turnaround / max(p, tau)) is the exact quotient correctly rounded,
+// tau being the double given: for a tau whose microseconds are no double
+// (7.7 s) as for one whose are (10 s), in whole seconds as with fractions.
+TEST(Metrics, BoundedSlowdownIsTheExactQuotient) {
+  struct Case {
+    ExactTime turnaround, duration;
+    double tau, expected;
+  };
+  const Case cases[] = {
+      {29'000'000, 5'000'000, 7.7, 3.766233766233766},  // as 29 / 7.7 in seconds
+      {29'500'000, 5'000'000, 7.7, 3.831168831168831},
+      {29'500'001, 8'000'000, 7.7, 3.687500125},        // the duration above tau
+      {3'000'000, 0, 0.3, 10.0},
+      {12'345'678, 1'000'000, 1e-4, 12.345678},
+      {25'000'000, 5'000'000, 10, 2.5},
+      {1'000'000'000'000'007, 3, 1e300, 1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bounded_slowdown(c.turnaround, c.duration, c.tau), c.expected) << c.turnaround << " " << c.tau;
+  }
+}
+
 // Percentiles by nearest rank (rank ceil(P/100 * count), from 1), beside the
 // median, on odd and even counts and on one value.
 TEST(Metrics, PercentilesByNearestRank) {

@@ -99,7 +99,7 @@ template <class Whole>
 py::array time_column(const std::vector<ExactTime>& times, TimePrecision precision) {
   if (precision == TimePrecision::kWholeSeconds) {
     std::vector<std::int64_t> whole(times.size());
-    for (std::size_t k = 0; k < times.size(); ++k) whole[k] = times[k] / kMicroseconds;
+    for (std::size_t k = 0; k < times.size(); ++k) whole[k] = whole_seconds(times[k]);
     if constexpr (std::is_same_v<Whole, std::int32_t>) {
       return whole_column(whole);
     } else {

@@ -135,3 +135,18 @@ def test_violations_frame_keeps_the_fractions(four_tasks, tmp_path):
     assert (overlap["start"], overlap["finish"]) == (9.75, 29.75)
     assert str(frame["start"].dtype) == "Float64"
     assert str(frame["processor"].dtype) == "Int64"
+
+
+def test_a_result_is_the_same_whatever_it_is_compared_with(four_tasks, tmp_path):
+    # A schedule in whole seconds beside a jobs.csv with fractions: each
+    # result equals its check alone, and the whole seconds stay integers.
+    whole = tmp_path / "whole.schedule"
+    whole.write_text("1 0 10 0 1\n2 5 25 2\n3 0 0 3\n4 100 150 0 1\n")
+    jobs = tmp_path / "out_jobs.csv"
+    jobs.write_text(HEADER + "".join(ROWS["passed"]))
+    trace = tessivo.Trace(four_tasks)
+    together = trace.compare({"whole": whole, "jobs": jobs})
+    assert together.results["whole"] == trace.check(whole, name="whole")
+    assert together.results["jobs"] == trace.check(jobs, name="jobs")
+    assert together.results["whole"].tasks(as_frame=False)["start"].dtype == np.int32
+    assert together.results["jobs"].tasks(as_frame=False)["start"].dtype == np.float64

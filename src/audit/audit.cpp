@@ -86,7 +86,7 @@ class CollectingSink {
     if ((audit_.violations.empty() && end == LinesEnd::kIncomplete) || options_.all) {
       const TaskTable& table = tasks_.table;
       unplaced = unplaced_tasks(
-          tasks_, [&](std::int32_t index) { return table[index].duration != 0; },
+          tasks_, [&](std::int32_t index) { return needs_line(table[index]); },
           [&](std::int32_t index) { return named[index] != 0; },
           [&](std::int32_t index) { return exact_seconds(table[index].ready); });
     }
@@ -106,8 +106,8 @@ class CollectingSink {
     v.conflict_start = met->start;
     v.conflict_finish = met->finish;
     // The occupancy holds the lines' own whole seconds.
-    const auto start = static_cast<std::int32_t>(met->start / kMicroseconds);
-    const auto finish = static_cast<std::int32_t>(met->finish / kMicroseconds);
+    const auto start = static_cast<std::int32_t>(whole_seconds(met->start));
+    const auto finish = static_cast<std::int32_t>(whole_seconds(met->finish));
     std::vector<std::int32_t> held;
     for_each_processor(v.ranges, [&](std::int32_t processor, std::int64_t) {
       if (occupancy_->probe(processor, start, finish) == conflict) {

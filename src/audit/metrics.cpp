@@ -9,41 +9,60 @@
 
 namespace tessivo {
 
-namespace {
-
-// The number of bits of `value`, above 0.
-int bit_length(unsigned __int128 value) {
-  int bits = 0;
-  while (value != 0) {
-    ++bits;
-    value >>= 1;
-  }
-  return bits;
-}
-
-}  // namespace
-
-// sum / count, correctly rounded (as Python's int / int), whatever their
-// size: a quotient of at least 55 bits, its last bit set when a remainder
-// is left, rounds to the same double as the exact quotient does.
 double exact_quotient(WideSum sum, WideSum count) {
   if (count <= 0 || sum == 0) return 0;
   const bool negative = sum < 0;
-  const auto magnitude = static_cast<unsigned __int128>(negative ? -sum : sum);
+  const auto magnitude = negative ? -static_cast<unsigned __int128>(sum) : static_cast<unsigned __int128>(sum);
   const auto divisor = static_cast<unsigned __int128>(count);
-  // Shift the dividend so that the quotient has at least 55 bits: shifted,
-  // it has no more bits than the divisor and 55, well inside 128 bits for
-  // any divisor below 2^72 (a count of tasks times 10^6, a machine's
-  // processors times a span).
-  if (bit_length(divisor) > 72) {  // beyond any real sum: close, not exact
-    return static_cast<double>(static_cast<long double>(sum) / static_cast<long double>(count));
+  // The quotient's binary digits, carried on past the point until there
+  // are at least 55 of them, its last bit set when a remainder is left:
+  // that rounds to the same double as the exact quotient does.
+  unsigned __int128 quotient = magnitude / divisor;
+  unsigned __int128 remainder = magnitude % divisor;
+  int shift = 0;
+  constexpr unsigned __int128 kBits55 = static_cast<unsigned __int128>(1) << 54;
+  while (quotient < kBits55) {
+    remainder <<= 1;  // below 2^128: the remainder is below the divisor, below 2^127
+    quotient <<= 1;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= 1;
+    }
+    ++shift;
   }
-  const int shift = std::max(0, 55 + bit_length(divisor) - bit_length(magnitude));
-  const unsigned __int128 shifted = magnitude << shift;
-  unsigned __int128 quotient = shifted / divisor;
-  if (shifted % divisor != 0) quotient |= 1;
+  if (remainder != 0) quotient |= 1;
   const double value = std::ldexp(static_cast<double>(quotient), -shift);
   return negative ? -value : value;
+}
+
+double bounded_slowdown(ExactTime turnaround, ExactTime duration, double tau) {
+  // The threshold in microseconds, where it is a double exactly (tau of
+  // 10 s, of 0.5 s): the quotient of two exact doubles is correctly rounded.
+  const double threshold = tau * static_cast<double>(kMicroseconds);
+  if (std::fma(tau, static_cast<double>(kMicroseconds), -threshold) == 0 && std::abs(turnaround) < (1LL << 53) &&
+      std::abs(duration) < (1LL << 53)) {
+    return std::max(1.0, static_cast<double>(turnaround) / std::max(static_cast<double>(duration), threshold));
+  }
+  // Otherwise (tau of 7.7 s) in integers: tau = mantissa * 2^exponent
+  // exactly, so the threshold is mantissa * 10^6 * 2^exponent microseconds.
+  int exponent = 0;
+  const double fraction = std::frexp(tau, &exponent);
+  const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  const WideSum scaled = WideSum{mantissa} * kMicroseconds;  // below 2^73
+  // Whether the duration reaches the threshold: whole microseconds reach
+  // it when they reach its ceiling.
+  bool duration_reaches = false;
+  if (exponent >= 0) {
+    duration_reaches = exponent <= 50 && WideSum{duration} >= (scaled << exponent);
+  } else {
+    const int down = -exponent;
+    const WideSum ceiling = down >= 126 ? 1 : (scaled + (WideSum{1} << down) - 1) >> down;
+    duration_reaches = WideSum{duration} >= ceiling;
+  }
+  const double quotient = duration_reaches ? exact_quotient(turnaround, duration)
+                                           : std::ldexp(exact_quotient(turnaround, scaled), -exponent);
+  return std::max(1.0, quotient);
 }
 
 namespace {
@@ -54,7 +73,7 @@ double integer_mean(WideSum sum, std::size_t count) {
 }
 
 // The distribution of `values`, which it reorders, each divided by `scale`
-// (the ticks a second of times; 1 for ratios); `mean` is their mean.
+// (10^6 for times, which are microseconds; 1 for ratios); `mean` is their mean.
 template <class T>
 Distribution distribution_of(std::vector<T>& values, double mean, std::int64_t scale = 1) {
   Distribution d;
@@ -181,12 +200,12 @@ Metrics compute_metrics(std::span<const ScheduledTask> scheduled, std::int32_t m
     metrics.utilization = exact_quotient(metrics.area, WideSum{m} * *metrics.makespan);
   }
   // Each mean is the correctly rounded sum over the count (over the count
-  // times the ticks a second, for times).
+  // times 10^6, for times, which are microseconds).
   const auto mean = [](double sum, std::size_t count) { return count == 0 ? 0.0 : sum / static_cast<double>(count); };
-  const auto ticks = static_cast<std::size_t>(kMicroseconds);
-  metrics.wait = distribution_of(waits, integer_mean(sum_wait, waits.size() * ticks), kMicroseconds);
+  const auto per_second = static_cast<std::size_t>(kMicroseconds);
+  metrics.wait = distribution_of(waits, integer_mean(sum_wait, waits.size() * per_second), kMicroseconds);
   metrics.turnaround = distribution_of(
-      turnarounds, integer_mean(metrics.sum_turnaround, turnarounds.size() * ticks), kMicroseconds);
+      turnarounds, integer_mean(metrics.sum_turnaround, turnarounds.size() * per_second), kMicroseconds);
   metrics.slowdown_tasks = static_cast<std::int64_t>(slowdowns.size());
   metrics.slowdown = distribution_of(slowdowns, mean(sum_slowdown.value(), slowdowns.size()));
   metrics.bounded_slowdown = distribution_of(bounded, mean(sum_bounded.value(), bounded.size()));

@@ -17,8 +17,8 @@ using WideSum = __int128;
 
 std::string to_decimal(WideSum value);
 
-// sum / count, correctly rounded to a double (as Python's int / int), for
-// any count above 0 (0 otherwise).
+// sum / count, correctly rounded to a double (as Python's int / int),
+// whatever their size, for any count above 0 (0 otherwise).
 double exact_quotient(WideSum sum, WideSum count);
 
 // Mean, median (of an even count, the mean of the two middle values),
@@ -93,7 +93,11 @@ struct TaskMeasures {
 // metrics take: a positive, finite number.
 inline bool valid_tau(double tau) { return std::isfinite(tau) && tau > 0; }
 
-// `tau` is in seconds, taken to the microsecond.
+// max(1, turnaround / max(duration, tau)), correctly rounded: the times in
+// microseconds, `tau` in seconds (the double as given, exactly).
+double bounded_slowdown(ExactTime turnaround, ExactTime duration, double tau);
+
+// `tau` is in seconds.
 inline TaskMeasures task_measures(const ScheduledTask& task, double tau) {
   TaskMeasures measures;
   measures.wait = task.start - task.ready;
@@ -101,8 +105,7 @@ inline TaskMeasures task_measures(const ScheduledTask& task, double tau) {
   const double turnaround = static_cast<double>(measures.turnaround);
   const double duration = static_cast<double>(task.duration);
   if (task.duration > 0) measures.slowdown = turnaround / duration;
-  measures.bounded_slowdown =
-      std::max(1.0, turnaround / std::max(duration, tau * static_cast<double>(kMicroseconds)));
+  measures.bounded_slowdown = bounded_slowdown(measures.turnaround, task.duration, tau);
   return measures;
 }
 

@@ -49,7 +49,7 @@ class JobsFileCheck {
  public:
   JobsFileCheck(const TaskFile& tasks, const AuditOptions& options, Audit& audit)
       : tasks_(tasks), jobs_(tasks), options_(options), audit_(audit),
-        first_line_(static_cast<std::size_t>(tasks.table.size()), 0),
+        first_rows_(static_cast<std::size_t>(tasks.table.size())),
         done_(static_cast<std::size_t>(tasks.table.size()), 0) {}
 
   // Reads the rows after the header, checking each alone.
@@ -173,27 +173,26 @@ class JobsFileCheck {
   // is said in words; the tolerance; the duration its final state asks for.
   struct JobsPolicy {
     JobsFileCheck& check;
+    std::optional<std::string> duration_problem;  // what ran_as_asked found, in words
     static constexpr bool kMaySettle = true;
     static constexpr bool kOrderedTimesFirst = true;
     bool bounds_ids() const { return !check.jobs_.is_workload(); }
     bool named_before(std::int32_t index, const JobsRow& row) const {
-      std::int64_t& first = check.first_line_[static_cast<std::size_t>(index)];
-      if (first != 0) return true;
-      first = row.line;
-      return false;
+      return check.first_rows_.named_before(index, row.line);
     }
     static bool settles(const JobsRow& row) { return row.state == JobState::kRejected; }
     std::int64_t ready(std::int32_t index) const { return check.jobs_[index].submit; }
     std::int64_t slack() const { return check.options_.formats.time_tolerance; }
-    bool ran_as_asked(const JobsRow& row, std::int32_t index) const {
+    bool ran_as_asked(const JobsRow& row, std::int32_t index) {
       const TraceJob job = check.jobs_[index];
       if (job.duration == ExactJob::kNone) ++check.facts_.unfixed_durations;
-      return !duration_problem(row, job, slack());
+      duration_problem = tessivo::duration_problem(row, job, slack());
+      return !duration_problem;
     }
   };
 
   void check_row(JobsRow& row) {
-    JobsPolicy policy{*this};
+    JobsPolicy policy{*this, std::nullopt};
     const RowHead head = check_row_head(policy, row, tasks_);
     std::optional<TraceJob> record;  // the row's job, once found
     if (head.index != TaskTable::kNoRecord) record = jobs_[head.index];
@@ -215,18 +214,16 @@ class JobsFileCheck {
       case Kind::kNoRecord:
         return fail(Kind::kNoRecord, jobs_.is_workload() ? row_text::not_in_workload() : row_text::no_record());
       case Kind::kNamedTwice:
-        return fail(Kind::kNamedTwice, row_text::named_before(first_line_[static_cast<std::size_t>(head.index)]));
+        return fail(Kind::kNamedTwice, row_text::named_before(first_rows_.line_of(head.index)));
       case Kind::kBeforeReady: {
         LineViolation v = row_violation(
             Kind::kBeforeReady, row, row_text::started_before(seconds_text(row.start), seconds_text(record->submit)));
         return fail_with(std::move(v));
       }
       default:  // the duration
-        if (row.finish < row.start) {
-          return fail(Kind::kWrongDuration,
-                      row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start)));
-        }
-        return fail(Kind::kWrongDuration, *duration_problem(row, *record, policy.slack()));
+        return fail(Kind::kWrongDuration,
+                    head.reversed ? row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start))
+                                  : policy.duration_problem.value_or(""));
     }
     const TraceJob job = *record;
     // Each processor exists, in the row's order.
@@ -315,7 +312,7 @@ class JobsFileCheck {
   const AuditOptions& options_;
   Audit& audit_;
   std::vector<ProcessorRange> ranges_;  // every row's processors, one after another
-  std::vector<std::int64_t> first_line_;  // by record index: the first row that named the job
+  FirstRows first_rows_;
   std::vector<std::uint8_t> done_;        // by record index: a row passed, or rejected the job
   std::vector<JobsRow> passed_;           // the rows that passed the checks of one row
   std::vector<std::uint8_t> failed_;      // by passed row: it overlaps another

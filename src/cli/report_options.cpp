@@ -58,8 +58,9 @@ const char* const kReportUsage =
 
 namespace {
 
-// The times a chart window may name: far beyond any schedule's (whose
-// times are 32-bit), and far from where a span of them could overflow.
+// The times a chart window may name, in seconds: as far as any schedule's
+// (10^12 s, a jobs.csv's or an SWF log's farthest), and far from where a
+// span of them, in microseconds, could overflow.
 constexpr std::int64_t kFarthestTime = 1'000'000'000'000;
 
 bool parse_time(std::string_view text, std::optional<ExactTime>& time) {

@@ -15,6 +15,17 @@ using ExactTime = std::int64_t;
 
 inline constexpr ExactTime exact_seconds(std::int64_t seconds) { return seconds * kMicroseconds; }
 
+// A time known to be a whole second (from tessivo's own lines, an SWF
+// record), in seconds, as their messages and the occupancy hold it.
+inline constexpr std::int64_t whole_seconds(ExactTime time) { return time / kMicroseconds; }
+
+// a / b (b above 0) rounded toward minus infinity, or with `up` toward plus
+// infinity.
+inline constexpr std::int64_t divide_rounding(std::int64_t a, std::int64_t b, bool up = false) {
+  const std::int64_t quotient = a / b - (a % b < 0 ? 1 : 0);
+  return up && quotient * b != a ? quotient + 1 : quotient;
+}
+
 // How precisely a schedule's times are written in the documents that draw
 // them (the pages' coordinates, the chart's axes): in whole seconds when
 // every one of its times is a whole second, as in tessivo's own format and
@@ -35,8 +46,7 @@ inline constexpr std::int64_t units_per_second(TimePrecision precision) {
 // `time` in the units of `precision` (a whole second's time divides
 // exactly; others round toward minus infinity).
 inline constexpr std::int64_t written_units(ExactTime time, TimePrecision precision) {
-  if (precision == TimePrecision::kMicroseconds) return time;
-  return time / kMicroseconds - (time % kMicroseconds < 0 ? 1 : 0);
+  return divide_rounding(time, kMicroseconds / units_per_second(precision));
 }
 
 }  // namespace tessivo

@@ -111,9 +111,8 @@ void gantt(Markup& m, std::string& out, const ComparedSchedule& s, const ChartBu
   m.open("p").attribute("class", "series-label").end().text(s.label).raw(": ");
   // The span in whole seconds (times with fractions rounded outward).
   const std::int64_t units = frame.units_per_second();
-  const auto floor_seconds = [&](std::int64_t t) { return t / units - (t % units < 0 ? 1 : 0); };
-  const std::int64_t from = floor_seconds(frame.t0);
-  const std::int64_t to = floor_seconds(frame.t1) + (frame.t1 % units != 0 ? 1 : 0);
+  const std::int64_t from = divide_rounding(frame.t0, units);
+  const std::int64_t to = divide_rounding(frame.t1, units, true);
   m.open("span").attribute("class", "gantt-view").end().raw("time ");
   m.text(clock.span(from, to)).raw(", processors ").number(frame.p0).raw(" to ");
   m.number(frame.p1).close("span");

@@ -80,10 +80,7 @@ void series_chart(Markup& m, const char* id, const StepSeries& series, std::int6
   scale.y = {160, 0, top, -150};
   // The span and the buckets in whole seconds (times with fractions, `units`
   // a second, rounded outward).
-  const auto seconds = [&](std::int64_t t, bool up) {
-    const std::int64_t whole = t / units - (t % units != 0 && t < 0 ? 1 : 0);
-    return up && whole * units != t ? whole + 1 : whole;
-  };
+  const auto seconds = [&](std::int64_t t, bool up) { return divide_rounding(t, units, up); };
   m.raw(": at most ").text(readable_number(highest)).raw(", ");
   m.text(clock.span(seconds(t0, false), seconds(t1, true)));
   if (series.bucket > 0) {

@@ -18,7 +18,6 @@ ScheduleResult schedule_result(const RunResult& result, std::size_t k) {
   value.trace = result.trace;
   value.schedule = result.schedules[k];
   if (result.tasks) value.tasks = task_columns(result.schedules[k], *result.tasks);
-  value.tasks.precision = time_precision(value.schedule.audit);
   return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "schedule/schedule_line.h"
 #include "schedule/violation.h"
@@ -51,6 +52,7 @@ struct RowHead {
   Violation::Kind failed = Violation::Kind::kNone;  // the first check failed, if any
   bool settled = false;                             // step 4: the row settled its task
   std::int32_t index = TaskTable::kNoRecord;        // the task's record, once found
+  bool reversed = false;                            // kWrongDuration: its finish is before its start
 };
 
 // Steps 1 to 6 of a row.
@@ -66,7 +68,7 @@ template <class Format, class Row>
     if (format.settles(row)) return {Kind::kNone, true, head.index};
   }
   if constexpr (Format::kOrderedTimesFirst) {
-    if (row.finish < row.start) return {Kind::kWrongDuration, false, head.index};
+    if (row.finish < row.start) return {Kind::kWrongDuration, false, head.index, true};
   }
   if (row.start < format.ready(head.index) - format.slack()) return {Kind::kBeforeReady, false, head.index};
   if (!format.ran_as_asked(row, head.index)) return {Kind::kWrongDuration, false, head.index};
@@ -83,6 +85,29 @@ template <class Format, class Row>
   if (range.last > highest) return highest + 1;
   return std::nullopt;
 }
+
+// Whether a task needs a line of tessivo's own format: one of processing
+// time 0 holds no processor and needs none.
+inline bool needs_line(const TaskRecord& task) { return task.duration != 0; }
+
+// The line of the row that first named each task, by record index, for a
+// format whose rows name their task whether they pass or not (a jobs.csv,
+// an SWF log): its step 3.
+class FirstRows {
+ public:
+  explicit FirstRows(std::size_t records) : line_(records, 0) {}
+  // Whether a row named the task before; if not, the row on `line` does now.
+  bool named_before(std::int32_t index, std::int64_t line) {
+    std::int64_t& first = line_[static_cast<std::size_t>(index)];
+    if (first != 0) return true;
+    first = line;
+    return false;
+  }
+  std::int64_t line_of(std::int32_t index) const { return line_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::vector<std::int64_t> line_;  // 0: no row yet
+};
 
 // The kind of a processor that does not exist.
 inline Violation::Kind missing_processor_kind(std::int32_t processor, std::int32_t highest) {

@@ -280,7 +280,7 @@ class LineChecker {
   bool every_task_named() const {
     bool all = true;
     tasks_.table.for_each_id(tasks_.n, [&](IdEntry entry) {
-      if (tasks_.table[entry.index].duration != 0 && !named_[entry.index]) all = false;
+      if (needs_line(tasks_.table[entry.index]) && !named_[entry.index]) all = false;
     });
     return all;
   }

@@ -25,10 +25,6 @@ void write_oversubscribed_words(Out& out, std::string_view start, std::int64_t b
       << " of the machine";
 }
 
-// A time of one of tessivo's lines, which are whole seconds, as its message
-// writes it.
-std::int64_t line_seconds(ExactTime time) { return time / kMicroseconds; }
-
 // Writes the text of a violation's message, without its frame.
 template <TextOutput Out>
 void write_violation_text(Out& out, const Violation& v) {
@@ -49,12 +45,12 @@ void write_violation_text(Out& out, const Violation& v) {
       out << "task " << v.task << " is scheduled more than once, exiting";
       break;
     case Kind::kBeforeReady:
-      out << "task " << v.task << " started @ " << line_seconds(v.start) << "which is before its ready time "
-          << line_seconds(v.ready);
+      out << "task " << v.task << " started @ " << whole_seconds(v.start) << "which is before its ready time "
+          << whole_seconds(v.ready);
       break;
     case Kind::kWrongDuration:
-      out << "task " << v.task << " processed for " << line_seconds(v.finish - v.start)
-          << " which is different than required processing time " << line_seconds(v.duration.value_or(0));
+      out << "task " << v.task << " processed for " << whole_seconds(v.finish - v.start)
+          << " which is different than required processing time " << whole_seconds(v.duration.value_or(0));
       break;
     case Kind::kProcessorAboveM:
       out << "task " << v.task << " executed on processor " << v.processor
@@ -66,7 +62,7 @@ void write_violation_text(Out& out, const Violation& v) {
       break;
     case Kind::kOverlap:
       out << "task " << v.task << " overlaps on processor " << v.processor << " with task "
-          << v.conflict << " in interval [" << line_seconds(v.start) << "," << line_seconds(v.finish) << "]";
+          << v.conflict << " in interval [" << whole_seconds(v.start) << "," << whole_seconds(v.finish) << "]";
       break;
     case Kind::kProcessorCount:
       out << "task " << v.task;
@@ -74,7 +70,7 @@ void write_violation_text(Out& out, const Violation& v) {
       break;
     case Kind::kOversubscribed:  // found in an SWF log, whose message is row_text::oversubscribed()
       out << "task " << v.task;
-      write_oversubscribed_words(out, std::to_string(line_seconds(v.start)), v.count, v.bound);
+      write_oversubscribed_words(out, std::to_string(whole_seconds(v.start)), v.count, v.bound);
       break;
   }
 }
@@ -209,6 +205,13 @@ std::string processed_against_walltime(std::string_view ran, std::string_view wa
 }
 
 std::string walltime_it_has_not() { return "reached its walltime, which it has not"; }
+
+std::string field_problem(int field, FieldProblem problem) {
+  const char* what = problem == FieldProblem::kMissing      ? "is missing"
+                     : problem == FieldProblem::kOutOfRange ? "is out of range"
+                                                            : "is not a whole number";
+  return "field " + std::to_string(field) + " " + what;
+}
 
 std::string ran_against_run_time(std::int64_t ran, std::int64_t run_time) {
   return "ran for " + std::to_string(ran) + " which is different than its run time " + std::to_string(run_time) +

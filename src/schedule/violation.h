@@ -125,6 +125,9 @@ std::string processed_against_duration(std::string_view ran, std::string_view du
 std::string processed_against_walltime(std::string_view ran, std::string_view walltime, bool exact);
 std::string walltime_it_has_not();
 std::string ran_against_run_time(std::int64_t ran, std::int64_t run_time);
+// A field of an SWF log's record: "field F is missing", "... is out of
+// range", "... is not a whole number".
+std::string field_problem(int field, FieldProblem problem);
 }  // namespace row_text
 
 }  // namespace tessivo

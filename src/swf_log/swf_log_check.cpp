@@ -94,7 +94,7 @@ class SwfLogCheck {
  public:
   SwfLogCheck(const TaskFile& tasks, const AuditOptions& options, Audit& audit)
       : tasks_(tasks), options_(options), audit_(audit),
-        first_line_(static_cast<std::size_t>(tasks.table.size()), 0) {}
+        first_rows_(static_cast<std::size_t>(tasks.table.size())) {}
 
   // Reads every record, checking each alone.
   void read_records(LineReader& file) {
@@ -154,7 +154,7 @@ class SwfLogCheck {
     if (!options_.all && found_.size() > 1) found_.resize(1);
     for (LineViolation& v : found_) audit_.violations.push_back(std::move(v));
 
-    std::vector<std::uint8_t> done(first_line_.size(), 0);
+    std::vector<std::uint8_t> done(static_cast<std::size_t>(tasks_.table.size()), 0);
     std::vector<std::size_t> scheduled;
     for (std::size_t k = 0; k < passed_.size(); ++k) {
       if (failed_[k]) continue;
@@ -199,10 +199,7 @@ class SwfLogCheck {
     static constexpr bool kOrderedTimesFirst = false;
     static constexpr bool bounds_ids() { return true; }
     bool named_before(std::int32_t index, const LogRecord& record) const {
-      std::int64_t& first = check.first_line_[static_cast<std::size_t>(index)];
-      if (first != 0) return true;
-      first = record.line;
-      return false;
+      return check.first_rows_.named_before(index, record.line);
     }
     std::int64_t ready(std::int32_t index) const { return check.tasks_.table[index].ready; }
     static constexpr std::int64_t slack() { return 0; }
@@ -250,7 +247,7 @@ class SwfLogCheck {
       case Kind::kIdAboveN: return fail(Kind::kIdAboveN, row_text::id_above_n());
       case Kind::kNoRecord: return fail(Kind::kNoRecord, row_text::no_record());
       case Kind::kNamedTwice:
-        return fail(Kind::kNamedTwice, row_text::named_before(first_line_[static_cast<std::size_t>(head.index)]));
+        return fail(Kind::kNamedTwice, row_text::named_before(first_rows_.line_of(head.index)));
       case Kind::kBeforeReady:
         return fail(Kind::kBeforeReady, row_text::started_before(std::to_string(record.start),
                                                                  std::to_string(tasks_.table[head.index].ready)));
@@ -273,10 +270,7 @@ class SwfLogCheck {
     v.violation.line = line;
     v.violation.field = FieldCheck{problem, field};
     v.violation.task = field > 1 ? static_cast<std::int32_t>(id) : 0;
-    const char* what = problem == FieldProblem::kMissing      ? "is missing"
-                       : problem == FieldProblem::kOutOfRange ? "is out of range"
-                                                              : "is not a whole number";
-    v.message = row_text::line_prefix(kSwfLog, line) + "field " + std::to_string(field) + " " + what;
+    v.message = row_text::line_prefix(kSwfLog, line) + row_text::field_problem(field, problem);
     found_.push_back(std::move(v));
   }
 
@@ -311,7 +305,7 @@ class SwfLogCheck {
   const TaskFile& tasks_;
   const AuditOptions& options_;
   Audit& audit_;
-  std::vector<std::int64_t> first_line_;  // by record index: the log line that named it, or 0
+  FirstRows first_rows_;
   std::vector<LogRecord> passed_;         // the records that passed the checks of one record
   std::vector<std::uint8_t> failed_;      // by passed record: it over-subscribed the machine
   std::vector<std::pair<std::uint32_t, std::uint32_t>> placed_;  // by passed record: its ranges

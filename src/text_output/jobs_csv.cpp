@@ -47,7 +47,7 @@ void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> pro
   const auto whole = [](ExactTime t) { return t % kMicroseconds == 0; };
   if (whole(task.ready) && whole(task.start) && whole(task.finish) && whole(requested)) {
     // Whole seconds, as every time of tessivo's own lines: written as integers, the fast way.
-    const auto s = [](ExactTime t) { return t / kMicroseconds; };
+    const auto s = whole_seconds;
     out_ << task.id << ',' << workload_ << ",rigid," << s(task.ready) << ',' << task.width << ','
          << s(requested) << ",1,COMPLETED_SUCCESSFULLY," << s(task.start) << ',' << s(execution) << ','
          << s(task.finish) << ',' << s(measures.wait) << ',' << s(measures.turnaround) << ',';
