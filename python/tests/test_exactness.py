@@ -137,3 +137,21 @@ def test_numpy_integers_and_arrays_of_any_integer_type(four_tasks):
     huge = trace.check_arrays(np.array([1], dtype=np.uint64) * np.uint64(2**64 - 1),
                               start[:1], finish[:1], offsets[:2], processors[:2])
     assert huge.message == "line 1 of the schedule file: field 1 is out of range"
+
+
+@pytest.mark.parametrize("tau", [10, 25, 0.5, 7.7, 0.3, 12.3, 1e-4])
+def test_bounded_slowdown_is_the_exact_quotient(four_tasks, tmp_path, tau):
+    # max(1, turnaround / max(run, tau)), the exact rational correctly
+    # rounded, tau being the double given: in whole seconds, and with the
+    # fractions of a jobs.csv.
+    from fractions import Fraction
+    header = "job_id,starting_time,finish_time,allocated_resources,final_state\n"
+    jobs = tmp_path / "out_jobs.csv"
+    jobs.write_text(header + "1,0.25,10.25,1-2,COMPLETED_SUCCESSFULLY\n2,13.5,33.5,1,COMPLETED_SUCCESSFULLY\n"
+                    "4,101.125,151.125,3-4,COMPLETED_SUCCESSFULLY\n")
+    trace = tessivo.Trace(four_tasks)
+    for schedule in (FEASIBLE, jobs):
+        tasks = trace.check(schedule, tau=tau).tasks(as_frame=False)
+        for turnaround, run, value in zip(tasks["turnaround"], tasks["run"], tasks["bounded_slowdown"]):
+            exact = Fraction(float(turnaround)) / max(Fraction(float(run)), Fraction(tau))
+            assert value == float(max(Fraction(1), exact)), (turnaround, run, tau)
