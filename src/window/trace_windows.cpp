@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "io/file_messages.h"
 #include "task_file/task_file.h"
 #include "task_file/task_file_problem.h"
 
@@ -13,10 +14,15 @@ std::optional<TraceWindows> TraceWindows::read(LineReader& file, std::string_vie
   // The lines, kept whole: a window writes its records as the trace does.
   std::vector<std::size_t> starts;
   std::string_view line;
-  while (file.next(line)) {
-    starts.push_back(windows.text_.size());
-    windows.text_.append(line);
-    windows.text_ += '\n';
+  try {
+    while (file.next(line)) {
+      starts.push_back(windows.text_.size());
+      windows.text_.append(line);
+      windows.text_ += '\n';
+    }
+  } catch (const ReadError& failure) {
+    error = read_error_text(failure);
+    return std::nullopt;
   }
   starts.push_back(windows.text_.size());
   const std::string_view text = windows.text_;

@@ -23,8 +23,8 @@ namespace tessivo {
 class TraceWindows {
  public:
   // Reads the trace from `file`, whole, its task count from where `count`
-  // says. Nothing, with `error` set to the refusal, for a trace tessivo
-  // refuses. `name` is the file's name, for messages.
+  // says. Nothing, with `error` set to the reason, for a file that cannot be
+  // read or a trace tessivo refuses. `name` is the file's name, for messages.
   static std::optional<TraceWindows> read(LineReader& file, std::string_view name, std::string& error,
                                           TaskCount count = TaskCount::kHeader);
 
