@@ -199,7 +199,6 @@ class RecordReader {
 
   bool convert_line() {
     const int field = convert(line_, first_, record_, keep_details_ ? &details_ : nullptr);
-    if (keep_details_) details_.line = task_file_.line_number();
     if (field != 0) refuse(field);
     return field == 0;
   }

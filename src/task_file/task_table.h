@@ -24,7 +24,6 @@ struct RecordDetails {
   std::int64_t requested_time = -1;
   std::int32_t user = -1;            // field 12: the user id
   std::int32_t wait = -1;            // field 3: the time the job waited, as the log recorded it
-  std::int64_t line = 0;             // the line of the file the record was read from, from 1
 };
 
 // A task id with the record index that it designates.
