@@ -54,7 +54,7 @@ py::object optional_number(const std::optional<T>& value) {
 // A time in seconds as the document writes it.
 py::object seconds(std::optional<ExactTime> time) {
   if (!time) return py::none();
-  return number_of_text(fixed_point_text(*time, kMicroseconds));
+  return number_of_text(seconds_text(*time));
 }
 
 py::dict distribution_dict(const Distribution& d) {
@@ -108,7 +108,7 @@ py::array time_column(const std::vector<ExactTime>& times, TimePrecision precisi
   }
   std::vector<double> values(times.size());
   for (std::size_t k = 0; k < times.size(); ++k) {
-    values[k] = static_cast<double>(times[k]) / static_cast<double>(kMicroseconds);
+    values[k] = to_seconds(times[k]);
   }
   return array_of(values);
 }
@@ -178,18 +178,18 @@ py::dict notes_dict(const Audit& audit) {
 
 py::dict task_columns_dict(const TaskColumns& columns) {
   py::dict table;
-  const TimePrecision scale = columns.precision;
+  const TimePrecision precision = columns.precision;
   table["id"] = array_of(columns.id);
   table["user"] = array_of(columns.user);
-  table["submit"] = time_column<std::int32_t>(columns.submit, scale);
-  table["start"] = time_column<std::int32_t>(columns.start, scale);
-  table["finish"] = time_column<std::int32_t>(columns.finish, scale);
-  table["run"] = time_column<std::int32_t>(columns.run, scale);
+  table["submit"] = time_column<std::int32_t>(columns.submit, precision);
+  table["start"] = time_column<std::int32_t>(columns.start, precision);
+  table["finish"] = time_column<std::int32_t>(columns.finish, precision);
+  table["run"] = time_column<std::int32_t>(columns.run, precision);
   table["width"] = array_of(columns.width);
   table["requested"] = whole_column(columns.requested);
   table["estimate"] = whole_column(columns.estimate);
-  table["wait"] = time_column<std::int64_t>(columns.wait, scale);
-  table["turnaround"] = time_column<std::int64_t>(columns.turnaround, scale);
+  table["wait"] = time_column<std::int64_t>(columns.wait, precision);
+  table["turnaround"] = time_column<std::int64_t>(columns.turnaround, precision);
   table["slowdown"] = array_of(columns.slowdown);
   table["bounded_slowdown"] = array_of(columns.bounded_slowdown);
   return table;

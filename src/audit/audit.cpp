@@ -161,7 +161,7 @@ const char* verdict_name(Verdict verdict) {
 
 TimePrecision time_precision(const Audit& audit) {
   bool whole = true;
-  const auto test = [&](ExactTime t) { whole = whole && t % kMicroseconds == 0; };
+  const auto test = [&](ExactTime t) { whole = whole && is_whole_second(t); };
   for (const ScheduledTask& task : audit.scheduled) {
     test(task.ready);
     test(task.start);

@@ -215,11 +215,9 @@ class JobsFileCheck {
         return fail(Kind::kNoRecord, jobs_.is_workload() ? row_text::not_in_workload() : row_text::no_record());
       case Kind::kNamedTwice:
         return fail(Kind::kNamedTwice, row_text::named_before(first_rows_.line_of(head.index)));
-      case Kind::kBeforeReady: {
-        LineViolation v = row_violation(
-            Kind::kBeforeReady, row, row_text::started_before(seconds_text(row.start), seconds_text(record->submit)));
-        return fail_with(std::move(v));
-      }
+      case Kind::kBeforeReady:
+        return fail(Kind::kBeforeReady,
+                    row_text::started_before(seconds_text(row.start), seconds_text(record->submit)));
       default:  // the duration
         return fail(Kind::kWrongDuration,
                     head.reversed ? row_text::finished_before_start(seconds_text(row.finish), seconds_text(row.start))

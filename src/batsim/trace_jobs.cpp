@@ -20,7 +20,6 @@ TraceJob TraceJobs::operator[](std::int32_t index) const {
   return job;
 }
 
-std::string seconds_text(std::int64_t microseconds) { return fixed_point_text(microseconds, kMicroseconds); }
 
 std::optional<std::string> duration_problem(const JobsRow& row, const TraceJob& job,
                                             std::int64_t tolerance) {

@@ -38,8 +38,6 @@ class TraceJobs {
   const TaskFile& tasks_;
 };
 
-// Microseconds as seconds, exactly: "4.709164", "10.5", "3".
-std::string seconds_text(std::int64_t microseconds);
 
 // What a row's duration (finish - start) must be, as its final state says:
 // the job's duration when it completed, its walltime when it reached it, at

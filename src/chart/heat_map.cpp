@@ -4,13 +4,6 @@
 
 namespace tessivo {
 
-namespace {
-
-// A time in seconds, as the busy processor-seconds count it: exact for a
-// whole second.
-double seconds(ExactTime time) { return static_cast<double>(time) / static_cast<double>(kMicroseconds); }
-
-}  // namespace
 
 HeatMap::HeatMap(std::int32_t first, std::int32_t last, ExactTime origin, ExactTime width)
     : first_(first), last_(last), origin_(origin), width_(std::max<std::int64_t>(width, 1)) {
@@ -50,7 +43,7 @@ void HeatMap::add(std::int32_t p1, std::int32_t p2, ExactTime t0, ExactTime t1) 
     for (std::int64_t b = b0; b <= b1; ++b) {
       const ExactTime bucket_start = origin_ + b * width_;
       const ExactTime busy = std::min(t1, bucket_start + width_) - std::max(t0, bucket_start);
-      row[b] += static_cast<double>(processors) * seconds(busy);
+      row[b] += static_cast<double>(processors) * to_seconds(busy);
     }
   }
 }
@@ -59,7 +52,7 @@ double HeatMap::fraction(std::int32_t group, std::int32_t bucket) const {
   const std::int64_t group_first = first_ + std::int64_t{group} * group_size_;
   const std::int64_t processors = std::min<std::int64_t>(last_, group_first + group_size_ - 1) -
                                   group_first + 1;
-  const double capacity = static_cast<double>(processors) * seconds(width_);
+  const double capacity = static_cast<double>(processors) * to_seconds(width_);
   return std::min(1.0, busy_[static_cast<std::size_t>(group) * kBuckets + bucket] / capacity);
 }
 

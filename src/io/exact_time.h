@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "io/fixed_point.h"
 
@@ -14,6 +15,19 @@ namespace tessivo {
 using ExactTime = std::int64_t;
 
 inline constexpr ExactTime exact_seconds(std::int64_t seconds) { return seconds * kMicroseconds; }
+
+// Whether `time` is a whole second.
+inline constexpr bool is_whole_second(ExactTime time) { return time % kMicroseconds == 0; }
+
+// A time in seconds as a double: exact for a whole second, correctly
+// rounded for any time below 2^53 microseconds (285 years).
+inline double to_seconds(ExactTime time) {
+  return static_cast<double>(time) / static_cast<double>(kMicroseconds);
+}
+
+// A time in seconds as the documents write it, exactly: "4.709164", "10.5",
+// "3".
+inline std::string seconds_text(ExactTime time) { return fixed_point_text(time, kMicroseconds); }
 
 // A time known to be a whole second (from tessivo's own lines, an SWF
 // record), in seconds, as their messages and the occupancy hold it.

@@ -183,7 +183,7 @@ std::string comparison_page(std::span<const ComparedSchedule> schedules,
   m.raw("The fraction of each schedule's tasks at or below a value; at most ");
   m.number(kDistributionPoints).raw(" steps per schedule.").close("p").line();
   m.close("section").line();
-  start_differences(m, schedules, clock);
+  start_differences(m, schedules, clock, span.precision);
 
   m.open("section").attribute("id", "gantt-section").end().element("h2", "Gantt chart").line();
   m.open("label").end().raw("Schedule ").open("select").attribute("id", "gantt-choice").end();

@@ -131,11 +131,6 @@ std::vector<AxisTick> time_axis_ticks(const TraceTime& clock, double low, double
   return out;
 }
 
-// The units a second of the schedules' times as the plots draw them.
-std::int64_t time_units(std::span<const ComparedSchedule> schedules) {
-  return units_per_second(drawn_precision(schedules));
-}
-
 // A schedule's curve: the path `d` in its colour.
 void curve(Markup& m, std::size_t k, const std::string& d, const char* kind) {
   m.open("path").attribute("class", kind).attribute("data-schedule", k).attribute("d", d);
@@ -160,7 +155,7 @@ std::vector<double> sorted_quantity(const ComparedSchedule& s, bool slowdown,
     if (!common.measures(task.id)) continue;
     const TaskMeasures measures = task_measures(task, s.metrics.tau);
     values.push_back(slowdown ? measures.bounded_slowdown
-                              : static_cast<double>(measures.wait) / static_cast<double>(kMicroseconds));
+                              : to_seconds(measures.wait));
   }
   std::sort(values.begin(), values.end());
   return values;
@@ -176,11 +171,16 @@ bool has_data(const ComparedSchedule& schedule) {
   return schedule.audit.verdict != Verdict::kError;
 }
 
+
+namespace {
+
 TimePrecision drawn_precision(std::span<const ComparedSchedule> schedules) {
   TimePrecision precision = TimePrecision::kWholeSeconds;
   for (const ComparedSchedule& s : schedules) precision = finer(precision, time_precision(s.audit));
   return precision;
 }
+
+}  // namespace
 
 TimeSpan common_span(std::span<const ComparedSchedule> schedules) {
   TimeSpan span;
@@ -220,7 +220,7 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
   const Plot plot = plot_of(static_cast<double>(span.from), static_cast<double>(span.to), 0,
                             highest);
   plot_start(m, utilization ? "utilization" : "queue", plot,
-             time_axis_ticks(clock, plot.x_lo, plot.x_hi, time_units(schedules)),
+             time_axis_ticks(clock, plot.x_lo, plot.x_hi, units_per_second(span.precision)),
              linear_ticks(0, plot.y_hi, 5, !utilization), clock.axis_name(),
              utilization ? "busy processors / m" : "tasks waiting");
   std::int64_t bucket = 0;
@@ -233,7 +233,7 @@ void over_time_plot(Markup& m, std::span<const ComparedSchedule> schedules, cons
   if (bucket > 0) {
     m.open("p").attribute("class", "series-label").end();
     m.raw("Curves that change more often than the plot shows are means over buckets of up to ");
-    m.text(fixed_point_text(bucket, time_units(schedules))).raw(" time units.").close("p").line();
+    m.text(fixed_point_text(bucket, units_per_second(span.precision))).raw(" time units.").close("p").line();
   }
 }
 
@@ -284,8 +284,8 @@ void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, b
   m.close("svg").line();
 }
 
-void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
-                       const TraceTime& clock) {
+void start_differences(Markup& m, std::span<const ComparedSchedule> schedules, const TraceTime& clock,
+                       TimePrecision precision) {
   m.open("section").attribute("id", "start-differences").end().open("h2").end();
   m.raw("Start time against ").text(schedules.empty() ? "" : schedules.front().label);
   m.close("h2").line();
@@ -298,7 +298,6 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   std::int32_t largest_id = 0;
   for (const ScheduledTask& t : first.audit.scheduled) largest_id = std::max(largest_id, t.id);
   // Times in the units the plots draw.
-  const TimePrecision precision = drawn_precision(schedules);
   const auto units = [&](ExactTime t) { return written_units(t, precision); };
   std::vector<std::optional<std::int64_t>> first_start(static_cast<std::size_t>(largest_id) + 1);
   for (const ScheduledTask& t : first.audit.scheduled) {
@@ -331,8 +330,8 @@ void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
   if (high == low) high = low + 1;
   const Plot plot = plot_of(*ready_lo, *ready_hi, low, high);
   const ChartScale& scale = plot.scale;
-  plot_start(m, "differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi, time_units(schedules)),
-             time_axis_ticks(TraceTime(), plot.y_lo, plot.y_hi, time_units(schedules), 6),
+  plot_start(m, "differences", plot, time_axis_ticks(clock, plot.x_lo, plot.x_hi, units_per_second(precision)),
+             time_axis_ticks(TraceTime(), plot.y_lo, plot.y_hi, units_per_second(precision), 6),
              "ready " + clock.axis_name(),
              "start - start in " + first.label);
   m.open("line").attribute("class", "zero").attribute("x1", Plot::kLeft);

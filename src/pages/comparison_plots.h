@@ -28,13 +28,12 @@ bool has_data(const ComparedSchedule& schedule);
 struct TimeSpan {
   std::int64_t from = 0;  // in the units of `precision`
   std::int64_t to = 1;
+  // The precision the comparison draws its schedules' times at: the finest
+  // of theirs, so that one axis serves them all.
   TimePrecision precision = TimePrecision::kWholeSeconds;
 };
 TimeSpan common_span(std::span<const ComparedSchedule> schedules);
 
-// The precision the comparison draws its schedules' times at: the finest
-// of theirs, so that one axis serves them all.
-TimePrecision drawn_precision(std::span<const ComparedSchedule> schedules);
 
 // The utilization, or the queue length, of every schedule over the common
 // span, overlaid.
@@ -55,8 +54,9 @@ void distribution_plot(Markup& m, std::span<const ComparedSchedule> schedules, b
 // The section of the start-time differences: for each schedule after the
 // first, each task that both ran, its ready time and its start there minus
 // its start in the first, read as a duration ("-2 h", "1 d 6 h"); the
-// outline of that cloud in bounded size.
-void start_differences(Markup& m, std::span<const ComparedSchedule> schedules,
-                       const TraceTime& clock);
+// outline of that cloud in bounded size. Times are drawn at `precision`
+// (the common span's).
+void start_differences(Markup& m, std::span<const ComparedSchedule> schedules, const TraceTime& clock,
+                       TimePrecision precision);
 
 }  // namespace tessivo

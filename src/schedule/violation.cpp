@@ -207,10 +207,7 @@ std::string processed_against_walltime(std::string_view ran, std::string_view wa
 std::string walltime_it_has_not() { return "reached its walltime, which it has not"; }
 
 std::string field_problem(int field, FieldProblem problem) {
-  const char* what = problem == FieldProblem::kMissing      ? "is missing"
-                     : problem == FieldProblem::kOutOfRange ? "is out of range"
-                                                            : "is not a whole number";
-  return "field " + std::to_string(field) + " " + what;
+  return string_of([&](StringOutput& out) { write_field_words(out, field, problem, "is not a whole number"); });
 }
 
 std::string ran_against_run_time(std::int64_t ran, std::int64_t run_time) {

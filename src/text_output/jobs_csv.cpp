@@ -44,8 +44,8 @@ void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> pro
   const ExactTime execution = task.finish - task.start;
   const TaskMeasures measures = task_measures(task, kNoBound);
   const ExactTime requested = requested_time(task);
-  const auto whole = [](ExactTime t) { return t % kMicroseconds == 0; };
-  if (whole(task.ready) && whole(task.start) && whole(task.finish) && whole(requested)) {
+  if (is_whole_second(task.ready) && is_whole_second(task.start) && is_whole_second(task.finish) &&
+      is_whole_second(requested)) {
     // Whole seconds, as every time of tessivo's own lines: written as integers, the fast way.
     const auto s = whole_seconds;
     out_ << task.id << ',' << workload_ << ",rigid," << s(task.ready) << ',' << task.width << ','
@@ -53,11 +53,10 @@ void JobsCsv::row(const ScheduledTask& task, std::span<const ProcessorRange> pro
          << s(task.finish) << ',' << s(measures.wait) << ',' << s(measures.turnaround) << ',';
   } else {
     // Times with their fraction, exactly.
-    const auto time = [](ExactTime t) { return fixed_point_text(t, kMicroseconds); };
-    out_ << task.id << ',' << workload_ << ",rigid," << time(task.ready) << ',' << task.width << ','
-         << time(requested) << ",1,COMPLETED_SUCCESSFULLY," << time(task.start) << ','
-         << time(execution) << ',' << time(task.finish) << ',' << time(measures.wait) << ','
-         << time(measures.turnaround) << ',';
+    out_ << task.id << ',' << workload_ << ",rigid," << seconds_text(task.ready) << ',' << task.width << ','
+         << seconds_text(requested) << ",1,COMPLETED_SUCCESSFULLY," << seconds_text(task.start) << ','
+         << seconds_text(execution) << ',' << seconds_text(task.finish) << ',' << seconds_text(measures.wait) << ','
+         << seconds_text(measures.turnaround) << ',';
   }
   if (measures.slowdown) out_ << shortest_decimal(*measures.slowdown);
   resources_.clear();

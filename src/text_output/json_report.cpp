@@ -82,7 +82,7 @@ std::string violation_details(const LineViolation& line) {
   for_each_violation_key(
       line,
       [&](const char* name, std::optional<ExactTime> time) {
-        out += std::string(", \"") + name + "\": " + (time ? fixed_point_text(*time, kMicroseconds) : "null");
+        out += std::string(", \"") + name + "\": " + (time ? seconds_text(*time) : "null");
       },
       [&](const char* name, std::int64_t value) {
         out += std::string(", \"") + name + "\": " + std::to_string(value);
