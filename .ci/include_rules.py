@@ -37,6 +37,7 @@ RULES = {
     "batsim": {"audit", "io", "memory", "schedule", "task_file"},
     # A schedule written as an SWF log, checked into an audit.
     "swf_log": {"audit", "io", "memory", "schedule", "task_file"},
+    "window": {"io", "memory", "task_file"},
     # The formats of the input files, each recognised by its content.
     "formats": {"audit", "batsim", "io", "memory", "schedule", "swf_log", "task_file"},
     # The outputs: text, the chart model, times, the documents.

@@ -316,6 +316,25 @@ PYBIND11_MODULE(_tessivo, module) {
              }
            },
            py::arg("policy"), py::arg("order") = py::none())
+      .def("window_ids", [](const Trace& t) {
+        std::vector<std::int32_t> ids;
+        {
+          py::gil_scoped_release release;
+          const tessivo::TraceWindows& windows = t.windows();
+          ids.reserve(windows.tasks());
+          for (std::size_t k = 0; k < windows.tasks(); ++k) ids.push_back(windows.id_at(k));
+        }
+        return py::array_t<std::int32_t>(static_cast<py::ssize_t>(ids.size()), ids.data());
+      })
+      .def("window", [](const Trace& t, std::int32_t first_id, std::int64_t jobs) {
+             py::gil_scoped_release release;
+             return t.window(first_id, jobs);
+           },
+           py::arg("first_id"), py::arg("jobs"))
+      .def_property_readonly("text", [](const Trace& t) -> py::object {
+        if (t.text() == nullptr) return py::none();
+        return py::str(*t.text());
+      })
       .def("compare", &compare, py::arg("schedules"), py::arg("labels"), py::arg("all"), py::arg("tau"),
            py::arg("common_tasks") = false, py::arg("time_tolerance") = "0", py::arg("workload") = py::none());
 }

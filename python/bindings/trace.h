@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "run/run.h"
 #include "run/schedule_source.h"
 #include "task_file/task_file.h"
+#include "window/trace_windows.h"
 
 namespace tessivo::python {
 
@@ -39,9 +42,37 @@ class Trace {
                            std::vector<std::string> labels, bool all, double tau, bool common_tasks,
                            FormatOptions formats) const;
 
+  // The windows of the trace (window/trace_windows.h), cut from the file
+  // read again, whole, the first time they are asked for. Throws
+  // std::invalid_argument for a Batsim workload, TraceError for a file that
+  // can no longer be read.
+  const TraceWindows& windows() const;
+
+  // The window of `jobs` tasks from the task `first_id`, as a trace of its
+  // own, read from its text. Throws std::invalid_argument for an id that no
+  // task has or a window that passes the last task.
+  Trace window(std::int32_t first_id, std::int64_t jobs) const;
+
+  // The text a trace was read from when it is not a file (a window), else
+  // nothing.
+  const std::string* text() const { return text_.get(); }
+
  private:
+  // A window: the trace of `text`, called `path` in messages.
+  Trace(std::string path, std::shared_ptr<const std::string> text);
+
+  // The windows, cut once by whichever thread asks first; copies of a
+  // Trace share them.
+  struct CutWindows {
+    std::once_flag once;
+    std::shared_ptr<const TraceWindows> windows;
+  };
+
   std::string path_;
+  TaskCount count_ = TaskCount::kHeader;
   std::shared_ptr<const TaskFile> tasks_;
+  std::shared_ptr<const std::string> text_;
+  std::shared_ptr<CutWindows> cut_ = std::make_shared<CutWindows>();
 };
 
 }  // namespace tessivo::python

@@ -126,7 +126,7 @@ std::optional<Header> read_header(LineReader& task_file, std::string_view task_f
     const std::string_view line = task_file.next_or_empty();
     read_clock_key(line, clock);
 
-    auto has_key = [&](std::string_view key) { return line.find(key) != std::string_view::npos; };
+    auto has_key = [&](std::string_view key) { return has_header_key(line, key); };
     const bool procs = has_key("MaxProcs:");
     const bool nodes = has_key("MaxNodes:");
     const bool jobs = count_in_header && has_key("MaxJobs:");

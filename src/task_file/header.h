@@ -59,6 +59,12 @@ struct Header {
   TraceClock clock;
 };
 
+// Whether a header comment line gives `key` ("MaxJobs:"), as the header
+// reads its keys: anywhere in the line.
+inline bool has_header_key(std::string_view line, std::string_view key) {
+  return line.find(key) != std::string_view::npos;
+}
+
 // Reads the header comment lines of the task file until MaxProcs, MaxNodes and
 // MaxJobs or MaxRecords are known, telling `sink` wherever two keys for one
 // count disagree, then passes over the remaining comment lines, reading only

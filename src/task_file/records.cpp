@@ -122,7 +122,8 @@ class RecordReader {
         counted_(count == TaskCount::kRecords),
         // Counted from the records, every line stands before the task count.
         header_n_(counted_ ? std::numeric_limits<std::int32_t>::max() : header_n),
-        keep_details_(fields == RecordFields::kWithDetails),
+        keep_details_(fields != RecordFields::kChecked),
+        keep_lines_(fields == RecordFields::kWithLines),
         record_(fresh(0)) {
     records_.n = header_n_;
   }
@@ -199,6 +200,7 @@ class RecordReader {
 
   bool convert_line() {
     const int field = convert(line_, first_, record_, keep_details_ ? &details_ : nullptr);
+    if (keep_lines_) record_line_ = task_file_.line_number();
     if (field != 0) refuse(field);
     return field == 0;
   }
@@ -221,7 +223,7 @@ class RecordReader {
       sink_.record_skipped(record_, counts.skipped);
       return;
     }
-    records_.table.accept(record_, keep_details_ ? &details_ : nullptr);
+    records_.table.accept(record_, keep_details_ ? &details_ : nullptr, record_line_);
     largest_id_ = std::max(largest_id_, record_.id);
     ++counts.accepted;
     if (record_.duration == 0) ++counts.zero_time;
@@ -233,7 +235,9 @@ class RecordReader {
   const bool counted_;  // TaskCount::kRecords
   const std::int32_t header_n_;
   const bool keep_details_;
+  const bool keep_lines_;
   RecordDetails details_;     // of the line converted last, when kept
+  std::int64_t record_line_ = 0;  // its line number, when kept
   Records records_;
   TaskRecord record_;         // the record at hand, at the next record index
   std::string_view line_;     // the line in hand

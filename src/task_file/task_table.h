@@ -40,8 +40,9 @@ class TaskTable {
   static constexpr std::int32_t kNoRecord = -1;
 
   // Appends an accepted record; it takes the next record index. Its
-  // details are kept when given for every record.
-  void accept(const TaskRecord& record, const RecordDetails* details = nullptr);
+  // details are kept when given for every record, and so is the number of
+  // the line it was read from (from 1) when given (not 0) for every record.
+  void accept(const TaskRecord& record, const RecordDetails* details = nullptr, std::int64_t line = 0);
   // Builds the index by id. Called once, after the last record was accepted.
   void build_index();
 
@@ -57,6 +58,9 @@ class TaskTable {
   bool has_details() const { return !details_.empty() || records_.empty(); }
   // The details of the record at `index`; only where has_details().
   const RecordDetails& details(std::int32_t index) const { return details_[index]; }
+  // The line of the file the record at `index` was read from, from 1; only
+  // where the lines were kept (RecordFields::kWithLines).
+  std::int64_t line(std::int32_t index) const { return lines_[index]; }
 
   // The record index of the last accepted record that carries `id`, or
   // kNoRecord. Negative ids designate no record.
@@ -89,6 +93,7 @@ class TaskTable {
 
   LargeVector<TaskRecord> records_;
   LargeVector<RecordDetails> details_;  // by record index, when kept
+  LargeVector<std::int64_t> lines_;     // by record index, when kept
   LargeVector<IdEntry> ids_;  // the ids in order, when they are too sparse for dense_
   // Direct lookup by id, when ids are dense enough for it to stay within a
   // small multiple of the record count.
