@@ -37,6 +37,7 @@ RULES = {
     "batsim": {"audit", "io", "memory", "schedule", "task_file"},
     # A schedule written as an SWF log, checked into an audit.
     "swf_log": {"audit", "io", "memory", "schedule", "task_file"},
+    # Windows cut from an SWF trace, each a trace of its own.
     "window": {"io", "memory", "task_file"},
     # The formats of the input files, each recognised by its content.
     "formats": {"audit", "batsim", "io", "memory", "schedule", "swf_log", "task_file"},
@@ -52,7 +53,7 @@ RULES = {
             "schedule", "task_file", "text_output"},
     # The Python module asks the run for its outputs: it includes none of
     # their makers (text_output, chart, time, pages).
-    "bindings": {"audit", "baseline", "compare", "io", "memory", "run", "schedule", "task_file"},
+    "bindings": {"audit", "baseline", "compare", "io", "memory", "run", "schedule", "task_file", "window"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

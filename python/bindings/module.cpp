@@ -18,6 +18,8 @@
 #include "audit/metric_table.h"
 #include "audit/metrics.h"
 #include "baseline/baseline_jobs.h"
+#include "compare/comparison_table.h"
+#include "io/text_format.h"
 #include "baseline_schedule.h"
 #include "check_result.h"
 #include "result_value.h"
@@ -142,6 +144,42 @@ PYBIND11_MODULE(_tessivo, module) {
     metrics.append(entry);
   }
   module.attr("METRICS") = py::tuple(metrics);
+  // Every number of a metrics dict, held by a dict of that shape: the users'
+  // figures as present, everything else as for no task.
+  module.def("metrics_shape", [] {
+    tessivo::Metrics shape;
+    shape.users.emplace();
+    return tessivo::python::metrics_dict(shape);
+  });
+  // The comparison table's headline metrics, in its order, with which way is
+  // better.
+  py::list headline;
+  for (const tessivo::HeadlineColumn& column : tessivo::headline_columns()) {
+    py::dict entry;
+    entry["metric"] = std::string(tessivo::metric_definition(column.number.metric).key);
+    entry["statistic"] = column.number.statistic
+                             ? py::object(py::str(std::string(tessivo::statistic_key(*column.number.statistic))))
+                             : py::object(py::none());
+    entry["header"] = column.number.header();
+    entry["higher_is_better"] = column.higher_is_better;
+    headline.append(entry);
+  }
+  module.attr("HEADLINE_METRICS") = py::tuple(headline);
+  // The baselines' policies and queue orders, as Trace.schedule takes them.
+  py::list policies;
+  for (const std::string_view name : tessivo::queue_policy_names()) policies.append(std::string(name));
+  policies.append(std::string(tessivo::kRecordedPolicy));
+  module.attr("POLICIES") = py::tuple(policies);
+  py::list orders;
+  for (const std::string_view name : tessivo::queue_order_names()) orders.append(std::string(name));
+  module.attr("ORDERS") = py::tuple(orders);
+  module.def("valid_tau", &tessivo::valid_tau, py::arg("tau"));
+  // How the summary and the tables write a number for a person, and text for
+  // LaTeX and HTML.
+  module.def("readable_number", &tessivo::readable_number, py::arg("value"));
+  module.def("latex_text", &tessivo::latex_text, py::arg("text"));
+  module.def("latex_number", &tessivo::latex_number, py::arg("cell"));
+  module.def("xml_escape", &tessivo::xml_escape, py::arg("text"));
 
   tessivo::python::bind_schedule_result(module);
 
@@ -293,7 +331,7 @@ PYBIND11_MODULE(_tessivo, module) {
       .def("schedule",
            [](const Trace& t, const std::string& policy, std::optional<std::string> order) {
              tessivo::BaselinePlan plan;
-             if (policy != "recorded") {
+             if (policy != tessivo::kRecordedPolicy) {
                plan.policy = tessivo::parse_queue_policy(policy);
                if (!plan.policy) throw std::invalid_argument("unknown policy: " + policy);
                const std::optional<tessivo::QueueOrder> parsed_order =
@@ -316,14 +354,12 @@ PYBIND11_MODULE(_tessivo, module) {
              }
            },
            py::arg("policy"), py::arg("order") = py::none())
-      .def("window_ids", [](const Trace& t) {
+      .def("task_ids", [](const Trace& t) {
+        // The tasks tessivo checks (the accepted records that ids 0 to n
+        // designate), in id order: those a window is cut from.
         std::vector<std::int32_t> ids;
-        {
-          py::gil_scoped_release release;
-          const tessivo::TraceWindows& windows = t.windows();
-          ids.reserve(windows.tasks());
-          for (std::size_t k = 0; k < windows.tasks(); ++k) ids.push_back(windows.id_at(k));
-        }
+        const tessivo::TaskFile& tasks = t.tasks();
+        tasks.table.for_each_id(tasks.n, [&](tessivo::IdEntry entry) { ids.push_back(entry.id); });
         return py::array_t<std::int32_t>(static_cast<py::ssize_t>(ids.size()), ids.data());
       })
       .def("window", [](const Trace& t, std::int32_t first_id, std::int64_t jobs) {

@@ -502,6 +502,45 @@ class Trace:
     def tasks(self):
         return self._trace.tasks
 
+    @property
+    def task_ids(self):
+        """The ids of the tasks tessivo checks (the accepted records with
+        ids 0 to n), in id order, as a numpy int32 array: the tasks windows
+        are cut from."""
+        return self._trace.task_ids()
+
+    def window(self, first_id, jobs):
+        """The window of `jobs` consecutive tasks of task_ids, from the task
+        `first_id` on, as a Trace of its own: its tasks renumbered from 1 in
+        order, their submit times shifted so that the earliest is 0, every
+        other field as the trace writes it, and the trace's header with
+        MaxJobs and MaxRecords set to `jobs` (see `man tessivo-sweep`,
+        WINDOWS). Its `text` is the window as an SWF file, which write()
+        writes. tessivo-sweep cuts the same windows.
+
+        An id that no task has, or a window that passes the last task,
+        raises ValueError; so does a Batsim workload, which has no windows.
+        The trace's file is read again, once, the first time a window is
+        cut from it."""
+        window = Trace.__new__(Trace)
+        window._trace = self._trace.window(int(first_id), int(jobs))
+        window._source = self.path
+        return window
+
+    @property
+    def text(self):
+        """A window's SWF text; None for a trace read from a file."""
+        return self._trace.text
+
+    def write(self, path):
+        """Writes a window's text to `path`: beside it, then renamed into
+        place once whole. A trace read from a file has nothing to write
+        (ValueError); a path that names the trace the window was cut from
+        raises ValueError, one that cannot be written OSError."""
+        if self.text is None:
+            raise ValueError(f"{self.path} is a file already: only a window is written")
+        _tessivo.write_text(_fspath(path), self.text, getattr(self, "_source", self.path))
+
     def task_frame(self):
         """The trace's accepted records as a pandas DataFrame, in file order,
         with the columns of `tasks`."""

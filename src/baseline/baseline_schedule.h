@@ -15,6 +15,10 @@
 
 namespace tessivo {
 
+// The name of the recorded schedule where a policy is named: a baseline's
+// policy is one of queue_policy_names() or this.
+inline constexpr std::string_view kRecordedPolicy = "recorded";
+
 // How a baseline schedule is made: a batch scheduler's policy with the
 // order of its queue, or, without a policy, the schedule the trace records.
 struct BaselinePlan {

@@ -13,12 +13,21 @@
 
 namespace tessivo {
 
+namespace {
+
+// Each policy's name, at the place of its enumerator.
+constexpr std::string_view kPolicyNames[] = {"fcfs", "easy", "conservative"};
+
+}  // namespace
+
 std::optional<QueuePolicy> parse_queue_policy(std::string_view word) {
-  if (word == "fcfs") return QueuePolicy::kFcfs;
-  if (word == "easy") return QueuePolicy::kEasy;
-  if (word == "conservative") return QueuePolicy::kConservative;
+  for (std::size_t k = 0; k < std::size(kPolicyNames); ++k) {
+    if (word == kPolicyNames[k]) return static_cast<QueuePolicy>(k);
+  }
   return std::nullopt;
 }
+
+std::span<const std::string_view> queue_policy_names() { return kPolicyNames; }
 
 namespace {
 

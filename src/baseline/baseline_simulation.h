@@ -19,6 +19,8 @@ enum class QueuePolicy : std::uint8_t {
   kConservative,  // conservative backfilling: a job may start when it delays no job before it
 };
 std::optional<QueuePolicy> parse_queue_policy(std::string_view word);
+// The policies' names, in the order above ("fcfs", "easy", "conservative").
+std::span<const std::string_view> queue_policy_names();
 
 // Told of each job as it starts, in the order the jobs start: the job, its
 // start time and its processors, in increasing order.

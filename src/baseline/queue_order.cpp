@@ -9,16 +9,21 @@
 
 namespace tessivo {
 
+namespace {
+
+// Each order's name, at the place of its enumerator.
+constexpr std::string_view kOrderNames[] = {"submit", "sjf", "smallest", "saf", "wfp3", "unicef", "f1"};
+
+}  // namespace
+
 std::optional<QueueOrder> parse_queue_order(std::string_view word) {
-  if (word == "submit") return QueueOrder::kSubmit;
-  if (word == "sjf") return QueueOrder::kSjf;
-  if (word == "smallest") return QueueOrder::kSmallest;
-  if (word == "saf") return QueueOrder::kSaf;
-  if (word == "wfp3") return QueueOrder::kWfp3;
-  if (word == "unicef") return QueueOrder::kUnicef;
-  if (word == "f1") return QueueOrder::kF1;
+  for (std::size_t k = 0; k < std::size(kOrderNames); ++k) {
+    if (word == kOrderNames[k]) return static_cast<QueueOrder>(k);
+  }
   return std::nullopt;
 }
+
+std::span<const std::string_view> queue_order_names() { return kOrderNames; }
 
 bool order_changes_with_time(QueueOrder order) {
   return order == QueueOrder::kWfp3 || order == QueueOrder::kUnicef;

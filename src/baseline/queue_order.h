@@ -24,6 +24,8 @@ enum class QueueOrder : std::uint8_t {
   kF1,        // log10(r)*n + 870*log10(s), the log10 of a value below 1 taken as 0
 };
 std::optional<QueueOrder> parse_queue_order(std::string_view word);
+// The orders' names, in the order above ("submit", "sjf", ...).
+std::span<const std::string_view> queue_order_names();
 
 // Whether the order changes with time (wfp3, unicef): such a queue is
 // ordered afresh at every pass.

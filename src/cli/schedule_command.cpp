@@ -96,7 +96,7 @@ std::optional<ScheduleOptions> parse_schedule_options(std::span<const char* cons
     } else if (name == "--version") {
       options.version = true;
     } else if (name == "--policy") {
-      options.recorded = value == "recorded";
+      options.recorded = value == kRecordedPolicy;
       options.policy = parse_queue_policy(value);
       if (!options.policy && !options.recorded) {
         error = "--policy is fcfs, easy, conservative or recorded, not '" + std::string(value) + "'";

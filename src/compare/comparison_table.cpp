@@ -8,13 +8,7 @@ namespace tessivo {
 
 namespace {
 
-// A column of the table: its number of the metrics, and which way is better.
-struct Column {
-  MetricColumn number;
-  bool higher_is_better;
-};
-
-const Column kColumns[] = {
+const HeadlineColumn kColumns[] = {
     {{MetricKey::kTasks, std::nullopt}, true},
     {{MetricKey::kMakespan, std::nullopt}, false},
     {{MetricKey::kUtilization, std::nullopt}, true},
@@ -28,6 +22,8 @@ const Column kColumns[] = {
 };
 
 }  // namespace
+
+std::span<const HeadlineColumn> headline_columns() { return kColumns; }
 
 ComparisonTable comparison_table(std::span<const ComparedSchedule> schedules,
                                  const CommonTasks& common) {
@@ -55,7 +51,7 @@ ComparisonRow comparison_row(const ComparedSchedule& schedule, std::string label
 ComparisonTable comparison_table(std::span<const ComparisonRow> rows, const CommonTasks& common) {
   ComparisonTable table;
   table.common = common;
-  for (const Column& column : kColumns) {
+  for (const HeadlineColumn& column : kColumns) {
     table.numbers.push_back(column.number);
     table.columns.push_back(column.number.header());
   }
@@ -65,7 +61,7 @@ ComparisonTable comparison_table(std::span<const ComparisonRow> rows, const Comm
     table.tasks_run.push_back(row.tasks_run);
     std::vector<std::optional<double>> values;
     std::vector<std::string> cells;
-    for (const Column& column : kColumns) {
+    for (const HeadlineColumn& column : kColumns) {
       values.push_back(metric_number(*row.metrics, column.number));
       cells.push_back(values.back() ? readable_number(*values.back()) : "-");
     }

@@ -15,6 +15,18 @@ namespace tessivo {
 // heads a column per schedule).
 inline constexpr const char* kLabelColumn = "schedule";
 
+// A column of the comparison table: its number of the metrics, and which
+// way is better.
+struct HeadlineColumn {
+  MetricColumn number;
+  bool higher_is_better;
+};
+
+// The headline metrics, in the table's order: tasks, makespan, utilization,
+// mean, p90 and max wait, mean, p90 and max bounded slowdown, mean
+// turnaround.
+std::span<const HeadlineColumn> headline_columns();
+
 // The headline metrics of several schedules, a row per schedule: tasks,
 // makespan, utilization, mean, p90 and max wait, mean, p90 and max bounded
 // slowdown, mean turnaround. In each column the best value among the

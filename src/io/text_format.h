@@ -48,4 +48,13 @@ std::string grouped_digits(std::string_view text);
 // that is not part of valid UTF-8 (a file name may hold any) by U+FFFD.
 std::string xml_escape(std::string_view text);
 
+// `text` with the characters LaTeX gives a meaning written as themselves,
+// for LaTeX tables.
+std::string latex_text(std::string_view text);
+
+// A number as a LaTeX table shows it: a whole number of four digits or more
+// with its thousands grouped ("12{,}345"), so that the digits of a row line
+// up; "--" for none ("-"); anything else as it is.
+std::string latex_number(const std::string& cell);
+
 }  // namespace tessivo

@@ -5,49 +5,14 @@
 #include <optional>
 #include <vector>
 
+#include "io/text_format.h"
+
 namespace tessivo {
 
 namespace {
 
 constexpr std::size_t kBlockColumns = 4;
 constexpr std::size_t kHeaderCharacters = 40;
-
-// `text` with the characters LaTeX gives a meaning written as themselves.
-std::string latex_text(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '\\': out += "\\textbackslash{}"; break;
-      case '~': out += "\\textasciitilde{}"; break;
-      case '^': out += "\\textasciicircum{}"; break;
-      // What the default font encoding would print as other characters.
-      case '|': out += "\\textbar{}"; break;
-      case '<': out += "\\textless{}"; break;
-      case '>': out += "\\textgreater{}"; break;
-      case '&': case '%': case '$': case '#': case '_': case '{': case '}':
-        out += '\\';
-        out += c;
-        break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// A value as shown: a whole number of four digits or more with its
-// thousands grouped, so that the digits of a row line up; "--" for none.
-std::string latex_number(const std::string& cell) {
-  if (cell == "-") return "--";
-  const std::size_t sign = !cell.empty() && cell.front() == '-' ? 1 : 0;
-  const std::size_t digits = cell.size() - sign;
-  if (digits < 4 || cell.find_first_not_of("0123456789", sign) != std::string::npos) return cell;
-  std::string out = cell.substr(0, sign);
-  for (std::size_t k = 0; k < digits; ++k) {
-    if (k > 0 && (digits - k) % 3 == 0) out += "{,}";
-    out += cell[sign + k];
-  }
-  return out;
-}
 
 // Characters of UTF-8 text: its bytes but those that continue a character.
 std::size_t characters(const std::string& text) {
