@@ -39,7 +39,7 @@ class CMakeBuild(build_ext):
 
 
 setup(
-    packages=["tessivo"],
+    packages=["tessivo", "tessivo._sweep"],
     package_dir={"": "python"},
     ext_modules=[CMakeExtension("tessivo._tessivo")],
     cmdclass={"build_ext": CMakeBuild},

@@ -161,6 +161,9 @@ PYBIND11_MODULE(_tessivo, module) {
                              ? py::object(py::str(std::string(tessivo::statistic_key(*column.number.statistic))))
                              : py::object(py::none());
     entry["header"] = column.number.header();
+    // As a table's heading: with its unit ("mean wait (s)").
+    entry["heading"] = column.number.header() +
+                       std::string(tessivo::unit_suffix(tessivo::metric_definition(column.number.metric).unit));
     entry["higher_is_better"] = column.higher_is_better;
     headline.append(entry);
   }
@@ -367,6 +370,7 @@ PYBIND11_MODULE(_tessivo, module) {
              return t.window(first_id, jobs);
            },
            py::arg("first_id"), py::arg("jobs"))
+      .def_property_readonly("is_workload", [](const Trace& t) { return t.tasks().exact != nullptr; })
       .def_property_readonly("text", [](const Trace& t) -> py::object {
         if (t.text() == nullptr) return py::none();
         return py::str(*t.text());

@@ -29,7 +29,7 @@ from . import _tessivo
 from ._tessivo import METRICS, TraceError
 
 __all__ = ["Trace", "Result", "Schedule", "Comparison", "TraceError", "METRICS", "VIOLATION_KINDS",
-           "VIOLATION_COLUMNS"]
+           "VIOLATION_COLUMNS", "sweep", "PlanError", "SweepResult"]
 
 # METRICS: every metric of Result.metrics, in its order, each a dict with its
 # key, its label for a person, its unit ("count", "seconds", "processor
@@ -687,3 +687,22 @@ class Trace:
     def __repr__(self):
         return (f"<tessivo.Trace {self.path!r}: {self.processors} processors, "
                 f"{self.task_count} tasks>")
+
+
+def sweep(plan, out, windows_only=False, pages=False, client=None, processes=None, progress=None, base=None):
+    """Runs a sweep, every trace x every window x every scheduler of `plan`
+    (a TOML file, or a dict of the same structure), into the folder `out`,
+    as `tessivo-sweep PLAN -o OUT` does: see tessivo._sweep.sweep and `man
+    tessivo-sweep`. Returns a SweepResult; a fault in the plan raises
+    PlanError before any cell runs."""
+    from ._sweep import sweep as run
+    return run(plan, out, windows_only=windows_only, pages=pages, client=client, processes=processes,
+               progress=progress, base=base)
+
+
+def __getattr__(name):
+    # The sweep's classes, imported when first asked for.
+    if name in ("PlanError", "SweepResult"):
+        from . import _sweep
+        return getattr(_sweep, name)
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")

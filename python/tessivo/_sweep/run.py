@@ -1,0 +1,408 @@
+"""A sweep from its plan to DIR: the traces read and their windows drawn,
+the cells whose rows are missing or whose inputs changed run by an engine,
+each row added to cells.csv as its cell finishes, then the summaries, the
+page and the manifest. The client (this process) alone writes DIR."""
+
+import hashlib
+import json
+import os
+import platform
+import sys
+import time
+from dataclasses import dataclass
+
+import numpy as np
+
+from .. import METRICS, Result, Trace, TraceError, _tessivo
+from .engines import DaskEngine, LocalEngine
+from .files import inside, replace_file, same_file
+from .page import page_path, sweep_page
+from .plan import PlanError, load_plan
+from .statistics import CONFIDENCE, RESAMPLES, main_metrics, summarize
+from .summaries import summary_csv, summary_latex, summary_markdown
+from .table import CellTable, metric_values
+
+VERSION = "1.0"
+
+# What the summaries and the page are called in DIR.
+OUTPUTS = ("cells.csv", "manifest.json", "summary.csv", "summary.md", "summary.tex", "index.html")
+
+# A cell's estimated cost per job, by what makes its schedule: what orders
+# the cells (the dearest first) and packs them into batches.
+_COST = {"fcfs": 1.0, "easy": 2.0, "conservative": 8.0, "recorded": 1.0, "files": 1.0, "command": 4.0}
+_BATCH_CELLS = 64
+
+
+@dataclass
+class _Cell:
+    trace: object       # TraceEntry
+    window: str         # the first task's id, or "whole"; "" for a trace that cannot be read
+    scheduler: object   # SchedulerEntry
+    jobs: int
+    first_id: object = None
+    schedule_path: str = None
+    schedule_sha256: str = ""
+    command_sha256: str = ""
+    fingerprint: str = ""
+
+    @property
+    def key(self):
+        return (self.trace.name, self.scheduler.name, self.window)
+
+    def cost(self):
+        kind = self.scheduler.policy if self.scheduler.kind == "policy" else self.scheduler.kind
+        return max(1, self.jobs) * _COST[kind]
+
+
+class SweepResult:
+    """What a sweep wrote into `directory`: `cells`, the rows of its cells
+    (a pandas DataFrame, as cells.csv holds them), `summary`, its statistics
+    (as summary.csv holds them), and `failed`, how many cells did not pass."""
+
+    def __init__(self, directory, failed, cells_run, cells_kept):
+        self.directory = directory
+        self.failed = failed
+        self.cells_run = cells_run
+        self.cells_kept = cells_kept
+
+    @property
+    def cells(self):
+        import pandas
+        return pandas.read_csv(os.path.join(self.directory, "cells.csv"), keep_default_na=False,
+                               na_values=[""], dtype={"window": str})
+
+    @property
+    def summary(self):
+        import pandas
+        return pandas.read_csv(os.path.join(self.directory, "summary.csv"))
+
+    def __repr__(self):
+        return (f"<tessivo.SweepResult {self.directory}: {self.cells_run} cells run, {self.cells_kept} kept, "
+                f"{self.failed} did not pass>")
+
+
+def _sha256_of_file(path):
+    digest = hashlib.sha256()
+    try:
+        with open(path, "rb") as file:
+            for block in iter(lambda: file.read(1 << 20), b""):
+                digest.update(block)
+    except OSError:
+        return ""
+    return digest.hexdigest()
+
+
+def _fingerprint(cell, trace_sha256, tau):
+    """What a cell's row depends on: its definition and its inputs' hashes."""
+    content = {"trace": trace_sha256, "task_count": cell.trace.task_count, "workload": cell.trace.workload,
+               "window": cell.window, "jobs": cell.jobs, "scheduler": cell.scheduler.definition(),
+               "schedule": cell.schedule_sha256, "command": cell.command_sha256, "tau": tau}
+    return hashlib.sha256(json.dumps(content, sort_keys=True).encode()).hexdigest()
+
+
+def _command_sha256(scheduler, folder):
+    """The hash of a command: its arguments, and each file of the plan's
+    folder that an argument names (a script, its model)."""
+    digest = hashlib.sha256(json.dumps(scheduler.command).encode())
+    for argument in scheduler.command:
+        if "{" not in argument and os.path.isfile(os.path.join(folder, argument)):
+            digest.update(_sha256_of_file(os.path.join(folder, argument)).encode())
+    return digest.hexdigest()
+
+
+def draw_windows(plan, trace_entry, task_ids):
+    """The first ids of the trace's windows, in id order: `count` distinct
+    starts, drawn without replacement by numpy's default_rng(seed) among
+    the len(task_ids) - jobs + 1 starts there are."""
+    windows = plan.windows
+    starts = len(task_ids) - windows.jobs + 1
+    if windows.count > max(0, starts):
+        raise plan.error(f"the trace '{trace_entry.name}' has {len(task_ids)} tasks, so "
+                         f"{max(0, starts)} starts for windows of {windows.jobs} jobs, "
+                         f"fewer than the {windows.count} windows asked for", "windows", "count")
+    positions = np.sort(np.random.default_rng(windows.seed).choice(starts, size=windows.count, replace=False))
+    return [str(int(task_ids[p])) for p in positions]
+
+
+def _versions(engine):
+    versions = {"tessivo": VERSION, "python": platform.python_version(), "numpy": np.__version__}
+    for name in ("pandas", "scipy", "tqdm", "dask", "distributed"):
+        module = sys.modules.get(name)
+        if module is None and name in ("pandas", "scipy", "tqdm"):
+            try:
+                module = __import__(name)
+            except ImportError:
+                module = None
+        if module is not None:
+            versions[name] = getattr(module, "__version__", "")
+    return versions
+
+
+def _manifest(plan, windows, engine, complete, counts=None):
+    rules = {m["key"]: m["rule"] for m in METRICS}
+    manifest = {
+        "plan": plan.data,
+        "plan_file": plan.source,
+        "plan_sha256": plan.sha256,
+        "versions": _versions(engine),
+        "engine": engine.describe() if engine is not None else None,
+        "windows": {name: ids for name, ids in windows.items()},
+        "window_jobs": plan.windows.jobs if plan.windows else None,
+        "window_seed": plan.windows.seed if plan.windows else None,
+        "metrics": {"tau": plan.tau, "utilization": rules["utilization"], "makespan": rules["makespan"],
+                    "definitions": list(METRICS)},
+        "statistics": {"reference": plan.reference, "confidence": CONFIDENCE, "bootstrap": "percentile",
+                       "resamples": RESAMPLES, "seed": plan.seed, "test": "Wilcoxon signed-rank, two-sided",
+                       "metrics": [m.column for m in main_metrics()]},
+        "complete": complete,
+    }
+    if counts is not None:
+        manifest["cells"] = counts
+    return (json.dumps(manifest, indent=2, ensure_ascii=False) + "\n").encode("utf-8")
+
+
+def _refuse_inputs_as_outputs(plan, directory, cells):
+    """A DIR whose outputs would replace an input is refused."""
+    inputs = [t.path for t in plan.traces] + [c.schedule_path for c in cells if c.schedule_path]
+    if plan.source != "plan":
+        inputs.append(plan.source)
+    for path in inputs:
+        for output in OUTPUTS:
+            if same_file(path, os.path.join(directory, output)):
+                raise PlanError(f"{plan.source}: {os.path.join(directory, output)} is an input of the plan; "
+                                "give the results another folder")
+        for folder in ("pages", "windows"):
+            if inside(path, os.path.join(directory, folder)):
+                raise PlanError(f"{plan.source}: the input {path} lies in {os.path.join(directory, folder)}, "
+                                "which the sweep writes; give the results another folder")
+
+
+def _read_traces(plan):
+    """{name: Trace or the message of a trace that cannot be read}."""
+    traces = {}
+    for entry in plan.traces:
+        try:
+            traces[entry.name] = Trace(entry.path, task_count=entry.task_count)
+        except TraceError as failure:
+            traces[entry.name] = str(failure)
+    return traces
+
+
+def _windows_of(plan, traces):
+    """{trace name: [window names]}: drawn windows of the SWF traces when
+    the plan asks for windows, else "whole"; none for a trace that cannot
+    be read under a plan with windows."""
+    windows = {}
+    for entry in plan.traces:
+        trace = traces[entry.name]
+        if isinstance(trace, str):
+            windows[entry.name] = [] if plan.windows else ["whole"]
+        elif plan.windows and not trace._trace.is_workload:
+            windows[entry.name] = draw_windows(plan, entry, trace.task_ids)
+        else:
+            windows[entry.name] = ["whole"]
+    return windows
+
+
+def _cells(plan, traces, windows):
+    """Every cell of the plan, in its order: by trace, window, scheduler."""
+    cells = []
+    for entry in plan.traces:
+        trace = traces[entry.name]
+        names = windows[entry.name] or [""]
+        for window in names:
+            for scheduler in plan.schedulers:
+                if isinstance(trace, str):
+                    jobs = 0
+                elif window == "whole":
+                    jobs = len(trace.task_ids)
+                else:
+                    jobs = plan.windows.jobs
+                cell = _Cell(entry, window, scheduler, jobs)
+                if window not in ("whole", ""):
+                    cell.first_id = int(window)
+                if scheduler.kind == "files":
+                    cell.schedule_path = scheduler.files.format(trace=entry.name, window=window)
+                cells.append(cell)
+    return cells
+
+
+def _spec(cell, plan, pages):
+    """What a worker needs of a cell: plain values, absolute paths."""
+    s = cell.scheduler
+    return {"key": cell.key, "trace": cell.trace.name, "path": cell.trace.path, "task_count": cell.trace.task_count,
+            "workload": cell.trace.workload, "window": cell.window, "first_id": cell.first_id, "jobs": cell.jobs,
+            "scheduler": s.name, "kind": s.kind, "policy": s.policy, "order": s.order,
+            "schedule_path": cell.schedule_path, "command": s.command, "timeout": s.timeout, "cwd": plan.folder,
+            "tau": plan.tau, "page": pages}
+
+
+def _batches(cells, plan, pages, workers):
+    """The cells to run in batches, the dearest first: a window's cells stay
+    together (its trace is cut once), and a batch holds about a sixth of
+    what a worker has to do, so that the workers end together."""
+    units = {}
+    for cell in cells:
+        unit = (cell.trace.name, cell.window) if cell.first_id is not None else cell.key
+        units.setdefault(unit, []).append(cell)
+    ordered = sorted(units.values(), key=lambda unit: -sum(c.cost() for c in unit))
+    budget = sum(c.cost() for c in cells) / max(1, workers * 6)
+    batches, batch, spent = [], [], 0.0
+    for unit in ordered:
+        cost = sum(c.cost() for c in unit)
+        if batch and (spent + cost > budget or len(batch) + len(unit) > _BATCH_CELLS):
+            batches.append(batch)
+            batch, spent = [], 0.0
+        batch += [_spec(c, plan, pages) for c in unit]
+        spent += cost
+    if batch:
+        batches.append(batch)
+    return batches
+
+
+def _row(cell, outcome, trace_sha256):
+    """The cells.csv row of a cell's outcome."""
+    values = {"trace": cell.trace.name, "scheduler": cell.scheduler.name, "window": cell.window,
+              "jobs": cell.jobs, "verdict": outcome["verdict"], "message": outcome.get("message"),
+              "seconds": round(outcome.get("seconds", 0.0), 6), "trace_sha256": trace_sha256,
+              "schedule_sha256": outcome.get("schedule_sha256") or cell.schedule_sha256,
+              "command_sha256": cell.command_sha256, "cell_sha256": cell.fingerprint}
+    if outcome.get("result") is not None:
+        result = Result.from_bytes(outcome["result"])
+        values["violations"] = len(result.violations)
+        if result.verdict != "error":
+            values.update(metric_values(result.metrics))
+    return values
+
+
+def _progress(total, show):
+    if show is False:
+        return None
+    try:
+        from tqdm import tqdm
+    except ImportError:
+        return None
+    return tqdm(total=total, unit="cell", dynamic_ncols=True, disable=None if show is None else not show,
+                file=sys.stderr)
+
+
+def write_windows(plan, traces, windows, directory):
+    """DIR/windows/TRACE/WINDOW.swf for every window drawn."""
+    for entry in plan.traces:
+        trace = traces[entry.name]
+        for window in windows[entry.name]:
+            if window == "whole":
+                continue
+            text = trace.window(int(window), plan.windows.jobs).text
+            replace_file(os.path.join(directory, "windows", entry.name, window + ".swf"), text.encode("utf-8"))
+
+
+def sweep(plan, out, windows_only=False, pages=False, client=None, processes=None, progress=None, base=None):
+    """Runs a sweep: every trace x every window x every scheduler of
+    `plan` (a TOML file's path, or a dict of the same structure, whose paths
+    are relative to `base`, by default the current folder) into the folder
+    `out`. See `man tessivo-sweep` for the plan, the outputs and the
+    statistics.
+
+    windows_only  write each window's trace as out/windows/TRACE/WINDOW.swf
+                  and the manifest, and run no cell
+    pages         keep every cell's page (a cell that fails a check keeps
+                  its page in any case)
+    client        a distributed.Client, or a Dask scheduler's address, to
+                  run the cells on; by default a pool of local processes
+    processes     how many local processes (default: one per core)
+    progress      show a progress bar on standard error (default: when it
+                  is a terminal)
+
+    Rerun into the same folder, a sweep runs only the cells whose row is
+    missing or whose inputs changed. Returns a SweepResult. A fault in the
+    plan raises PlanError before any cell runs; a cell that fails is a row,
+    never an exception."""
+    plan = load_plan(plan, base)
+    directory = os.path.abspath(os.fspath(out))
+    traces = _read_traces(plan)
+    windows = _windows_of(plan, traces)
+    cells = _cells(plan, traces, windows)
+    _refuse_inputs_as_outputs(plan, directory, cells)
+    os.makedirs(directory, exist_ok=True)
+    if windows_only:
+        write_windows(plan, traces, windows, directory)
+        replace_file(os.path.join(directory, "manifest.json"), _manifest(plan, windows, None, True))
+        return SweepResult(directory, 0, 0, 0)
+
+    trace_sha256 = {entry.name: _sha256_of_file(entry.path) for entry in plan.traces}
+    commands = {s.name: _command_sha256(s, plan.folder) for s in plan.schedulers if s.kind == "command"}
+    for cell in cells:
+        if cell.schedule_path:
+            cell.schedule_sha256 = _sha256_of_file(cell.schedule_path)
+        cell.command_sha256 = commands.get(cell.scheduler.name, "")
+        cell.fingerprint = _fingerprint(cell, trace_sha256[cell.trace.name], plan.tau)
+    try:
+        table = CellTable(os.path.join(directory, "cells.csv"))
+    except ValueError as failure:
+        raise PlanError(str(failure))
+
+    engine = DaskEngine(client) if client is not None else LocalEngine(processes)
+    try:
+        replace_file(os.path.join(directory, "manifest.json"), _manifest(plan, windows, engine, False))
+        table.open()
+        by_key = {cell.key: cell for cell in cells}
+        todo, unreadable = [], 0
+        for cell in cells:
+            row = table.row(cell.key)
+            if row is not None and row.get("cell_sha256") == cell.fingerprint:
+                continue
+            if isinstance(traces[cell.trace.name], str):
+                # No worker can read it either: its row says why.
+                outcome = {"verdict": "error", "message": traces[cell.trace.name], "result": None}
+                table.append(_row(cell, outcome, trace_sha256[cell.trace.name]))
+                unreadable += 1
+                continue
+            todo.append(cell)
+        kept = len(cells) - len(todo) - unreadable
+        bar = _progress(len(todo), progress)
+        failed_now = 0
+        synced = time.monotonic()
+        try:
+            for outcomes in engine.run(_batches(todo, plan, pages, engine.workers())):
+                for outcome in outcomes:
+                    cell = by_key[tuple(outcome["key"])]
+                    table.append(_row(cell, outcome, trace_sha256[cell.trace.name]))
+                    if outcome.get("page") is not None:
+                        replace_file(os.path.join(directory, page_path(*_page_key(cell))),
+                                     outcome["page"].encode("utf-8"))
+                    if outcome["verdict"] != "passed":
+                        failed_now += 1
+                    if bar is not None:
+                        bar.update(1)
+                        bar.set_postfix(failed=failed_now, refresh=False)
+                if time.monotonic() - synced > 2:
+                    table.sync()
+                    synced = time.monotonic()
+        finally:
+            if bar is not None:
+                bar.close()
+            table.close()
+        table.rewrite([cell.key for cell in cells])
+        rows = {cell.key: table.row(cell.key) for cell in cells}
+        failed = sum(1 for r in rows.values() if r is None or r.get("verdict") != "passed")
+        summaries = summarize(plan, {k: v or [""] for k, v in windows.items()}, rows)
+        named_windows = {k: v or [""] for k, v in windows.items()}
+        replace_file(os.path.join(directory, "summary.csv"), summary_csv(summaries).encode("utf-8"))
+        replace_file(os.path.join(directory, "summary.md"),
+                     summary_markdown(plan, named_windows, summaries).encode("utf-8"))
+        replace_file(os.path.join(directory, "summary.tex"),
+                     summary_latex(plan, named_windows, summaries).encode("utf-8"))
+        kept_pages = {cell.key for cell in cells
+                      if os.path.exists(os.path.join(directory, page_path(*_page_key(cell))))}
+        replace_file(os.path.join(directory, "index.html"),
+                     sweep_page(plan, named_windows, rows, summaries, kept_pages).encode("utf-8"))
+        counts = {"cells": len(cells), "run": len(todo) + unreadable, "kept": kept, "failed": failed}
+        replace_file(os.path.join(directory, "manifest.json"), _manifest(plan, windows, engine, True, counts))
+        return SweepResult(directory, failed, len(todo) + unreadable, kept)
+    finally:
+        engine.close()
+
+
+def _page_key(cell):
+    return cell.trace.name, cell.window or "none", cell.scheduler.name
