@@ -3,7 +3,8 @@
 # whole test suite need: the compilers and CMake, the libraries (GoogleTest,
 # Google Benchmark, zlib, libzstd, nlohmann-json), the tools some tests drive
 # (Chromium, node, pdflatex with booktabs, man and groff, the time zones),
-# the Python module's (pybind11, numpy, pandas, pytest, venv) and ccache.
+# the Python module's (pybind11, numpy, pandas, pytest, venv), the sweeps'
+# (scipy, tqdm, Dask's distributed) and ccache.
 # A package already installed is passed over, so that a machine that has
 # them all installs nothing and needs no network. The README's test command
 # and continuous integration (.ci/run) both call it: this is the one list.
@@ -17,9 +18,10 @@ packages=(
   zlib1g-dev libzstd-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   # the tools of the end-to-end tests
   chromium nodejs texlive-latex-base texlive-latex-recommended man-db groff-base tzdata
-  # the Python module and its tests
+  # the Python module and its tests, and the sweeps' statistics, progress
+  # bar and Dask cluster
   python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pandas python3-pytest
-  python3-venv python3-setuptools python3-wheel
+  python3-venv python3-setuptools python3-wheel python3-scipy python3-tqdm python3-distributed
 )
 
 missing=()

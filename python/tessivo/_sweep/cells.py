@@ -20,6 +20,7 @@ from .. import Result, Trace, TraceError
 # size and time of change when it was read; and the windows it cut last.
 _traces = {}
 _windows = OrderedDict()
+_tasks = {}
 _WINDOWS_KEPT = 16
 
 
@@ -32,6 +33,14 @@ def _trace(path, task_count):
         held = (signature, Trace(path, task_count=task_count))
         _traces[key] = held
     return held[1]
+
+
+def _jobs(trace, path, task_count):
+    """How many tasks a whole trace has, counted once."""
+    key = (path, task_count)
+    if _tasks.get(key, (None,))[0] is not trace:
+        _tasks[key] = (trace, len(trace.task_ids))
+    return _tasks[key][1]
 
 
 def _window(trace, path, first_id, jobs):
@@ -130,6 +139,9 @@ def _check(spec):
         return _failed(str(failure))
     if spec["first_id"] is not None:
         trace = _window(trace, spec["path"], spec["first_id"], spec["jobs"])
+        jobs = spec["jobs"]
+    else:
+        jobs = _jobs(trace, spec["path"], spec["task_count"])
     options = {"all": True, "tau": spec["tau"], "name": spec["scheduler"]}
     if spec["workload"] is not None:
         options["workload"] = spec["workload"]
@@ -156,7 +168,7 @@ def _check(spec):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
     outcome = {"verdict": result.verdict, "message": result.message, "result": result.to_bytes(),
-               "schedule_sha256": schedule_sha256}
+               "schedule_sha256": schedule_sha256, "jobs": jobs}
     if spec["page"] or result.verdict in ("violation", "incomplete"):
         outcome["page"] = result.to_html()
     return outcome

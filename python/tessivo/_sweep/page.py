@@ -68,7 +68,7 @@ def _chart(rows):
     values = [v for _, vs, _, _, _ in rows for v in vs]
     values += [v for _, _, m, lo, hi in rows for v in (m, lo, hi) if v is not None]
     height = _ROW * len(rows) + 34
-    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{_WIDTH}" height="{height}" '
+    parts = [f'<svg width="{_WIDTH}" height="{height}" '
              f'viewBox="0 0 {_WIDTH} {height}" role="img">']
     if not values:
         parts.append(f'<text x="{_LEFT}" y="20">no window passed</text></svg>')

@@ -27,9 +27,11 @@ VERSION = "1.0"
 # What the summaries and the page are called in DIR.
 OUTPUTS = ("cells.csv", "manifest.json", "summary.csv", "summary.md", "summary.tex", "index.html")
 
-# A cell's estimated cost per job, by what makes its schedule: what orders
-# the cells (the dearest first) and packs them into batches.
-_COST = {"fcfs": 1.0, "easy": 2.0, "conservative": 8.0, "recorded": 1.0, "files": 1.0, "command": 4.0}
+# A cell's estimated cost per job, by what makes its schedule (and the
+# queue orders that are sorted anew at every pass): what orders the cells,
+# the dearest first, and packs them into batches.
+_COST = {"fcfs": 1.0, "easy": 1.2, "conservative": 3.0, "recorded": 0.8, "files": 1.0, "command": 4.0}
+_ORDER_COST = {"wfp3": 2.0, "unicef": 2.0}
 _BATCH_CELLS = 64
 
 
@@ -38,7 +40,7 @@ class _Cell:
     trace: object       # TraceEntry
     window: str         # the first task's id, or "whole"; "" for a trace that cannot be read
     scheduler: object   # SchedulerEntry
-    jobs: int
+    jobs: object        # the window's size; None for a whole trace (its worker counts them)
     first_id: object = None
     schedule_path: str = None
     schedule_sha256: str = ""
@@ -49,9 +51,11 @@ class _Cell:
     def key(self):
         return (self.trace.name, self.scheduler.name, self.window)
 
-    def cost(self):
-        kind = self.scheduler.policy if self.scheduler.kind == "policy" else self.scheduler.kind
-        return max(1, self.jobs) * _COST[kind]
+    def cost(self, sizes):
+        s = self.scheduler
+        kind = s.policy if s.kind == "policy" else s.kind
+        jobs = self.jobs if self.jobs is not None else sizes.get(self.trace.name, 1)
+        return max(1, jobs) * _COST[kind] * _ORDER_COST.get(s.order, 1.0)
 
 
 class SweepResult:
@@ -178,8 +182,12 @@ def _refuse_inputs_as_outputs(plan, directory, cells):
 
 
 def _read_traces(plan):
-    """{name: Trace or the message of a trace that cannot be read}."""
+    """{name: Trace or the message of a trace that cannot be read}, for the
+    windows to be drawn; none when the plan asks for no window (the workers
+    read the traces, and the client need not wait for it)."""
     traces = {}
+    if not plan.windows:
+        return traces
     for entry in plan.traces:
         try:
             traces[entry.name] = Trace(entry.path, task_count=entry.task_count)
@@ -194,8 +202,10 @@ def _windows_of(plan, traces):
     be read under a plan with windows."""
     windows = {}
     for entry in plan.traces:
-        trace = traces[entry.name]
-        if isinstance(trace, str):
+        trace = traces.get(entry.name)
+        if trace is None:
+            windows[entry.name] = ["whole"]
+        elif isinstance(trace, str):
             windows[entry.name] = [] if plan.windows else ["whole"]
         elif plan.windows and not trace._trace.is_workload:
             windows[entry.name] = draw_windows(plan, entry, trace.task_ids)
@@ -208,19 +218,13 @@ def _cells(plan, traces, windows):
     """Every cell of the plan, in its order: by trace, window, scheduler."""
     cells = []
     for entry in plan.traces:
-        trace = traces[entry.name]
         names = windows[entry.name] or [""]
         for window in names:
             for scheduler in plan.schedulers:
-                if isinstance(trace, str):
-                    jobs = 0
-                elif window == "whole":
-                    jobs = len(trace.task_ids)
-                else:
-                    jobs = plan.windows.jobs
-                cell = _Cell(entry, window, scheduler, jobs)
+                cell = _Cell(entry, window, scheduler, None)
                 if window not in ("whole", ""):
                     cell.first_id = int(window)
+                    cell.jobs = plan.windows.jobs
                 if scheduler.kind == "files":
                     cell.schedule_path = scheduler.files.format(trace=entry.name, window=window)
                 cells.append(cell)
@@ -237,6 +241,18 @@ def _spec(cell, plan, pages):
             "tau": plan.tau, "page": pages}
 
 
+def _sizes(plan):
+    """About how many tasks each trace holds, from its file's size: what a
+    whole trace's cell costs before it is read."""
+    sizes = {}
+    for entry in plan.traces:
+        try:
+            sizes[entry.name] = os.path.getsize(entry.path) / 25
+        except OSError:
+            sizes[entry.name] = 1
+    return sizes
+
+
 def _batches(cells, plan, pages, workers):
     """The cells to run in batches, the dearest first: a window's cells stay
     together (its trace is cut once), and a batch holds about a sixth of
@@ -245,11 +261,12 @@ def _batches(cells, plan, pages, workers):
     for cell in cells:
         unit = (cell.trace.name, cell.window) if cell.first_id is not None else cell.key
         units.setdefault(unit, []).append(cell)
-    ordered = sorted(units.values(), key=lambda unit: -sum(c.cost() for c in unit))
-    budget = sum(c.cost() for c in cells) / max(1, workers * 6)
+    sizes = _sizes(plan)
+    ordered = sorted(units.values(), key=lambda unit: -sum(c.cost(sizes) for c in unit))
+    budget = sum(c.cost(sizes) for c in cells) / max(1, workers * 6)
     batches, batch, spent = [], [], 0.0
     for unit in ordered:
-        cost = sum(c.cost() for c in unit)
+        cost = sum(c.cost(sizes) for c in unit)
         if batch and (spent + cost > budget or len(batch) + len(unit) > _BATCH_CELLS):
             batches.append(batch)
             batch, spent = [], 0.0
@@ -263,7 +280,7 @@ def _batches(cells, plan, pages, workers):
 def _row(cell, outcome, trace_sha256):
     """The cells.csv row of a cell's outcome."""
     values = {"trace": cell.trace.name, "scheduler": cell.scheduler.name, "window": cell.window,
-              "jobs": cell.jobs, "verdict": outcome["verdict"], "message": outcome.get("message"),
+              "jobs": outcome.get("jobs", cell.jobs), "verdict": outcome["verdict"], "message": outcome.get("message"),
               "seconds": round(outcome.get("seconds", 0.0), 6), "trace_sha256": trace_sha256,
               "schedule_sha256": outcome.get("schedule_sha256") or cell.schedule_sha256,
               "command_sha256": cell.command_sha256, "cell_sha256": cell.fingerprint}
@@ -352,7 +369,7 @@ def sweep(plan, out, windows_only=False, pages=False, client=None, processes=Non
             row = table.row(cell.key)
             if row is not None and row.get("cell_sha256") == cell.fingerprint:
                 continue
-            if isinstance(traces[cell.trace.name], str):
+            if isinstance(traces.get(cell.trace.name), str):
                 # No worker can read it either: its row says why.
                 outcome = {"verdict": "error", "message": traces[cell.trace.name], "result": None}
                 table.append(_row(cell, outcome, trace_sha256[cell.trace.name]))
