@@ -40,6 +40,8 @@ class CMakeBuild(build_ext):
 
 setup(
     packages=["tessivo", "tessivo._sweep"],
+    # tessivo-sweep's manual page, installed with the command.
+    data_files=[("share/man/man1", ["man/tessivo-sweep.1"])],
     package_dir={"": "python"},
     ext_modules=[CMakeExtension("tessivo._tessivo")],
     cmdclass={"build_ext": CMakeBuild},

@@ -39,3 +39,11 @@ def test_pip_install_into_a_fresh_venv(tmp_path):
     location, outcome = run.stdout.splitlines()
     assert location.startswith(str(venv))
     assert outcome == "passed 4 4"
+
+    # tessivo-sweep comes with it, and its manual page.
+    (outside / "plan.toml").write_text('[traces]\nfour = "trace.swf"\n[schedulers]\nfcfs = { policy = "fcfs" }\n')
+    sweep = subprocess.run([str(venv / "bin" / "tessivo-sweep"), "plan.toml", "-o", "results"], cwd=outside,
+                           env=environment, capture_output=True, text=True)
+    assert sweep.returncode == 0, sweep.stderr
+    assert "fcfs,whole,4,passed," in (outside / "results" / "cells.csv").read_text()
+    assert (venv / "share" / "man" / "man1" / "tessivo-sweep.1").is_file()

@@ -160,6 +160,41 @@ def test_mangled_plans_are_plan_errors_or_plans(study):
             assert str(failure).startswith(str(path) + ":")
 
 
+def test_the_readme_plan_is_a_plan(tmp_path):
+    with open(os.path.join(ROOT, "README.md")) as file:
+        readme = file.read()
+    text = readme[readme.index("# study.toml"):]
+    text = text[:text.index("```")]
+    plan = load_plan(write(tmp_path / "study.toml", text))
+    assert [s.kind for s in plan.schedulers] == ["policy", "policy", "policy", "files", "command"]
+    assert (plan.windows.jobs, plan.windows.count, plan.reference) == (1024, 100, "fcfs")
+
+
+def test_a_mangled_cells_table_is_read_or_refused(study):
+    plan = policy_plan(study)
+    tessivo.sweep(plan, study / "out", processes=1, progress=False)
+    table = (study / "out" / "cells.csv").read_bytes()
+    rng = random.Random(5)
+    for _ in range(40):
+        data = bytearray(table)
+        for _ in range(rng.randint(1, 3)):
+            at = rng.randrange(len(data))
+            data[at:at + rng.randint(0, 30)] = bytes(rng.choice(b",\"\nx9") for _ in range(rng.randint(0, 3)))
+        (study / "out" / "cells.csv").write_bytes(bytes(data))
+        try:
+            result = tessivo.sweep(plan, study / "out", processes=1, progress=False)
+        except PlanError as failure:
+            assert "is not a cells table" in str(failure)
+            continue
+        # Every cell has one row again, whatever the damage was (a row
+        # whose key was damaged stays, as a cell the plan does not name).
+        assert result.cells_run + result.cells_kept == 8
+        rows = rows_of(study / "out")
+        assert len(keyed(rows)) == len(rows)
+        assert rows[:8] == sorted(rows[:8], key=lambda r: (int(r["window"]), r["scheduler"] != "fcfs"))
+        assert all(r["trace"] == "small" and r["scheduler"] in ("fcfs", "easy-sjf") for r in rows[:8])
+
+
 def policy_plan(study, windows="[windows]\njobs = 10\ncount = 4\nseed = 5\n", extra=""):
     return write(study / "plan.toml", textwrap.dedent(f"""\
         [traces]

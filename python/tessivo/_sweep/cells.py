@@ -25,7 +25,12 @@ _WINDOWS_KEPT = 16
 
 
 def _trace(path, task_count):
-    status = os.stat(path)
+    """The trace at `path`, read again when its file changed. Raises
+    TraceError with tessivo's message."""
+    try:
+        status = os.stat(path)
+    except OSError:
+        return Trace(path, task_count=task_count)  # tessivo says why it cannot be read
     signature = (status.st_size, status.st_mtime_ns)
     key = (path, task_count)
     held = _traces.get(key)
@@ -133,8 +138,6 @@ def _check(spec):
     """The outcome of a cell, without its time."""
     try:
         trace = _trace(spec["path"], spec["task_count"])
-    except OSError as failure:
-        return _failed(f"file {spec['path']} cannot be read: {failure.strerror or failure}")
     except TraceError as failure:
         return _failed(str(failure))
     if spec["first_id"] is not None:

@@ -54,7 +54,8 @@ def main(argv=None):
               f"{os.path.join(arguments.output, 'cells.csv')}: run it again to finish", file=sys.stderr)
         return 130
     except OSError as failure:
-        print(f"tessivo-sweep: {failure}", file=sys.stderr)
+        where = f"{failure.filename}: " if failure.filename else ""
+        print(f"tessivo-sweep: {where}{failure.strerror or failure}", file=sys.stderr)
         return 2
     if arguments.windows_only:
         print(f"windows written in {os.path.join(result.directory, 'windows')}")

@@ -101,14 +101,19 @@ def _stop(pool):
 
 
 class DaskEngine:
-    """A Dask distributed scheduler: `client` is a distributed.Client or
-    the scheduler's address. The workers read the inputs from the paths the
+    """A Dask distributed scheduler: `client` is a distributed.Client, the
+    scheduler's address, or the file its --scheduler-file wrote. The workers read the inputs from the paths the
     client gives, which they share with it (a cluster's file system)."""
 
     def __init__(self, client):
         import distributed
         self._own = isinstance(client, str)
-        self.client = distributed.Client(client) if self._own else client
+        if not self._own:
+            self.client = client
+        elif os.path.isfile(client):  # the file dask-scheduler --scheduler-file writes
+            self.client = distributed.Client(scheduler_file=client)
+        else:
+            self.client = distributed.Client(client)
 
     def workers(self):
         info = self.client.scheduler_info().get("workers", {})

@@ -62,6 +62,27 @@ def text_of(value):
     return " ".join(str(value).split()) if isinstance(value, str) else str(value)
 
 
+VERDICTS = ("passed", "violation", "incomplete", "error")
+
+
+def _well_formed(row, numbers):
+    """Whether a row read back is one the sweep could have written: a row
+    damaged by hand or by the disk is not kept, and its cell runs again."""
+    if row["verdict"] not in VERDICTS or len(row["cell_sha256"]) != 64:
+        return False
+    try:
+        int(row["cell_sha256"], 16)
+        for column in ("jobs", "violations"):
+            if row[column]:
+                int(row[column])
+        for column in numbers:
+            if row[column]:
+                float(row[column])
+    except ValueError:
+        return False
+    return True
+
+
 class CellTable:
     """The rows of DIR/cells.csv, read when the sweep starts, and the file
     they are appended to."""
@@ -86,12 +107,17 @@ class CellTable:
         if tuple(header) != self.columns:
             raise ValueError(f"{self.path} is not a cells table of this tessivo-sweep (its columns differ); "
                              "move it away, or give another folder")
+        numbers = set(metric_columns()) | {"seconds"}
         for line in lines[1:]:
-            fields = next(csv.reader([line]), None)
+            try:
+                fields = next(csv.reader([line]), None)
+            except csv.Error:
+                continue
             if fields is None or len(fields) != len(self.columns):
                 continue
             row = dict(zip(self.columns, fields))
-            self._rows[tuple(row[c] for c in KEY_COLUMNS)] = (line, row)
+            if _well_formed(row, numbers):
+                self._rows[tuple(row[c] for c in KEY_COLUMNS)] = (line, row)
 
     def row(self, key):
         """The row of the cell `key` (trace, scheduler, window), or None."""
