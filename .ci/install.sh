@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on a Debian machine, every package that tessivo's build and its
 # whole test suite need: the compilers and CMake, the libraries (GoogleTest,
-# Google Benchmark, zlib, libzstd, nlohmann-json), the tools some tests drive
+# Google Benchmark, zlib, ISA-L, libzstd, nlohmann-json), the tools some tests drive
 # (Chromium, node, pdflatex with booktabs, man and groff, the time zones),
 # the Python module's (pybind11, numpy, pandas, pytest, venv), the sweeps'
 # (scipy, tqdm, Dask's distributed) and ccache.
@@ -15,7 +15,7 @@ packages=(
   # building
   cmake g++ make ccache clang libclang-rt-14-dev
   # libraries
-  zlib1g-dev libzstd-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
+  zlib1g-dev libisal-dev libzstd-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   # the tools of the end-to-end tests
   chromium nodejs texlive-latex-base texlive-latex-recommended man-db groff-base tzdata
   # the Python module and its tests, and the sweeps' statistics, progress

@@ -83,6 +83,52 @@ TEST_F(LineReaderFile, LinesAcrossBlocksAndLongerThanTheBuffer) {
   }
 }
 
+// The lines of the file at `path` and whether reading ended in ReadError,
+// with gzip inflated through zlib or not (ISA-L, where it is built in).
+std::pair<std::vector<std::string>, bool> gzip_lines(const fs::path& path, bool through_zlib) {
+  if (through_zlib) {
+    setenv("TESSIVO_GZIP", "zlib", 1);
+  } else {
+    unsetenv("TESSIVO_GZIP");
+  }
+  LineReader reader;
+  EXPECT_TRUE(reader.open(path.string()));
+  std::vector<std::string> lines;
+  bool broken = false;
+  try {
+    std::string_view line;
+    while (reader.next(line)) lines.emplace_back(line);
+  } catch (const ReadError&) {
+    broken = true;
+  }
+  unsetenv("TESSIVO_GZIP");
+  return {lines, broken};
+}
+
+TEST_F(LineReaderFile, GzipGivesTheSameLinesThroughEitherInflater) {
+  // Members that end inside a line and across the reader's blocks, an empty
+  // member, bytes after the last member, a member cut short and one whose
+  // checksum is wrong: ISA-L and zlib read the same lines and end alike.
+  std::string text;
+  for (int k = 0; k < 200000; ++k) text += std::to_string(k) + " 0 10 1 2 3\n";
+  const std::string whole = testing_support::gzip(text);
+  std::string wrong_checksum = testing_support::gzip("1 0 10 1\n2 0 10 2\n");
+  wrong_checksum[wrong_checksum.size() - 8] ^= 1;
+  const std::vector<std::string> cases = {
+      whole,
+      testing_support::gzip(text.substr(0, 5)) + testing_support::gzip(text.substr(5, 1 << 20)) +
+          testing_support::gzip("") + testing_support::gzip(text.substr(5 + (1 << 20))),
+      whole + "garbage after the member\n",
+      whole + "\x1f",
+      whole.substr(0, whole.size() / 2),
+      testing_support::gzip("a\n") + wrong_checksum,
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    write(cases[k]);
+    EXPECT_EQ(gzip_lines(path_, false), gzip_lines(path_, true)) << "case " << k;
+  }
+}
+
 TEST_F(LineReaderFile, ThatCannotBeRead) {
   LineReader reader;
   EXPECT_FALSE(reader.open(path_.string()));  // does not exist

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #if TESSIVO_HAVE_ZLIB
 #include <zlib.h>
+#endif
+#if TESSIVO_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
 #endif
 #if TESSIVO_HAVE_ZSTD
 #include <zstd.h>
@@ -25,8 +29,13 @@ constexpr std::size_t kInputBlock = std::size_t{1} << 18;
 
 }  // namespace
 
+bool gzip_through_zlib() {
+  const char* chosen = std::getenv("TESSIVO_GZIP");
+  return chosen != nullptr && std::string_view(chosen) == "zlib";
+}
+
 bool can_decode(Compression compression) {
-#if TESSIVO_HAVE_ZLIB
+#if TESSIVO_HAVE_ZLIB || TESSIVO_HAVE_ISAL
   constexpr bool kGzip = true;
 #else
   constexpr bool kGzip = false;
@@ -151,6 +160,66 @@ class ByteSource::GzipDecoder final : public ByteSource::Decoder {
 
  private:
   z_stream stream_{};
+  bool member_ended_ = false;
+};
+#endif
+
+#if TESSIVO_HAVE_ISAL
+// gzip through Intel's ISA-L, which inflates two to three times as fast as
+// zlib: the same members one after another, the same content, and the same
+// end for bytes after the last member that are not another member.
+class ByteSource::IsalGzipDecoder final : public ByteSource::Decoder {
+ public:
+  IsalGzipDecoder(ByteSource& source, const char* head, std::size_t count)
+      : Decoder(source, head, count), state_(std::make_unique<inflate_state>()) {
+    start_member();
+  }
+
+  std::size_t decode(char* out, std::size_t capacity) override {
+    throw_if_broken();
+    state_->next_out = reinterpret_cast<std::uint8_t*>(out);
+    state_->avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, UINT32_MAX));
+    const std::uint32_t room = state_->avail_out;
+    while (state_->avail_out > 0) {
+      const bool more = consumed_ < available_ || refill();
+      if (!more && member_ended_) break;  // the end of the last member
+      if (member_ended_) start_member();  // more bytes after a member: another member
+      state_->next_in = reinterpret_cast<std::uint8_t*>(input_.get() + consumed_);
+      state_->avail_in = static_cast<std::uint32_t>(available_ - consumed_);
+      const std::uint32_t free_before = state_->avail_out;
+      const std::size_t consumed_before = consumed_;
+      const int result = isal_inflate(state_.get());
+      consumed_ = available_ - state_->avail_in;
+      if (result < 0) {  // a broken stream
+        broken(room - state_->avail_out);
+        break;
+      }
+      if (state_->block_state == ISAL_BLOCK_FINISH) {
+        member_ended_ = true;
+      } else if (state_->avail_out == free_before && (!more || consumed_ == consumed_before)) {
+        // The input ended inside a member (it was cut short), or inflate
+        // took nothing and gave nothing.
+        broken(room - state_->avail_out);
+        break;
+      }
+    }
+    return room - state_->avail_out;
+  }
+
+ private:
+  // Starts a member, where the output left off (initialising the state
+  // clears its output too).
+  void start_member() {
+    std::uint8_t* const next_out = state_->next_out;
+    const std::uint32_t avail_out = state_->avail_out;
+    isal_inflate_init(state_.get());
+    state_->crc_flag = ISAL_GZIP;  // the gzip header, and the trailer's checksum checked
+    state_->next_out = next_out;
+    state_->avail_out = avail_out;
+    member_ended_ = false;
+  }
+
+  std::unique_ptr<inflate_state> state_;  // some 50 KiB of tables and history
   bool member_ended_ = false;
 };
 #endif
@@ -320,9 +389,17 @@ std::size_t ByteSource::read_raw(char* out, std::size_t capacity) {
 void ByteSource::start_decoder(Compression compression, const char* head, std::size_t count) {
   switch (compression) {
     case Compression::kGzip:
+#if TESSIVO_HAVE_ISAL
+      if (!gzip_through_zlib()) {
+        decoder_ = std::make_unique<IsalGzipDecoder>(*this, head, count);
+        return;
+      }
+#endif
 #if TESSIVO_HAVE_ZLIB
       decoder_ = std::make_unique<GzipDecoder>(*this, head, count);
       return;
+#elif TESSIVO_HAVE_ISAL
+      throw ReadError{name_, ReadError::Kind::kNoSupport, "gzip"};  // TESSIVO_GZIP=zlib, without zlib
 #else
       throw ReadError{name_, ReadError::Kind::kNoSupport, "gzip"};
 #endif

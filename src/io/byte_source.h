@@ -42,8 +42,14 @@ Compression compression_of(std::string_view head);
 // bytes, never by this suffix.)
 std::string_view without_compression_suffix(std::string_view name);
 
-// Whether this build reads `compression` (zlib and libzstd are optional).
+// Whether this build reads `compression` (zlib, ISA-L and libzstd are
+// optional).
 bool can_decode(Compression compression);
+
+// Whether gzip is inflated through zlib where ISA-L would be: the hidden
+// switch TESSIVO_GZIP=zlib, for the tests that compare the two and for
+// benchmarks. Both give the same content.
+bool gzip_through_zlib();
 
 // The content of a file, or of bytes held in memory, decompressed on the way
 // when they are a gzip or zstd stream. Decompression streams in blocks, so
@@ -92,6 +98,7 @@ class ByteSource {
  private:
   class Decoder;
   class GzipDecoder;
+  class IsalGzipDecoder;
   class ZstdDecoder;
 
   // Raw bytes of the file (or memory) into `out`; 0 at its end.
