@@ -105,17 +105,40 @@ std::pair<std::vector<std::string>, bool> gzip_lines(const fs::path& path, bool 
   return {lines, broken};
 }
 
+// The content of the file at `path`, read in small pieces after a first
+// read, decoded ahead on a thread or not, and whether it broke off.
+std::pair<std::string, bool> content_of(const fs::path& path, bool ahead) {
+  ByteSource source;
+  EXPECT_TRUE(source.open(path.string()));
+  std::string content;
+  char piece[4096];
+  bool broken = false;
+  try {
+    content.append(piece, source.read(piece, sizeof piece));
+    if (ahead) EXPECT_TRUE(source.read_ahead());
+    for (std::size_t got; (got = source.read(piece, sizeof piece - content.size() % 7)) > 0;) {
+      content.append(piece, got);
+    }
+  } catch (const ReadError&) {
+    broken = true;
+  }
+  return {content, broken};
+}
+
 TEST_F(LineReaderFile, GzipGivesTheSameLinesThroughEitherInflater) {
   // Members that end inside a line and across the reader's blocks, an empty
   // member, bytes after the last member, a member cut short and one whose
-  // checksum is wrong: ISA-L and zlib read the same lines and end alike.
+  // checksum is wrong: ISA-L and zlib read the same lines and end alike, and
+  // so does the content decoded ahead on a thread of its own.
   std::string text;
   for (int k = 0; k < 200000; ++k) text += std::to_string(k) + " 0 10 1 2 3\n";
   const std::string whole = testing_support::gzip(text);
+  // More than the blocks decoded ahead hold, so that they are filled again.
+  const std::string big = testing_support::gzip(text + text + text + text);
   std::string wrong_checksum = testing_support::gzip("1 0 10 1\n2 0 10 2\n");
   wrong_checksum[wrong_checksum.size() - 8] ^= 1;
   const std::vector<std::string> cases = {
-      whole,
+      big,
       testing_support::gzip(text.substr(0, 5)) + testing_support::gzip(text.substr(5, 1 << 20)) +
           testing_support::gzip("") + testing_support::gzip(text.substr(5 + (1 << 20))),
       whole + "garbage after the member\n",
@@ -126,6 +149,14 @@ TEST_F(LineReaderFile, GzipGivesTheSameLinesThroughEitherInflater) {
   for (std::size_t k = 0; k < cases.size(); ++k) {
     write(cases[k]);
     EXPECT_EQ(gzip_lines(path_, false), gzip_lines(path_, true)) << "case " << k;
+    EXPECT_EQ(content_of(path_, true), content_of(path_, false)) << "case " << k;
+  }
+  if (testing_support::kHaveZstd) {
+    const std::string zstd = testing_support::zstd(text + text + text + text);
+    for (const std::string& bytes : {zstd, zstd.substr(0, zstd.size() / 3)}) {
+      write(bytes);
+      EXPECT_EQ(content_of(path_, true), content_of(path_, false));
+    }
   }
 }
 

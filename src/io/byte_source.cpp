@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #if TESSIVO_HAVE_ZLIB
 #include <zlib.h>
@@ -309,6 +315,122 @@ class ByteSource::ZstdDecoder final : public ByteSource::Decoder {
 };
 #endif
 
+// The content of a source, decoded on a thread of its own into a ring of
+// blocks that read() empties in order: what a read of the source meets (the
+// end, a ReadError after the content before it) comes in its place.
+class ByteSource::ReadAhead {
+ public:
+  static constexpr std::size_t kBlocks = 8;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  // Throws std::bad_alloc, or std::system_error when no thread starts; the
+  // source is then given back to `source`.
+  explicit ReadAhead(ByteSource& source) : blocks_(kBlocks) {
+    for (Block& block : blocks_) block.bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    source_ = std::move(source);
+    try {
+      thread_ = std::thread([this] { decode_all(); });
+    } catch (...) {
+      source = std::move(source_);
+      throw;
+    }
+  }
+  ~ReadAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  const ByteSource& source() const { return source_; }
+
+  std::size_t read(char* out, std::size_t capacity) {
+    Block* block = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return filled_ > 0; });
+      block = &blocks_[head_];
+    }
+    if (block->error) std::rethrow_exception(block->error);  // and again on every later read
+    if (block->size == 0) return 0;                          // the end, for good
+    const std::size_t take = std::min(capacity, block->size - block->taken);
+    std::memcpy(out, block->bytes.get() + block->taken, take);
+    block->taken += take;
+    if (block->taken == block->size) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        head_ = (head_ + 1) % kBlocks;
+        --filled_;
+      }
+      changed_.notify_all();
+    }
+    return take;
+  }
+
+ private:
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;   // 0 with no error: the end
+    std::size_t taken = 0;  // handed out of it
+    std::exception_ptr error;
+  };
+
+  // Fills the blocks after the filled ones, until the end or an error,
+  // which take a block of their own.
+  void decode_all() noexcept {
+    for (std::size_t next = 0;; next = (next + 1) % kBlocks) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || filled_ < kBlocks; });
+        if (stop_) return;
+      }
+      Block& block = blocks_[next];
+      block.taken = 0;
+      block.error = nullptr;
+      try {
+        block.size = source_.read(block.bytes.get(), kBlockSize);
+      } catch (...) {
+        block.size = 0;
+        block.error = std::current_exception();
+      }
+      const bool over = block.size == 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++filled_;
+      }
+      changed_.notify_all();
+      if (over) return;
+    }
+  }
+
+  ByteSource source_;
+  std::vector<Block> blocks_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t head_ = 0;    // the block read() empties
+  std::size_t filled_ = 0;  // blocks filled from head_ on
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+bool ByteSource::read_ahead() {
+  if (ahead_ || !decoder_ || fd_ < 0 || may_block_) return false;
+  try {
+    ahead_ = std::make_unique<ReadAhead>(*this);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+int ByteSource::descriptor() const { return ahead_ ? ahead_->source().fd_ : fd_; }
+
 ByteSource::ByteSource() = default;
 
 ByteSource::~ByteSource() { close(); }
@@ -326,10 +448,12 @@ ByteSource& ByteSource::operator=(ByteSource&& other) noexcept {
   started_ = std::exchange(other.started_, false);
   decoder_ = std::move(other.decoder_);
   if (decoder_) decoder_->rebind(*this);
+  ahead_ = std::move(other.ahead_);
   return *this;
 }
 
 std::optional<std::uint64_t> ByteSource::size_on_disk() const {
+  if (ahead_) return ahead_->source().size_on_disk();
   if (fd_ < 0) return memory_.size();
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -362,6 +486,7 @@ void ByteSource::open_memory(std::string_view bytes, std::string name, bool plai
 }
 
 void ByteSource::close() {
+  ahead_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   may_block_ = false;
@@ -418,6 +543,7 @@ void ByteSource::start_decoder(Compression compression, const char* head, std::s
 }
 
 std::size_t ByteSource::read(char* out, std::size_t capacity) {
+  if (ahead_) return ahead_->read(out, capacity);
   if (decoder_) return decoder_->decode(out, capacity);
   if (started_) return read_raw(out, capacity);
   // The first bytes tell how the content is stored; read until there are

@@ -72,7 +72,7 @@ class ByteSource {
   // The descriptor of the file read, or -1 for bytes in memory or a closed
   // source: its offset tells how many raw bytes were read (the progress bar
   // reads it from a duplicate, so that reading counts nothing).
-  int descriptor() const { return fd_; }
+  int descriptor() const;
 
   // Opens `path`; "-" is standard input. Returns false when it cannot be
   // opened or is not something that can be read as a file (a directory, for
@@ -89,6 +89,13 @@ class ByteSource {
   // recognise a compressed stream. Throws ReadError.
   std::size_t read(char* out, std::size_t capacity);
 
+  // Decodes a compressed regular file ahead of the reads, on a thread of
+  // its own, a few blocks at a time, so that inflating and what the reader
+  // makes of the content run at once. Nothing for plain bytes, a pipe or
+  // bytes in memory, and where no thread can be started; false then. The
+  // content, and where an error breaks it off, stay the same.
+  bool read_ahead();
+
   // Calls `wait` before every read of a pipe, a terminal or a socket, which
   // may block until its writer writes more: so that what was made of the
   // bytes so far can be handed on first. A regular file or bytes in memory
@@ -100,6 +107,7 @@ class ByteSource {
   class GzipDecoder;
   class IsalGzipDecoder;
   class ZstdDecoder;
+  class ReadAhead;
 
   // Raw bytes of the file (or memory) into `out`; 0 at its end.
   std::size_t read_raw(char* out, std::size_t capacity);
@@ -114,6 +122,9 @@ class ByteSource {
   std::string name_;
   bool started_ = false;  // the first bytes have been looked at
   std::unique_ptr<Decoder> decoder_;
+  // Once read_ahead() started: the source itself, moved there, decoded on
+  // the thread it holds.
+  std::unique_ptr<ReadAhead> ahead_;
 };
 
 }  // namespace tessivo

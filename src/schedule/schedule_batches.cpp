@@ -102,6 +102,9 @@ ScheduleBatchPipeline::ScheduleBatchPipeline(ScheduleBatchReader reader, bool th
     if (threads_unavailable) {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
+    // A compressed file is inflated on a third thread, ahead of the reading
+    // one, which then only splits and parses.
+    reader_.read_ahead();
     thread_ = std::thread([this] { read_all(); });
   } catch (const std::system_error&) {
     // No thread to be had (a process limit): next() reads on the caller's.

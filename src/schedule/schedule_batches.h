@@ -64,6 +64,10 @@ class ScheduleBatchReader {
   // that a long line past the lines wanted is not read whole.
   void fill(ScheduleBatch& batch, const std::atomic<bool>* stop = nullptr);
 
+  // Has a compressed file decoded ahead of fill(), on a thread of its own
+  // (ByteSource::read_ahead).
+  void read_ahead() { source_.read_ahead(); }
+
  private:
   ByteSource source_;
   std::size_t block_size_;
