@@ -115,7 +115,9 @@ std::pair<std::string, bool> content_of(const fs::path& path, bool ahead) {
   bool broken = false;
   try {
     content.append(piece, source.read(piece, sizeof piece));
-    if (ahead) EXPECT_TRUE(source.read_ahead());
+    if (ahead) {
+      EXPECT_TRUE(source.read_ahead());
+    }
     for (std::size_t got; (got = source.read(piece, sizeof piece - content.size() % 7)) > 0;) {
       content.append(piece, got);
     }

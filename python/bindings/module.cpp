@@ -18,6 +18,8 @@
 #include "audit/metric_table.h"
 #include "audit/metrics.h"
 #include "baseline/baseline_jobs.h"
+#include "baseline/baseline_simulation.h"
+#include "baseline/queue_order.h"
 #include "compare/comparison_table.h"
 #include "io/text_format.h"
 #include "baseline_schedule.h"
@@ -176,6 +178,14 @@ PYBIND11_MODULE(_tessivo, module) {
   py::list orders;
   for (const std::string_view name : tessivo::queue_order_names()) orders.append(std::string(name));
   module.attr("ORDERS") = py::tuple(orders);
+  // The orders a queue is sorted by anew at every pass (they change with
+  // time), which cost the most.
+  py::list resorted;
+  for (const std::string_view name : tessivo::queue_order_names()) {
+    if (tessivo::order_changes_with_time(*tessivo::parse_queue_order(name))) resorted.append(std::string(name));
+  }
+  module.attr("ORDERS_SORTED_EACH_PASS") = py::tuple(resorted);
+  module.attr("VERSION") = std::string(TESSIVO_VERSION);
   module.def("valid_tau", &tessivo::valid_tau, py::arg("tau"));
   // How the summary and the tables write a number for a person, and text for
   // LaTeX and HTML.

@@ -327,11 +327,36 @@ def test_a_rerun_runs_only_the_cells_whose_inputs_changed(study):
     changed = [line for line in after if line not in before.splitlines()]
     assert len(changed) == 1 and changed[0].startswith(f"small,mine,{second},10,passed,")
     assert len(after) == len(before.splitlines())
+    # The mended cell's old page is gone; asking for pages runs the cells
+    # that have none, and no other.
+    assert not (study / "out" / "pages" / "small" / second / "mine.html").exists()
+    tessivo.sweep(plan, study / "out", processes=2, pages=True, progress=False)
+    checked = {(t, w, s) for (t, s, w), r in keyed(rows_of(study / "out")).items() if r["violations"]}
+    pages = {(p.parent.parent.name, p.parent.name, p.stem) for p in (study / "out" / "pages").rglob("*.html")}
+    assert pages == checked and len(pages) == 4 * 5
+    assert tessivo.sweep(plan, study / "out", processes=2, pages=True, progress=False).cells_run == 0
 
 
-@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGKILL])
+def commands_running(name):
+    """The processes whose command line names `name`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as file:
+                if name.encode() in file.read():
+                    found.append(int(pid))
+        except (OSError, ValueError):
+            continue
+    return found
+
+
+@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGTERM, signal.SIGKILL])
 def test_a_stopped_sweep_keeps_every_finished_cell(study, stop):
-    write(study / "nap.py", "import time\ntime.sleep(0.15)\nprint('', end='')\n")
+    # One cell naps for 20 s: a sweep stopped by Ctrl-C or SIGTERM ends at
+    # once, with no command nor worker left behind.
+    write(study / "nap.py", "import os, time\n"
+                            "try:\n    os.close(os.open('slow.flag', os.O_CREAT | os.O_EXCL)); time.sleep(20)\n"
+                            "except FileExistsError:\n    time.sleep(0.15)\n")
     plan = policy_plan(study, windows="[windows]\njobs = 5\ncount = 12\n", extra=textwrap.dedent("""\
         nap = { command = ["%s", "nap.py"] }
         """ % sys.executable))
@@ -344,10 +369,20 @@ def test_a_stopped_sweep_keeps_every_finished_cell(study, stop):
         if (out / "cells.csv").exists() and len((out / "cells.csv").read_text().splitlines()) > 8:
             break
         time.sleep(0.02)
-    os.killpg(process.pid, stop)
+    stopped = time.monotonic()
+    if stop == signal.SIGTERM:
+        os.kill(process.pid, stop)  # the client alone, as a batch system stops a job
+    else:
+        os.killpg(process.pid, stop)
     _, errors = process.communicate(timeout=60)
-    if stop == signal.SIGINT:
-        assert process.returncode == 130 and "stopped; every cell that finished has its row" in errors
+    if stop != signal.SIGKILL:
+        assert process.returncode == {signal.SIGINT: 130, signal.SIGTERM: 143}[stop]
+        assert "stopped; every cell that finished has its row" in errors
+        assert time.monotonic() - stopped < 10
+        deadline = time.monotonic() + 5
+        while commands_running(str(study)) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        assert not commands_running(str(study)), "a command or a worker outlived the sweep"
     text = (out / "cells.csv").read_text()
     assert text.endswith("\n")
     finished = rows_of(out)
@@ -355,14 +390,88 @@ def test_a_stopped_sweep_keeps_every_finished_cell(study, stop):
     assert all(r["cell_sha256"] and r["verdict"] for r in finished)
 
     # A crash's cut line is not a row; the rerun runs what is left, once.
-    with open(out / "cells.csv", "a") as file:
-        file.write("small,nap,3,5,pass")
+    with open(out / "cells.csv", "ab") as file:
+        file.write("small,nap,3,5,pass,é".encode()[:-1])  # cut inside a character
     result = tessivo.sweep(plan, out, processes=2, progress=False)
     assert result.cells_kept == len(finished) and result.cells_run == 36 - len(finished)
     rows = rows_of(out)
     assert len(keyed(rows)) == len(rows) == 36
     kept = {line for line in text.splitlines()[1:]}
     assert kept <= set((out / "cells.csv").read_text().splitlines())
+
+
+def test_a_cell_whose_process_dies_costs_only_itself(study, monkeypatch):
+    from tessivo._sweep import cells
+    plan = policy_plan(study, windows="[windows]\njobs = 5\ncount = 6\n")
+    from tessivo._sweep.run import draw_windows
+    loaded = load_plan(plan)
+    first = draw_windows(loaded, loaded.traces[0], tessivo.Trace(study / "traces" / "small.swf").task_ids)[0]
+    victim = ("small", "easy-sjf", first)
+    original = cells._check
+
+    def dies(spec):
+        # The workers are forked from here: one cell kills its process.
+        if tuple(spec["key"]) == victim:
+            os._exit(9)
+        return original(spec)
+
+    monkeypatch.setattr(cells, "_check", dies)
+    result = tessivo.sweep(plan, study / "out", processes=2, progress=False)
+    rows = keyed(rows_of(study / "out"))
+    lost = rows[victim]
+    assert (lost["verdict"], lost["cell_sha256"]) == ("error", "")
+    assert "died" in lost["message"]
+    assert result.failed == 1 and all(r["verdict"] == "passed" for k, r in rows.items() if k != victim)
+    monkeypatch.setattr(cells, "_check", original)
+    again = tessivo.sweep(plan, study / "out", processes=2, progress=False)
+    assert (again.cells_run, again.failed) == (1, 0)
+
+
+def test_a_changed_trace_is_read_again_by_a_worker_that_holds_it(study):
+    # A Dask worker lives across sweeps: its windows follow the file.
+    from tessivo._sweep.cells import run_cell
+    path = study / "traces" / "small.swf"
+    spec = {"key": ("small", "fcfs", "1"), "trace": "small", "path": str(path), "task_count": "header",
+            "workload": None, "window": "1", "first_id": 1, "jobs": 10, "scheduler": "fcfs", "kind": "policy",
+            "policy": "fcfs", "order": None, "schedule_path": None, "command": None, "timeout": 1, "cwd": str(study),
+            "tau": 10.0, "page": False}
+    before = tessivo.Result.from_bytes(run_cell(spec)["result"]).metrics["makespan"]
+    write(path, trace_text(seed=8))
+    os.utime(path, ns=(time.time_ns() + 10**9, time.time_ns() + 10**9))
+    after = tessivo.Result.from_bytes(run_cell(spec)["result"]).metrics["makespan"]
+    window = tessivo.Trace(path).window(1, 10)
+    assert after == window.check(window.schedule("fcfs")).metrics["makespan"] != before
+
+
+def test_what_a_command_and_a_pattern_are_given(tmp_path):
+    # A plan's folder whose name has braces; a command given a whole
+    # trace's task count; an unreadable trace's cells, under windows.
+    study = tmp_path / "study {x}"
+    write(study / "traces" / "small.swf", trace_text())
+    write(study / "args.py", "import sys\nopen(sys.argv[1] + '.args', 'w').write(' '.join(sys.argv[2:]))\n")
+    (study / "runs").mkdir()
+    shutil.copyfile(study / "traces" / "small.swf", study / "runs" / "small.swf")
+    plan = write(study / "plan.toml", textwrap.dedent("""\
+        [traces]
+        small = "traces/small.swf"
+        [schedulers]
+        args = { command = ["%s", "args.py", "runs/{trace}", "{jobs}", "{window}"] }
+        mine = { files = "runs/{trace}.{window}.schedule" }
+        """ % sys.executable))
+    tessivo.sweep(plan, study / "out", processes=1, progress=False)
+    assert (study / "runs" / "small.args").read_text() == "40 whole"
+    assert "small.whole.schedule does not exist" in keyed(rows_of(study / "out"))[("small", "mine", "whole")]["message"]
+
+    windowed = write(study / "windowed.toml", plan.read_text().replace("traces/small.swf", "traces/none.swf")
+                     + "[windows]\njobs = 5\ncount = 2\n")
+    tessivo.sweep(windowed, study / "windowed", processes=1, progress=False)
+    rows = rows_of(study / "windowed")
+    assert [(r["window"], r["verdict"]) for r in rows] == [("", "error"), ("", "error")]
+    assert "small: no window (the trace cannot be read)" in (study / "windowed" / "summary.md").read_text()
+    run = sweep_command(str(windowed), "-o", str(study / "w"), "--windows-only")
+    assert run.returncode == 1 and "tessivo-sweep: small: file " in run.stderr
+    run = sweep_command(str(plan), "-o", str(study / "w"), "--windows-only")
+    assert run.returncode == 2 and "--windows-only writes the windows of a plan's [windows]" in run.stderr
 
 
 def test_statistics_follow_their_definitions(study):

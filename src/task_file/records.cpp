@@ -122,7 +122,7 @@ class RecordReader {
         counted_(count == TaskCount::kRecords),
         // Counted from the records, every line stands before the task count.
         header_n_(counted_ ? std::numeric_limits<std::int32_t>::max() : header_n),
-        keep_details_(fields != RecordFields::kChecked),
+        keep_details_(fields == RecordFields::kWithDetails),
         keep_lines_(fields == RecordFields::kWithLines),
         record_(fresh(0)) {
     records_.n = header_n_;

@@ -21,8 +21,8 @@ struct RecordCounts {
 
 // Which fields of a record are kept: the checked ones (id, ready time,
 // processing time, width), or those and the RecordDetails, which cost the
-// reading of seven more fields a line, or those and the number of the line
-// each record was read from (what cuts windows from a trace needs).
+// reading of seven more fields a line, or the checked ones and the number of
+// the line each record was read from (what cuts windows from a trace needs).
 enum class RecordFields : std::uint8_t { kChecked, kWithDetails, kWithLines };
 
 // What the records of a task file give.

@@ -22,6 +22,13 @@ namespace tessivo {
 // neither). A window is named by the id its first task has in the trace.
 class TraceWindows {
  public:
+  // Its tasks point into its own text: it moves, but is never copied.
+  TraceWindows() = default;
+  TraceWindows(TraceWindows&&) = default;
+  TraceWindows& operator=(TraceWindows&&) = default;
+  TraceWindows(const TraceWindows&) = delete;
+  TraceWindows& operator=(const TraceWindows&) = delete;
+
   // Reads the trace from `file`, whole, its task count from where `count`
   // says. Nothing, with `error` set to the reason, for a file that cannot be
   // read or a trace tessivo refuses. `name` is the file's name, for messages.

@@ -10,18 +10,24 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from collections import OrderedDict
 
-from .. import Result, Trace, TraceError
+from .. import Trace, TraceError
+from .files import sha256_of_file
 
 # The traces a process has read, by (path, task count), with the file's
-# size and time of change when it was read; and the windows it cut last.
+# size and time of change when it was read; the task count of each; and the
+# windows it cut last, by the trace they were cut from.
 _traces = {}
-_windows = OrderedDict()
 _tasks = {}
+_windows = OrderedDict()
 _WINDOWS_KEPT = 16
+
+# The command a cell runs now, which a stopped worker ends first.
+_command = None
 
 
 def _trace(path, task_count):
@@ -40,74 +46,92 @@ def _trace(path, task_count):
     return held[1]
 
 
-def _jobs(trace, path, task_count):
+def _jobs(trace):
     """How many tasks a whole trace has, counted once."""
-    key = (path, task_count)
-    if _tasks.get(key, (None,))[0] is not trace:
-        _tasks[key] = (trace, len(trace.task_ids))
-    return _tasks[key][1]
+    held = _tasks.get(id(trace))
+    if held is None or held[0] is not trace:
+        held = (trace, len(trace.task_ids))
+        _tasks[id(trace)] = held
+    return held[1]
 
 
-def _window(trace, path, first_id, jobs):
-    key = (path, first_id, jobs)
-    window = _windows.get(key)
-    if window is None:
-        window = trace.window(first_id, jobs)
-        _windows[key] = window
+def _window(trace, first_id, jobs):
+    key = (id(trace), first_id, jobs)
+    held = _windows.get(key)
+    if held is None or held[0] is not trace:
+        held = (trace, trace.window(first_id, jobs))
+        _windows[key] = held
         if len(_windows) > _WINDOWS_KEPT:
             _windows.popitem(last=False)
     else:
         _windows.move_to_end(key)
-    return window
+    return held[1]
 
 
-def _failed(message):
-    return {"verdict": "error", "message": message, "result": None}
+def _failed(message, jobs=None):
+    return {"verdict": "error", "message": message, "result": None, "jobs": jobs}
 
 
-def _fill(template, values):
-    return template.format(**values)
+try:
+    import ctypes
+    _prctl = ctypes.CDLL(None, use_errno=True).prctl if sys.platform == "linux" else None
+except (ImportError, OSError, AttributeError):
+    _prctl = None
 
 
-def _run_command(spec, trace, folder):
-    """Runs the spec's command in `folder`; its standard output is the
-    schedule's file. The outcome of a failure, or None."""
+def _command_started():
+    """In the command's process, before it runs: it dies with the worker
+    that started it, however the worker ends (PR_SET_PDEATHSIG)."""
+    _prctl(1, signal.SIGKILL)
+
+
+def _run_command(spec, trace, jobs, folder):
+    """Runs the spec's command in the plan's folder; its standard output is
+    the schedule's file. The outcome of a failure, or None."""
+    global _command
     trace_file = spec["path"]
     if spec["first_id"] is not None:
         trace_file = os.path.join(folder, "window.swf")
         with open(trace_file, "w") as file:
             file.write(trace.text)
-    values = {"trace": spec["trace"], "trace_file": trace_file, "window": spec["window"],
-              "jobs": str(spec["jobs"])}
-    argv = [_fill(argument, values) for argument in spec["command"]]
+    values = {"trace": spec["trace"], "trace_file": trace_file, "window": spec["window"], "jobs": str(jobs)}
+    argv = [argument.format(**values) for argument in spec["command"]]
     output = os.path.join(folder, "schedule")
     errors = os.path.join(folder, "errors")
     with open(output, "wb") as out, open(errors, "wb") as err:
         try:
             process = subprocess.Popen(argv, cwd=spec["cwd"], stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                       start_new_session=True)
+                                       start_new_session=True,
+                                       preexec_fn=_command_started if _prctl is not None else None)
         except OSError as failure:
-            return _failed(f"command {argv[0]} cannot start: {failure.strerror or failure}")
+            return _failed(f"command {argv[0]} cannot start: {failure.strerror or failure}", jobs)
+        _command = process
         try:
             status = process.wait(timeout=spec["timeout"])
         except subprocess.TimeoutExpired:
-            _kill(process)
-            return _failed(f"command ran past its time limit of {spec['timeout']:g} s")
+            end_command(process)
+            return _failed(f"command ran past its time limit of {spec['timeout']:g} s", jobs)
         except BaseException:
-            _kill(process)
+            end_command(process)
             raise
+        finally:
+            _command = None
     if status != 0:
         said = _last_line(errors)
         if status < 0:
             what = f"command was killed by signal {-status}"
         else:
             what = f"command exited with status {status}"
-        return _failed(what + (f": {said}" if said else ""))
+        return _failed(what + (f": {said}" if said else ""), jobs)
     return None
 
 
-def _kill(process):
-    """Ends the command and everything it started."""
+def end_command(process=None):
+    """Ends the command (the one running, by default) and everything it
+    started."""
+    process = process or _command
+    if process is None:
+        return
     try:
         os.killpg(process.pid, signal.SIGKILL)
     except OSError:
@@ -125,15 +149,6 @@ def _last_line(path):
     return lines[-1][:300] if lines else ""
 
 
-def _sha256_of_file(path):
-    import hashlib
-    digest = hashlib.sha256()
-    with open(path, "rb") as file:
-        for block in iter(lambda: file.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
-
-
 def _check(spec):
     """The outcome of a cell, without its time."""
     try:
@@ -141,10 +156,10 @@ def _check(spec):
     except TraceError as failure:
         return _failed(str(failure))
     if spec["first_id"] is not None:
-        trace = _window(trace, spec["path"], spec["first_id"], spec["jobs"])
+        trace = _window(trace, spec["first_id"], spec["jobs"])
         jobs = spec["jobs"]
     else:
-        jobs = _jobs(trace, spec["path"], spec["task_count"])
+        jobs = _jobs(trace)
     options = {"all": True, "tau": spec["tau"], "name": spec["scheduler"]}
     if spec["workload"] is not None:
         options["workload"] = spec["workload"]
@@ -154,7 +169,7 @@ def _check(spec):
         try:
             schedule = trace.schedule(spec["policy"], spec["order"])
         except (ValueError, OverflowError) as failure:
-            return _failed(str(failure))
+            return _failed(str(failure), jobs)
         options.pop("workload", None)
         result = trace.check(schedule, **options)
     elif kind == "files":
@@ -162,11 +177,11 @@ def _check(spec):
     else:
         folder = tempfile.mkdtemp(prefix="tessivo-cell-")
         try:
-            failure = _run_command(spec, trace, folder)
+            failure = _run_command(spec, trace, jobs, folder)
             if failure is not None:
                 return failure
             output = os.path.join(folder, "schedule")
-            schedule_sha256 = _sha256_of_file(output)
+            schedule_sha256 = sha256_of_file(output)
             result = trace.check(output, **options)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
@@ -179,8 +194,8 @@ def _check(spec):
 
 def run_cell(spec):
     """The outcome of the cell `spec`: its verdict and message, its Result
-    as bytes (None when no schedule was checked), the page when kept, and
-    the seconds it took."""
+    as bytes (None when no schedule was checked), the task count, the page
+    when kept, and the seconds it took."""
     started = time.perf_counter()
     try:
         outcome = _check(spec)

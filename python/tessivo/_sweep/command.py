@@ -2,6 +2,7 @@
 
 import argparse
 import os
+import signal
 import sys
 
 USAGE = "tessivo-sweep PLAN -o DIR [--windows-only] [--pages] [--dask ADDRESS] [--processes N] [--no-progress]"
@@ -15,8 +16,8 @@ whose inputs changed. See man tessivo-sweep."""
 
 EPILOG = """\
 exit status: 0 every cell passed, 1 a cell did not pass (its row says
-why), 2 the plan or the command line is refused (nothing ran), 130
-stopped (every cell that finished has its row)."""
+why), 2 the plan or the command line is refused (nothing ran), 130 or
+143 stopped by Ctrl-C or SIGTERM (every cell that finished has its row)."""
 
 
 def _parser():
@@ -28,11 +29,21 @@ def _parser():
                         help="write each window as DIR/windows/TRACE/WINDOW.swf, and run no cell")
     parser.add_argument("--pages", action="store_true",
                         help="keep every cell's page (a cell that fails a check keeps its page in any case)")
-    parser.add_argument("--dask", metavar="ADDRESS", help="run the cells on the Dask scheduler at ADDRESS")
+    parser.add_argument("--dask", metavar="ADDRESS",
+                        help="run the cells on the Dask scheduler at ADDRESS (or the file its --scheduler-file wrote)")
     parser.add_argument("--processes", metavar="N", type=int, help="local processes (default: one per core)")
     parser.add_argument("--no-progress", action="store_true", help="show no progress bar")
-    parser.add_argument("--version", action="version", version="tessivo-sweep 1.0")
+    from .. import _tessivo
+    parser.add_argument("--version", action="version", version=f"tessivo-sweep {_tessivo.VERSION}")
     return parser
+
+
+class _Terminated(Exception):
+    """SIGTERM, stopping the sweep as Ctrl-C does."""
+
+
+def _terminated(signum, frame):
+    raise _Terminated()
 
 
 def main(argv=None):
@@ -42,6 +53,7 @@ def main(argv=None):
         return 2
     from .plan import PlanError
     from .run import sweep
+    signal.signal(signal.SIGTERM, _terminated)
     try:
         result = sweep(arguments.plan, arguments.output, windows_only=arguments.windows_only,
                        pages=arguments.pages, client=arguments.dask, processes=arguments.processes,
@@ -49,17 +61,19 @@ def main(argv=None):
     except PlanError as failure:
         print(f"tessivo-sweep: {failure}", file=sys.stderr)
         return 2
-    except KeyboardInterrupt:
+    except (KeyboardInterrupt, _Terminated) as stop:
         print(f"tessivo-sweep: stopped; every cell that finished has its row in "
               f"{os.path.join(arguments.output, 'cells.csv')}: run it again to finish", file=sys.stderr)
-        return 130
-    except OSError as failure:
+        return 143 if isinstance(stop, _Terminated) else 130
+    except OSError as failure:  # once the cells began
         where = f"{failure.filename}: " if failure.filename else ""
         print(f"tessivo-sweep: {where}{failure.strerror or failure}", file=sys.stderr)
-        return 2
+        return 1
     if arguments.windows_only:
+        for trace, why in result.problems:
+            print(f"tessivo-sweep: {trace}: {why}", file=sys.stderr)
         print(f"windows written in {os.path.join(result.directory, 'windows')}")
-        return 0
+        return 1 if result.problems else 0
     print(f"{result.cells_run + result.cells_kept} cells: {result.cells_run} run, {result.cells_kept} kept "
           f"from before; {result.failed} did not pass. Results in {result.directory}")
     return 0 if result.failed == 0 else 1

@@ -1,31 +1,44 @@
 """Where a sweep's cells run: a pool of local processes, or a Dask
 distributed cluster. Both take the same batches of cell specs and give back
 each batch's outcomes as it finishes, whatever the order; the client alone
-writes the results."""
+writes the results.
+
+A cell that no process could finish (its process died, every time it was
+tried) comes back marked `lost`: its row says so, and a rerun tries it
+again."""
 
 import os
 import signal
-import sys
 from concurrent.futures import FIRST_COMPLETED, ProcessPoolExecutor, wait
 from concurrent.futures.process import BrokenProcessPool
 
+from . import cells
 from .cells import run_cells
 
-# How often a local pool whose process died is made anew before the cells
-# left are given up.
-_POOL_RESTARTS = 3
+# How often a local pool whose process died is made anew, with every batch
+# it had not finished, before the cells left are run one at a time.
+_POOL_RESTARTS = 2
+# How long a sweep waits for a Dask worker to connect, in seconds.
+_DASK_WAIT = 120
 
 
 def _lost(batch, why):
-    """The outcomes of a batch that no process could finish."""
-    return [{"key": spec["key"], "verdict": "error", "message": why, "result": None, "seconds": 0.0}
-            for spec in batch]
+    """The outcomes of the cells of a batch that no process could finish."""
+    return [{"key": spec["key"], "verdict": "error", "message": why, "result": None, "seconds": 0.0,
+             "lost": True} for spec in batch]
+
+
+def _stopped(signum, frame):
+    # A worker told to stop ends its command first, then itself at once.
+    cells.end_command()
+    os._exit(128 + signum)
 
 
 def _worker_started():
-    # A terminated worker ends as an exception, so that a command it runs
-    # is ended with it (cells.py kills the command's session).
-    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
+    signal.signal(signal.SIGTERM, _stopped)
+    # Ctrl-C reaches the workers too: the client stops them (SIGTERM) once
+    # it has kept what finished, so that none starts another cell first.
+    signal.signal(signal.SIGINT, lambda signum, frame: None)
 
 
 def available_cores():
@@ -47,43 +60,50 @@ class LocalEngine:
     def describe(self):
         return {"engine": "local processes", "processes": self.processes}
 
-    def _pool(self):
+    def _pool(self, processes):
         import multiprocessing
         # Forked, the workers start at once with the module loaded, and a
         # script that calls tessivo.sweep() needs no __main__ guard.
         methods = multiprocessing.get_all_start_methods()
         context = multiprocessing.get_context("fork" if "fork" in methods else None)
-        return ProcessPoolExecutor(max_workers=self.processes, mp_context=context, initializer=_worker_started)
+        return ProcessPoolExecutor(max_workers=processes, mp_context=context, initializer=_worker_started)
+
+    def _run(self, batches, processes):
+        """Yields the outcomes of each batch that finished; the batches
+        left unfinished by a process that died are in `left` when the pool
+        broke, as the return value."""
+        left = dict(enumerate(batches))
+        pool = self._pool(processes)
+        try:
+            pending = {pool.submit(run_cells, batch): k for k, batch in left.items()}
+            while pending:
+                done, _ = wait(pending, return_when=FIRST_COMPLETED)
+                for future in done:
+                    k = pending.pop(future)
+                    try:
+                        outcomes = future.result()
+                    except BrokenProcessPool:
+                        continue
+                    del left[k]
+                    yield outcomes
+        finally:
+            _stop(pool)
+        return list(left.values())
 
     def run(self, batches):
-        """Yields each batch's outcomes as it finishes."""
-        left = dict(enumerate(batches))
-        restarts = 0
-        while left:
-            pool = self._pool()
-            try:
-                pending = {pool.submit(run_cells, batch): k for k, batch in left.items()}
-                broken = False
-                while pending and not broken:
-                    done, _ = wait(pending, return_when=FIRST_COMPLETED)
-                    for future in done:
-                        k = pending.pop(future)
-                        try:
-                            outcomes = future.result()
-                        except BrokenProcessPool:
-                            broken = True
-                            continue
-                        del left[k]
-                        yield outcomes
-            finally:
-                _stop(pool)
-            if broken:
-                restarts += 1
-                if restarts > _POOL_RESTARTS:
-                    for k, batch in list(left.items()):
-                        del left[k]
-                        yield _lost(batch, "the process running this cell died, "
-                                           f"{restarts} times over")
+        """Yields each batch's outcomes as it finishes. When a process dies,
+        the pool is made anew for the batches it had not finished; after
+        _POOL_RESTARTS of those, the cells left run one at a time, alone, so
+        that a cell whose process dies costs only itself."""
+        left = list(batches)
+        for _ in range(_POOL_RESTARTS + 1):
+            if not left:
+                return
+            left = yield from self._run(left, self.processes)
+        for spec in [spec for batch in left for spec in batch]:
+            unfinished = yield from self._run([[spec]], 1)
+            if unfinished:
+                yield _lost([spec], "the process running this cell died; run the sweep again to retry it")
 
     def close(self):
         pass
@@ -98,12 +118,16 @@ def _stop(pool):
             process.terminate()
     for process in processes:
         process.join(5)
+        if process.is_alive():
+            process.kill()
+            process.join()
 
 
 class DaskEngine:
     """A Dask distributed scheduler: `client` is a distributed.Client, the
-    scheduler's address, or the file its --scheduler-file wrote. The workers read the inputs from the paths the
-    client gives, which they share with it (a cluster's file system)."""
+    scheduler's address, or the file its --scheduler-file wrote. The
+    workers read the inputs from the paths the client gives, which they
+    share with it (a cluster's file system)."""
 
     def __init__(self, client):
         import distributed
@@ -111,9 +135,15 @@ class DaskEngine:
         if not self._own:
             self.client = client
         elif os.path.isfile(client):  # the file dask-scheduler --scheduler-file writes
-            self.client = distributed.Client(scheduler_file=client)
+            self.client = distributed.Client(scheduler_file=client, timeout=_DASK_WAIT)
         else:
-            self.client = distributed.Client(client)
+            self.client = distributed.Client(client, timeout=_DASK_WAIT)
+        try:
+            self.client.wait_for_workers(1, timeout=_DASK_WAIT)
+        except Exception:
+            self.close()
+            raise TimeoutError(f"no Dask worker connected to {self.client.scheduler.address} "
+                               f"within {_DASK_WAIT} s")
 
     def workers(self):
         info = self.client.scheduler_info().get("workers", {})
@@ -131,7 +161,8 @@ class DaskEngine:
                 try:
                     outcomes = future.result()
                 except Exception as failure:  # the task failed on every worker it was given
-                    outcomes = _lost(batch_of[future.key], f"the Dask task running this cell failed: {failure}")
+                    outcomes = _lost(batch_of[future.key], f"the Dask task running this cell failed: {failure}; "
+                                                           "run the sweep again to retry it")
                 future.release()
                 yield outcomes
         finally:

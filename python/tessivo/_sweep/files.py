@@ -1,6 +1,8 @@
 """How the sweep writes its files: each beside its target, then renamed over
 it once whole, so that none is ever left half-written."""
 
+import fcntl
+import hashlib
 import os
 import tempfile
 
@@ -59,3 +61,33 @@ def inside(path, folder):
     path = os.path.realpath(path)
     folder = os.path.realpath(folder)
     return os.path.commonpath([path, folder]) == folder
+
+
+def sha256_of_file(path):
+    """The SHA-256 of the file at `path`, in hex; empty when it cannot be
+    read."""
+    digest = hashlib.sha256()
+    try:
+        with open(path, "rb") as file:
+            for block in iter(lambda: file.read(1 << 20), b""):
+                digest.update(block)
+    except OSError:
+        return ""
+    return digest.hexdigest()
+
+
+class FolderLock:
+    """Holds `folder`/.lock, so that two sweeps never write one folder at
+    once; raises BlockingIOError when another holds it."""
+
+    def __init__(self, folder):
+        self._file = open(os.path.join(folder, ".lock"), "a")
+        try:
+            fcntl.flock(self._file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            self._file.close()
+            raise
+
+    def release(self):
+        fcntl.flock(self._file, fcntl.LOCK_UN)
+        self._file.close()

@@ -6,12 +6,11 @@ page that was kept. The page holds everything it shows (no file or
 address beside it but the cells' pages); a script shows one metric at a
 time, chosen from a list."""
 
-import math
 import os
 
 from .. import _tessivo
-from .statistics import main_metrics, window_values
-from .summaries import describe_windows, introduction
+from .statistics import CONFIDENCE, main_metrics, window_values
+from .summaries import describe_windows, introduction, readable, record
 
 _CSS = """
 body { font: 14px/1.45 system-ui, sans-serif; margin: 1.5em 2em; color: #1d2430; }
@@ -59,10 +58,6 @@ def _escape(text):
     return _tessivo.xml_escape(str(text))
 
 
-def _readable(value):
-    return "-" if value is None else _tessivo.readable_number(value)
-
-
 def _chart(rows):
     """An SVG chart of rows (label, values, mean, low, high)."""
     values = [v for _, vs, _, _, _ in rows for v in vs]
@@ -94,16 +89,17 @@ def _chart(rows):
             parts.append(f'<circle class="mean" cx="{x(mean):.1f}" cy="{middle:.1f}" r="4.5"/>')
     axis = 14 + _ROW * len(rows) + 4
     parts.append(f'<line class="axis" x1="{_LEFT}" x2="{_WIDTH - _RIGHT}" y1="{axis}" y2="{axis}"/>')
-    parts.append(f'<text x="{_LEFT}" y="{axis + 15}">{_escape(_readable(low))}</text>')
+    parts.append(f'<text x="{_LEFT}" y="{axis + 15}">{_escape(readable(low))}</text>')
     parts.append(f'<text x="{_WIDTH - _RIGHT}" y="{axis + 15}" text-anchor="end">'
-                 f'{_escape(_readable(high))}</text>')
+                 f'{_escape(readable(high))}</text>')
     parts.append("</svg>")
     return "".join(parts)
 
 
 def page_path(trace, window, scheduler):
-    """A cell's page, relative to DIR."""
-    return os.path.join("pages", trace, window, scheduler + ".html")
+    """A cell's page, relative to DIR ("none" stands for the window of a
+    trace that cannot be read)."""
+    return os.path.join("pages", trace, window or "none", scheduler + ".html")
 
 
 def sweep_page(plan, windows, rows, summaries, kept_pages):
@@ -124,24 +120,23 @@ def sweep_page(plan, windows, rows, summaries, kept_pages):
             chart_rows = []
             for scheduler in plan.schedulers:
                 s = by_key.get((trace.name, scheduler.name, metric.column))
-                values = window_values(plan, windows, rows, trace.name, scheduler.name, metric.column)
+                values = window_values(windows, rows, trace.name, scheduler.name, metric.column)
                 chart_rows.append((scheduler.name, values, s.mean if s else None, s.ci_low if s else None,
                                    s.ci_high if s else None))
             out.append(f'<figure data-metric="{_escape(metric.column)}"><figcaption>{_escape(metric.heading)}'
                        "</figcaption>" + _chart(chart_rows))
             out.append("<table><tr><th>scheduler</th><th>passed</th><th>mean</th><th>median</th>"
-                       "<th>95% interval</th>"
+                       f"<th>{round(100 * CONFIDENCE)}% interval</th>"
                        f"<th>vs {_escape(plan.reference)}: wins/ties/losses</th><th>p</th></tr>")
             for scheduler in plan.schedulers:
                 s = by_key.get((trace.name, scheduler.name, metric.column))
                 if s is None:
                     continue
-                interval = "" if s.ci_low is None else f"{_readable(s.ci_low)} to {_readable(s.ci_high)}"
-                record = "" if s.wins is None else f"{s.wins}/{s.ties}/{s.losses}"
-                p = "" if s.p_value is None else _readable(s.p_value)
+                interval = "" if s.ci_low is None else f"{readable(s.ci_low)} to {readable(s.ci_high)}"
+                p = "" if s.p_value is None else readable(s.p_value)
                 out.append(f"<tr><td>{_escape(scheduler.name)}</td><td>{s.passed} of {s.cells}</td>"
-                           f"<td>{_readable(s.mean)}</td><td>{_readable(s.median)}</td><td>{interval}</td>"
-                           f"<td>{record}</td><td>{p}</td></tr>")
+                           f"<td>{readable(s.mean)}</td><td>{readable(s.median)}</td><td>{interval}</td>"
+                           f"<td>{record(s)}</td><td>{p}</td></tr>")
             out.append("</table></figure>")
         out.append("</section>")
     out.append(_cells_with_pages(plan, windows, rows, kept_pages))

@@ -44,9 +44,15 @@ class SchedulerEntry:
     kind: str                      # "policy", "files" or "command"
     policy: Optional[str] = None
     order: Optional[str] = None
-    files: Optional[str] = None    # the pattern, absolute
+    files: Optional[str] = None    # the pattern, as written
     command: Optional[list] = None
     timeout: float = DEFAULT_TIMEOUT
+
+    def schedule_path(self, folder, trace, window):
+        """The file a `files` scheduler names for a cell: its pattern filled
+        in, then taken from `folder`."""
+        return os.path.normpath(os.path.join(folder, os.path.expanduser(self.files.format(trace=trace,
+                                                                                        window=window))))
 
     def definition(self):
         """What the scheduler is, for the fingerprint of its cells."""
@@ -232,10 +238,13 @@ class _Reader:
 
     def placeholders(self, text, allowed, what, *path):
         try:
-            fields = [f for _, f, _, _ in string.Formatter().parse(text) if f is not None]
+            fields = [(f, c, s) for _, f, s, c in string.Formatter().parse(text) if f is not None]
         except ValueError as failure:
             self.fail(f"{what}: {failure} in '{text}' (write {{{{ and }}}} for braces)", *path)
-        for name in fields:
+        for name, conversion, spec in fields:
+            if conversion or spec:
+                self.fail(f"{what}: a placeholder is a name alone, not {{{name}{'!' + conversion if conversion else ''}"
+                          f"{':' + spec if spec else ''}}} in '{text}'", *path)
             if name not in allowed:
                 self.fail(f"{what}: unknown placeholder {{{name}}} in '{text}' (it takes "
                           + ", ".join("{" + a + "}" for a in allowed) + ")", *path)
@@ -320,7 +329,7 @@ class _Reader:
         elif kind == "files":
             pattern = self.string(value, "files", *where)
             self.placeholders(pattern, FILES_PLACEHOLDERS, "files", *where, "files")
-            entry.files = self.path(pattern)
+            entry.files = pattern
         else:
             command = value["command"]
             if not isinstance(command, list) or not command or not all(isinstance(a, str) for a in command):

@@ -135,7 +135,7 @@ def summarize(plan, windows, rows):
     return out
 
 
-def window_values(plan, windows, rows, trace, scheduler, column):
+def window_values(windows, rows, trace, scheduler, column):
     """The values of `column` over the windows of `trace` that `scheduler`
     passed, in window order."""
     values = [_number(rows.get((trace, scheduler, w)), column) for w in windows[trace]]

@@ -8,7 +8,7 @@ import csv
 import io
 
 from .. import _tessivo
-from .statistics import FIELDS, main_metrics
+from .statistics import CONFIDENCE, FIELDS, main_metrics
 from .table import text_of
 
 # What a LaTeX table may take of an article's line, in points, and what a
@@ -27,17 +27,20 @@ def summary_csv(summaries):
     return out.getvalue()
 
 
-def _readable(value):
+def readable(value):
+    """A number as tessivo's tables show it to a person; "-" for none."""
     return "-" if value is None else _tessivo.readable_number(value)
 
 
 def _interval(summary):
     if summary.ci_low is None:
         return ""
-    return f"{_readable(summary.ci_low)}, {_readable(summary.ci_high)}"
+    return f"{readable(summary.ci_low)}, {readable(summary.ci_high)}"
 
 
-def _record(summary):
+def record(summary):
+    """Wins, ties and losses against the reference ("61/10/29"); empty for
+    the reference itself."""
     if summary.wins is None:
         return ""
     return f"{summary.wins}/{summary.ties}/{summary.losses}"
@@ -48,7 +51,7 @@ def describe_windows(plan, windows, trace):
     names = windows[trace.name]
     if names == ["whole"]:
         return "the whole trace"
-    if not names:
+    if names == [""]:
         return "no window (the trace cannot be read)"
     return f"{len(names)} windows of {plan.windows.jobs} jobs"
 
@@ -64,7 +67,7 @@ def _by_trace(plan, summaries):
 def introduction(plan):
     """What every value of the summaries is, in a sentence or two."""
     return (f"Each value is the mean over the windows whose check passed, with its "
-            f"{round(100 * 0.95)}% bootstrap confidence interval; against the reference, "
+            f"{round(100 * CONFIDENCE)}% bootstrap confidence interval; against the reference, "
             f"{plan.reference}, paired by window: wins/ties/losses and the Wilcoxon signed-rank "
             f"p-value. tau is {_tessivo.readable_number(plan.tau)} s. tessivo-sweep(1) defines each.")
 
@@ -89,7 +92,7 @@ def summary_markdown(plan, windows, summaries):
             cells = []
             for n in names:
                 interval = _interval(row[n])
-                cells.append(_readable(row[n].mean) + (f" [{interval}]" if interval else ""))
+                cells.append(readable(row[n].mean) + (f" [{interval}]" if interval else ""))
             lines.append(f"| {metric.heading} | " + " | ".join(cells) + " |")
         lines.append("")
         if others and metrics:
@@ -102,16 +105,15 @@ def summary_markdown(plan, windows, summaries):
                     continue
                 cells = []
                 for n in others:
-                    record = _record(row[n])
-                    p = "" if row[n].p_value is None else f", p {_readable(row[n].p_value)}"
-                    cells.append((record or "-") + p)
+                    p = "" if row[n].p_value is None else f", p {readable(row[n].p_value)}"
+                    cells.append((record(row[n]) or "-") + p)
                 lines.append(f"| {metric.heading} | " + " | ".join(cells) + " |")
             lines.append("")
     return "\n".join(lines)
 
 
 def _latex_cell(value):
-    return _tessivo.latex_number(_readable(value))
+    return _tessivo.latex_number(readable(value))
 
 
 def _latex_interval(summary):
@@ -163,9 +165,10 @@ def summary_latex(plan, windows, summaries):
             if not row:
                 continue
             rows.append((_tessivo.latex_text(metric.heading), [_latex_cell(row[n].mean) for n in names], False))
-            rows.append(("\\quad 95\\% interval", [_latex_interval(row[n]) for n in names], True))
+            rows.append((f"\\quad {round(100 * CONFIDENCE)}\\% interval", [_latex_interval(row[n]) for n in names],
+                         True))
             rows.append((f"\\quad vs {_tessivo.latex_text(plan.reference)}",
-                         ["--" if n == plan.reference else (_record(row[n]) or "--") for n in names], True))
+                         ["--" if n == plan.reference else (record(row[n]) or "--") for n in names], True))
             rows.append(("\\quad p", ["--" if row[n].p_value is None else _latex_cell(row[n].p_value)
                                       for n in names], True))
         columns = [[_tessivo.latex_text(n)] + [r[1][k] for r in rows] for k, n in enumerate(names)]

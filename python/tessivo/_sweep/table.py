@@ -96,19 +96,25 @@ class CellTable:
             self._read()
 
     def _read(self):
-        with open(self.path, "r", encoding="utf-8", newline="") as file:
-            text = file.read()
-        lines = text.split("\n")
+        with open(self.path, "rb") as file:
+            data = file.read()
         # The last piece has no line end: empty, or a row a crash cut short.
-        lines = lines[:-1]
+        lines = []
+        for raw in data.split(b"\n")[:-1]:
+            try:
+                lines.append(raw.decode("utf-8"))
+            except UnicodeDecodeError:
+                lines.append(None)  # damaged: not a row
         if not lines:
             return
-        header = next(csv.reader([lines[0]]))
+        header = next(csv.reader([lines[0] or ""]), [])
         if tuple(header) != self.columns:
             raise ValueError(f"{self.path} is not a cells table of this tessivo-sweep (its columns differ); "
                              "move it away, or give another folder")
         numbers = set(metric_columns()) | {"seconds"}
         for line in lines[1:]:
+            if line is None:
+                continue
             try:
                 fields = next(csv.reader([line]), None)
             except csv.Error:
