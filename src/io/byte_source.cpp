@@ -194,8 +194,13 @@ class ByteSource::IsalGzipDecoder final : public ByteSource::Decoder {
       state_->avail_in = static_cast<std::uint32_t>(available_ - consumed_);
       const std::uint32_t free_before = state_->avail_out;
       const std::size_t consumed_before = consumed_;
+      if (reserved_flags_ahead()) {
+        broken(room - state_->avail_out);
+        break;
+      }
       const int result = isal_inflate(state_.get());
       consumed_ = available_ - state_->avail_in;
+      header_seen_ = std::min<std::size_t>(kFlagsAt + 1, header_seen_ + (consumed_ - consumed_before));
       if (result < 0) {  // a broken stream
         broken(room - state_->avail_out);
         break;
@@ -213,6 +218,14 @@ class ByteSource::IsalGzipDecoder final : public ByteSource::Decoder {
   }
 
  private:
+  // zlib refuses a member whose header sets a reserved flag (bits 5 to 7
+  // of its fourth byte); ISA-L reads on. Whether the flags' byte is among
+  // the input bytes not taken yet, with a reserved flag set.
+  bool reserved_flags_ahead() const {
+    if (header_seen_ > kFlagsAt || consumed_ + (kFlagsAt - header_seen_) >= available_) return false;
+    return (static_cast<unsigned char>(input_[consumed_ + (kFlagsAt - header_seen_)]) & 0xE0) != 0;
+  }
+
   // Starts a member, where the output left off (initialising the state
   // clears its output too).
   void start_member() {
@@ -223,10 +236,14 @@ class ByteSource::IsalGzipDecoder final : public ByteSource::Decoder {
     state_->next_out = next_out;
     state_->avail_out = avail_out;
     member_ended_ = false;
+    header_seen_ = 0;
   }
+
+  static constexpr std::size_t kFlagsAt = 3;  // the header's flags, from the member's first byte
 
   std::unique_ptr<inflate_state> state_;  // some 50 KiB of tables and history
   bool member_ended_ = false;
+  std::size_t header_seen_ = 0;  // bytes of the member taken, up to its flags
 };
 #endif
 
