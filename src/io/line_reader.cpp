@@ -1,20 +1,60 @@
 #include "io/line_reader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace tessivo {
 
 LineReader::~LineReader() { close(); }
 
+namespace {
+
+// The size and time of change of the regular file at `fd`, or nothing.
+std::optional<std::pair<std::uint64_t, std::int64_t>> file_state(int fd) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return std::pair{static_cast<std::uint64_t>(info.st_size),
+                   std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 bool LineReader::open(const std::string& path) {
   close();
+  again_ = Again::kNo;
   if (!source_.open(path)) return false;
+  if (!is_standard_input(path)) {
+    if (const auto state = file_state(source_.descriptor())) {
+      again_ = Again::kFile;
+      path_ = path;
+      std::tie(file_size_, file_changed_) = *state;
+    }
+  }
   start_buffered();
+  return true;
+}
+
+bool LineReader::open_again(LineReader& into) const {
+  if (again_ == Again::kText) {
+    into.open_text(text_);
+    return true;
+  }
+  if (again_ != Again::kFile || !into.open(path_)) return false;
+  const auto state = file_state(into.source_.descriptor());
+  if (!state || *state != std::pair{file_size_, file_changed_}) {
+    into.close();
+    return false;
+  }
   return true;
 }
 
 void LineReader::open_text(std::string_view text) {
   close();
+  again_ = Again::kText;
+  text_ = text;
   if (compression_of(text.substr(0, 4)) != Compression::kNone) {
     source_.open_memory(text, "text");
     start_buffered();

@@ -40,6 +40,17 @@ class LineReader {
   void open_text(std::string_view text);
   void close();
 
+  // Whether open_again() can read what this reader was last opened on once
+  // more, from its start: a regular file opened by its path (standard input
+  // cannot be read again), or text in memory.
+  bool can_open_again() const { return again_ != Again::kNo; }
+  // Opens `into` on that, from its start. False when the file cannot be
+  // opened again, or is no longer the file it was (its size or its time of
+  // change moved): it is then not read again.
+  bool open_again(LineReader& into) const;
+  // The path of the file that open_again() opens; empty for text.
+  const std::string& path() const { return path_; }
+
   // Stores the next line in `line`. Returns false, leaving `line` empty, at
   // the end of the file and on every call after it. Throws ReadError when the
   // file cannot be read, or its compressed data is broken.
@@ -94,6 +105,14 @@ class LineReader {
   bool refill();
   // Starts reading through source_ into a buffer of our own.
   void start_buffered();
+
+  // What open_again() opens.
+  enum class Again : std::uint8_t { kNo, kFile, kText };
+  Again again_ = Again::kNo;
+  std::string path_;
+  std::string_view text_;
+  std::uint64_t file_size_ = 0;
+  std::int64_t file_changed_ = 0;  // its time of change, in nanoseconds
 
   ByteSource source_;
   std::unique_ptr<char[]> buffer_;

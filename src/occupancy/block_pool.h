@@ -46,6 +46,13 @@ class BlockPool {
     return size_++;
   }
 
+  // Lets every record go: the pool is as new.
+  void clear() {
+    small_.reset();
+    big_.clear();
+    size_ = 0;
+  }
+
   T& operator[](std::uint32_t index) {
     if (index < kSmallCount) return small_[index];
     index -= kSmallCount;

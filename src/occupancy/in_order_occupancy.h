@@ -43,6 +43,25 @@ class InOrderOccupancy {
     return !out_of_order && start < intervals.end(latest) ? intervals.owner(latest) : kNoConflict;
   }
 
+  // Whether an interval from `start` on any of processors first to last
+  // (not negative) would come out of time order: it begins before the
+  // latest interval there.
+  bool out_of_order(const IntervalTable& intervals, std::int32_t first, std::int32_t last,
+                    std::int32_t start) {
+    const std::int32_t* const begins = intervals.begins();
+    bool before = false;
+    latest_.walk(first, last, [&](Ref* latest, std::int64_t here) {
+      for (std::int64_t k = 0; k < here; ++k) {
+        if (start < begins[latest[k]]) {
+          before = true;
+          return k;
+        }
+      }
+      return here;
+    });
+    return before;
+  }
+
   // Whether the ranges kept take more memory than the trees would: the
   // ranges are short (under 3 processors on average) and many (kCheckEvery
   // of them at least), so the trees are the smaller record.

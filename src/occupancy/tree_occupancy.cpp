@@ -38,6 +38,28 @@ void TreeOccupancy::build_trees() {
   appended_ = InOrderOccupancy();
 }
 
+void TreeOccupancy::hand_over(EnteredIntervals& into) {
+  Ref interval = kNone;
+  appended_.replay([&](Ref ref, std::int32_t first, std::int32_t last) {
+    if (ref != interval) {
+      into.add_before(intervals_.owner(ref), intervals_.begin(ref), intervals_.end(ref));
+      interval = ref;
+    }
+    into.add(first, last);
+  });
+  appended_ = InOrderOccupancy();
+  intervals_ = IntervalTable();
+}
+
+void TreeOccupancy::clear() {
+  intervals_ = IntervalTable();
+  in_order_ = true;
+  appended_ = InOrderOccupancy();
+  trees_ = ProcessorTable<Tree>();
+  leaves_.clear();
+  inners_.clear();
+}
+
 std::int64_t TreeOccupancy::insert_range_in_trees(std::int32_t task, std::int32_t first,
                                                 std::int32_t last, std::int32_t start,
                                                 std::int32_t finish, Conflict& conflict) {

@@ -7,6 +7,7 @@
 #include "memory/large_tables.h"
 #include "occupancy/block_pool.h"
 #include "occupancy/conflict.h"
+#include "occupancy/entered_intervals.h"
 #include "occupancy/in_order_occupancy.h"
 #include "occupancy/interval_table.h"
 #include "occupancy/processor_table.h"
@@ -63,6 +64,22 @@ class TreeOccupancy {
     return entered + insert_range_in_trees(task, static_cast<std::int32_t>(first + entered), last,
                                            start, finish, conflict);
   }
+
+  // Whether the interval from `start` on processors first to last (not
+  // negative) would leave time order, where every interval entered so far
+  // came in time order on its processors (no tree was built): what a check
+  // asks before it takes another way for the lines out of order. False once
+  // the trees answer.
+  bool would_leave_time_order(std::int32_t first, std::int32_t last, std::int32_t start) {
+    return in_order_ && appended_.out_of_order(intervals_, first, last, start);
+  }
+
+  // Hands every interval entered over to `into`, as intervals of lines
+  // numbered 0, and is empty after. Only while no tree was built.
+  void hand_over(EnteredIntervals& into);
+
+  // Lets every interval go: the occupancy is as new.
+  void clear();
 
   // The answer that insert() would give for an interval [start, finish) on
   // `processor`, entering nothing: lets a caller test all the processors of

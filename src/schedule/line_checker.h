@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -10,8 +12,10 @@
 #include "memory/page_supply.h"
 #include "memory/large_tables.h"
 #include "occupancy/conflict.h"
+#include "occupancy/entered_intervals.h"
 #include "occupancy/processor_table.h"
 #include "schedule/check_order.h"
+#include "schedule/line_survey.h"
 #include "schedule/schedule_line.h"
 #include "schedule/schedule_lines.h"
 #include "schedule/violation.h"
@@ -66,6 +70,26 @@ enum class Entry : std::uint8_t {
 // path), the marks of the tasks named and the largest id named. The entry
 // order is a template parameter, so that tessivo's checks carry no trace of
 // the other.
+//
+// Lines in time order on every processor cost the TreeOccupancy its dense
+// table alone. The first line that would leave time order is found before
+// anything of it is told (its start is below the largest so far, and a
+// processor of it holds a later interval), and where the lines can be read
+// again (a file, rows) the check takes another way from there, which costs
+// what lines in time order cost:
+//   1. a survey: each line from there on checked alone, its own rules only,
+//      in line order (another LineChecker, whose occupancy only records),
+//      up to the first that fails them;
+//   2. among the intervals of the lines before that one, the first line
+//      that overlaps an earlier one, found in order of start
+//      (first_overlapping_line); the first failure is the earlier of the two;
+//   3. the lines read again from there and checked as ever, told to the
+//      same sink, the lines before the first failure trusted to meet no
+//      interval. The failing line meets an occupancy of what decides its
+//      answers (enter_deciding), so its message names what the lines in line
+//      order would; to go on after it (keep_going), the occupancy takes every
+//      interval before it, in order of start, and the check goes on as from
+//      the start.
 template <class Occupancy, LineSink Sink, Entry kEntry = Entry::kAsTested>
 class LineChecker {
  public:
@@ -82,8 +106,65 @@ class LineChecker {
   // (ScheduleLines), or rows given as values (ScheduleRowLines).
   template <class Lines>
   LinesEnd check_lines(Lines& lines, bool keep_going, Progress* progress) {
+    return check_from(lines, 0, keep_going, progress);
+  }
+
+  // Checks one line and tells the sink; true when it passed.
+  [[gnu::always_inline]] bool check(const LineRef& ref) { return check_line<false>(ref) == Outcome::kPassed; }
+
+  // The busy intervals of the lines entered so far.
+  Occupancy& occupancy() { return occupancy_; }
+  // The marks of the tasks named by lines that passed, by record index.
+  std::span<const std::uint8_t> named_span() const { return {named_.data(), named_.size()}; }
+
+  // Takes up where `other` is: its marks of the tasks named and its largest
+  // id named.
+  template <class OtherChecker>
+  void continue_from(const OtherChecker& other) {
+    named_.assign(other.named_span().begin(), other.named_span().end());
+    last_scheduled_ = other.last_scheduled();
+  }
+  std::int32_t last_scheduled() const { return last_scheduled_; }
+
+  // Surveys the line `first`, then those of `lines`, `count` in all, each
+  // alone; the line of the first that fails, if one does. What reading
+  // meets ends the survey there: the second reading meets it at the same
+  // line.
+  template <class Lines>
+  std::optional<std::int64_t> survey(const LineRef& first, Lines& lines, std::int64_t count) {
+    if (!check(first)) return first.number;
     LineRef ref;
-    for (std::int64_t read = 0; read < tasks_.n; ++read) {
+    try {
+      for (std::int64_t k = 1; k < count && lines.next(ref); ++k) {
+        if (!check(ref)) return ref.number;
+      }
+    } catch (const ReadError&) {
+    }
+    return std::nullopt;
+  }
+
+ private:
+  enum class Outcome : std::uint8_t { kPassed, kFailed, kLeavesTimeOrder };
+
+  // Whether this checker takes another way for lines that leave time order:
+  // its occupancy can tell (TreeOccupancy), and `lines` can be read again.
+  // With `keep_going`, a line that fails must enter nothing.
+  template <class Lines>
+  bool may_read_again(const Lines& lines, bool keep_going) const {
+    if constexpr (requires(Occupancy& o) { o.would_leave_time_order(0, 0, 0); } &&
+                  requires { lines.again_from(std::int64_t{1}); }) {
+      return lines.can_read_again() && (!keep_going || kEntry == Entry::kAfterWholeLine);
+    } else {
+      return false;
+    }
+  }
+
+  // The check of lines from the (read + 1)-th on.
+  template <class Lines>
+  LinesEnd check_from(Lines& lines, std::int64_t read, bool keep_going, Progress* progress) {
+    const bool read_again = reads_again_left_ > 0 && may_read_again(lines, keep_going);
+    LineRef ref;
+    for (; read < tasks_.n; ++read) {
       if (progress != nullptr) progress->lines_read(read);
       if (!lines.next(ref)) {
         // Fewer lines than n can still name every task that needs one.
@@ -91,13 +172,86 @@ class LineChecker {
         sink_.ended_early(read, last_scheduled_, named_span());
         return LinesEnd::kIncomplete;
       }
-      if (!check(ref) && !keep_going) return LinesEnd::kStopped;
+      if (ref.number == trusted_before_) meet_first_failure(ref, keep_going);
+      Outcome outcome;
+      if constexpr (requires(Occupancy& o) { o.would_leave_time_order(0, 0, 0); }) {
+        outcome = read_again ? check_line<true>(ref) : check_line<false>(ref);
+      } else {
+        outcome = check_line<false>(ref);
+      }
+      if (outcome == Outcome::kLeavesTimeOrder) {
+        if constexpr (requires { lines.again_from(std::int64_t{1}); }) {
+          return read_out_of_order(lines, ref, read, keep_going, progress);
+        }
+      }
+      if (deciding_only_) go_on_after_first_failure(*ref.fields, outcome == Outcome::kPassed);
+      if (outcome == Outcome::kFailed && !keep_going) return LinesEnd::kStopped;
     }
     return LinesEnd::kAllRead;
   }
 
-  // Checks one line and tells the sink; true when it passed.
-  [[gnu::always_inline]] bool check(const LineRef& ref) {
+  // From the line `ref`, the first to leave time order (the (read + 1)-th
+  // line, of which nothing was told yet), the other way: the survey, the
+  // first overlap in order of start, then the lines read again from `ref`.
+  template <class Lines>
+  LinesEnd read_out_of_order(Lines& lines, const LineRef& ref, std::int64_t read, bool keep_going,
+                             Progress* progress) {
+    --reads_again_left_;
+    entered_ = EnteredIntervals();
+    if constexpr (requires(Occupancy& o, EnteredIntervals& e) { o.hand_over(e); }) {
+      occupancy_.hand_over(entered_);
+    }
+    SurveySink found;
+    LineChecker<RecordingOccupancy, SurveySink> survey(tasks_, found, nullptr);
+    survey.continue_from(*this);
+    std::swap(survey.occupancy().entered(), entered_);
+    const std::optional<std::int64_t> own = survey.survey(ref, lines, tasks_.n - read);
+    std::swap(survey.occupancy().entered(), entered_);
+    const std::optional<std::int64_t> overlap = first_overlapping_line(entered_);
+    trusted_before_ = std::min(own.value_or(kNoLine), overlap.value_or(kNoLine));
+    const std::unique_ptr<Lines> again = lines.again_from(ref.number);
+    return check_from(*again, read, keep_going, progress);
+  }
+
+  // The line of the first failure comes: the occupancy takes what decides
+  // its answers, or, to go on after it, every interval before it.
+  // A line whose fields cannot be read fails before its processors.
+  void meet_first_failure(const LineRef& ref, bool keep_going) {
+    failure_line_ = trusted_before_;
+    trusted_before_ = 0;
+    if constexpr (requires(Occupancy& o) { o.clear(); }) {
+      occupancy_.clear();
+      if (keep_going) {
+        enter_in_start_order(entered_, failure_line_, occupancy_);
+        entered_ = EnteredIntervals();
+      } else if (ref.check.problem == FieldProblem::kNone) {
+        const ScheduleLine& line = *ref.fields;
+        enter_deciding(entered_, failure_line_, line.start, line.finish, line.processor_ranges, occupancy_);
+        deciding_only_ = true;
+      }
+    }
+  }
+
+  // After the first failure's line, checked against what decided it: had it
+  // passed, the lines after it would need every interval.
+  void go_on_after_first_failure(const ScheduleLine& line, bool passed) {
+    deciding_only_ = false;
+    if (!passed) return;
+    if constexpr (requires(Occupancy& o) { o.clear(); }) {
+      occupancy_.clear();
+      enter_in_start_order(entered_, failure_line_, occupancy_);
+      Conflict conflict = kNoConflict;
+      for (const ProcessorRange& range : line.processor_ranges) {
+        insert_range(line.id, range.first, range.last, line.start, line.finish, conflict);
+      }
+      entered_ = EnteredIntervals();
+    }
+  }
+
+  // Checks one line and tells the sink, unless, with `kMayLeave`, the line
+  // would leave time order: then nothing of it is told.
+  template <bool kMayLeave>
+  [[gnu::always_inline]] Outcome check_line(const LineRef& ref) {
     const ScheduleLine& line = *ref.fields;
     if (ref.check.problem != FieldProblem::kNone) {
       Violation field;
@@ -106,19 +260,28 @@ class LineChecker {
       field.field = ref.check;
       return fail(field, line);
     }
-    if (line.id > last_scheduled_) last_scheduled_ = line.id;
     std::int32_t index = TaskTable::kNoRecord;
     const Violation::Kind head = check_head(line, index);
-    if (head != Violation::Kind::kNone) {
-      return fail(line_violation(head, ref.number, line, tasks_, index), line);
+    const TaskRecord* task = head == Violation::Kind::kNone ? &tasks_.table[index] : nullptr;
+    if constexpr (kMayLeave) {
+      // In time order while its start is not below any so far; else its
+      // processors tell.
+      if (task != nullptr && task->duration != 0 && line.start < latest_start_ && leaves_time_order(line)) {
+        return Outcome::kLeavesTimeOrder;
+      }
     }
+    if (line.id > last_scheduled_) last_scheduled_ = line.id;
+    if (task == nullptr) return fail(line_violation(head, ref.number, line, tasks_, index), line);
     if constexpr (requires { sink_.head_passed(line); }) sink_.head_passed(line);
-    const TaskRecord& task = tasks_.table[index];
-    ProcessorFailure failure = check_processors(line, ref.number, task);
+    if constexpr (requires { occupancy_.begin_line(ref.number, line); }) occupancy_.begin_line(ref.number, line);
+    if (task->duration != 0) latest_start_ = std::max(latest_start_, line.start);
+    // A line before the first failure, read again, meets nothing.
+    const bool trusted = ref.number < trusted_before_;
+    ProcessorFailure failure = check_processors(line, ref.number, *task, trusted);
     if (failure.kind == Violation::Kind::kNone) {
-      if (task.width != line.processor_count) {
+      if (task->width != line.processor_count) {
         failure.kind = Violation::Kind::kProcessorCount;
-      } else if (kEntry == Entry::kAfterWholeLine && task.duration != 0) {
+      } else if (kEntry == Entry::kAfterWholeLine && task->duration != 0 && !trusted) {
         enter(line);
       }
     }
@@ -129,23 +292,32 @@ class LineChecker {
       v.bound = failure.kind == Violation::Kind::kProcessorAboveM ? tasks_.m : 0;
       v.conflict = failure.conflict;
       v.count = line.processor_count;
+      if constexpr (requires { occupancy_.end_line(false); }) occupancy_.end_line(false);
       return fail(v, line);
     }
+    if constexpr (requires { occupancy_.end_line(true); }) occupancy_.end_line(true);
     named_[index] = 1;
-    sink_.passed(line, task);
-    return true;
+    sink_.passed(line, *task);
+    return Outcome::kPassed;
   }
 
-  // The busy intervals of the lines entered so far.
-  Occupancy& occupancy() { return occupancy_; }
-  // The marks of the tasks named by lines that passed, by record index.
-  std::span<const std::uint8_t> named_span() const { return {named_.data(), named_.size()}; }
-
- private:
-  // Tells the sink of a violation; the line did not pass.
-  bool fail(const Violation& violation, const ScheduleLine& line) {
-    sink_.violated(violation, line);
+  // Whether a processor of `line` that exists holds an interval that begins
+  // after the line's start.
+  bool leaves_time_order(const ScheduleLine& line)
+    requires requires(Occupancy& o) { o.would_leave_time_order(0, 0, 0); }
+  {
+    for (const ProcessorRange& range : line.processor_ranges) {
+      const std::int32_t first = std::max<std::int32_t>(range.first, 0);
+      const std::int32_t last = std::min(range.last, tasks_.m);
+      if (first <= last && occupancy_.would_leave_time_order(first, last, line.start)) return true;
+    }
     return false;
+  }
+
+  // Tells the sink of a violation; the line did not pass.
+  Outcome fail(const Violation& violation, const ScheduleLine& line) {
+    sink_.violated(violation, line);
+    return Outcome::kFailed;
   }
 
   // What tessivo's own lines decide in the one check order (check_order.h):
@@ -189,7 +361,7 @@ class LineChecker {
   // were tested.
   [[gnu::always_inline]] ProcessorFailure check_processors(const ScheduleLine& line,
                                                            std::int64_t number,
-                                                           const TaskRecord& task) {
+                                                           const TaskRecord& task, bool trusted) {
     const std::int32_t m = tasks_.m;
     // A line that lists its processors in increasing order names none twice.
     bool may_repeat = false;
@@ -201,7 +373,7 @@ class LineChecker {
       const std::optional<std::int32_t> missing = first_missing_processor(range, m);
       const bool starts_inside = !missing || *missing != range.first;
       const std::int32_t inside_last = missing && starts_inside ? *missing - 1 : range.last;
-      if (starts_inside && task.duration != 0) {
+      if (starts_inside && task.duration != 0 && !trusted) {
         Conflict conflict = kNoConflict;
         std::int64_t passed = 0;
         if constexpr (kEntry == Entry::kAfterWholeLine) {
@@ -285,11 +457,27 @@ class LineChecker {
     return all;
   }
 
+  static constexpr std::int64_t kNoLine = std::numeric_limits<std::int64_t>::max();
+
   const TaskFile& tasks_;
   Occupancy occupancy_;
   Sink& sink_;
   LargeVector<std::uint8_t> named_;  // by record index
   std::int32_t last_scheduled_ = -1;  // the largest id named so far
+  // The latest start of a line that entered or tested its processors.
+  std::int32_t latest_start_ = std::numeric_limits<std::int32_t>::min();
+  // Once lines were read out of time order: the lines before this one,
+  // read again, meet no interval (kNoLine: none fails); it meets what
+  // decides it (deciding_only_), from the intervals the survey kept. Then
+  // it is failure_line_.
+  std::int64_t trusted_before_ = 0;
+  std::int64_t failure_line_ = 0;
+  bool deciding_only_ = false;
+  EnteredIntervals entered_;
+  // How many more times lines out of time order take the other way: each
+  // time reads the rest of the file twice, so a check that goes on after
+  // many failures ends in the trees.
+  int reads_again_left_ = 16;
   // Entering after the whole line, for lines that may name a processor
   // twice: the line that last named it.
   ProcessorTable<std::int64_t> last_line_on_;

@@ -7,7 +7,9 @@
 
 namespace tessivo {
 
-ThreadOptions thread_options_from_environment() {
+namespace {
+
+ThreadOptions threads_from_environment() {
   ThreadOptions options;
   const char* threads = std::getenv("TESSIVO_THREADS");
   if (threads == nullptr) return options;
@@ -18,8 +20,38 @@ ThreadOptions thread_options_from_environment() {
   return options;
 }
 
+}  // namespace
+
+ThreadOptions thread_options_from_environment() {
+  ThreadOptions options = threads_from_environment();
+  const char* order = std::getenv("TESSIVO_ORDER");
+  if (order != nullptr && std::string_view(order) == "as-read") options.read_again = false;
+  return options;
+}
+
+ScheduleLines::ScheduleLines(std::unique_ptr<LineReader> file, std::int32_t n, const ThreadOptions& options)
+    : ScheduleLines(*file, n, options) {
+  owned_ = std::move(file);
+}
+
+std::unique_ptr<ScheduleLines> ScheduleLines::again_from(std::int64_t number) const {
+  auto file = std::make_unique<LineReader>();
+  if (!file_.open_again(*file)) throw ReadError{file_.path()};
+  std::string_view line;
+  while (file->line_number() + 1 < number && file->next(line)) {
+  }
+  // A file large enough for the threads had them, or was about to: the
+  // second reading starts with them.
+  ThreadOptions options = options_;
+  if (threshold_ != UINT64_MAX && file->size_on_disk().value_or(0) >= options.threshold) options.threshold = 0;
+  return std::make_unique<ScheduleLines>(std::move(file), n_, options);
+}
+
 ScheduleLines::ScheduleLines(LineReader& file, std::int32_t n, const ThreadOptions& options)
     : file_(file),
+      n_(n),
+      options_(options),
+      read_again_(options.read_again),
       block_(options.block),
       threshold_(UINT64_MAX),
       threads_unavailable_(options.threads_unavailable),

@@ -25,13 +25,18 @@ struct ThreadOptions {
   // threw std::system_error, so that the path for a process that can start
   // no thread runs on any machine.
   bool threads_unavailable = false;
+  // Whether lines that leave time order are checked from a second reading
+  // of the file (line_checker.h), where the file can be read again; off,
+  // they go to the occupancy's trees as they come.
+  bool read_again = true;
 };
 
 // The threading switch of the benchmarks and the tests, for both programs:
 // TESSIVO_THREADS=1 keeps the whole run on one thread; =always uses the
 // reading thread whatever the schedule's size; =unavailable takes the same
 // path but fails every thread start, as a process that may start no thread
-// sees it. None of them changes a report.
+// sees it. TESSIVO_ORDER=as-read checks lines out of time order as they come
+// (read_again off). None of them changes a report.
 ThreadOptions thread_options_from_environment();
 
 // A schedule line, read and parsed.
@@ -48,6 +53,8 @@ class ScheduleLines {
  public:
   // `n` is the most lines that will be asked for.
   ScheduleLines(LineReader& file, std::int32_t n, const ThreadOptions& options);
+  // The same, reading a file of its own.
+  ScheduleLines(std::unique_ptr<LineReader> file, std::int32_t n, const ThreadOptions& options);
   ~ScheduleLines();
   ScheduleLines(const ScheduleLines&) = delete;
   ScheduleLines& operator=(const ScheduleLines&) = delete;
@@ -60,6 +67,14 @@ class ScheduleLines {
     if (read_bytes_ >= threshold_) start_threads();
     return pipeline_ ? next_batched(ref) : next_read(ref);
   }
+
+  // Whether again_from() can read the lines once more: a regular file or
+  // text, and the switch TESSIVO_ORDER=as-read is not set.
+  bool can_read_again() const { return read_again_ && file_.can_open_again(); }
+  // The lines once more, from line `number` on, read from the start of the
+  // file again: what a check of lines out of time order reads a second
+  // time. Throws ReadError when the file cannot be opened again or changed.
+  std::unique_ptr<ScheduleLines> again_from(std::int64_t number) const;
 
   // Memory for a TreeOccupancy's node pools, touched ahead by a thread of
   // its own; ask for it only for an occupancy that takes its blocks from it.
@@ -87,7 +102,11 @@ class ScheduleLines {
   bool next_batched(LineRef& ref);
   void start_threads();
 
+  std::unique_ptr<LineReader> owned_;  // the file, when it is this source's own
   LineReader& file_;
+  std::int32_t n_;
+  ThreadOptions options_;
+  bool read_again_;
   std::size_t block_;
   std::uint64_t threshold_;   // switch to the threads once this many bytes were read
   std::uint64_t read_bytes_ = 0;

@@ -13,6 +13,17 @@ void ScheduleRows::settle() {
   out_of_range.erase(last, out_of_range.end());
 }
 
+std::unique_ptr<ScheduleRowLines> ScheduleRowLines::again_from(std::int64_t number) const {
+  auto again = std::make_unique<ScheduleRowLines>(rows_);
+  again->row_ = std::max<std::int64_t>(number - 1, 0);
+  const auto first = std::lower_bound(rows_.out_of_range.begin(), rows_.out_of_range.end(), again->row_,
+                                      [](const ScheduleRows::OutOfRange& problem, std::int64_t row) {
+                                        return problem.row < row;
+                                      });
+  again->problem_ = static_cast<std::size_t>(first - rows_.out_of_range.begin());
+  return again;
+}
+
 bool ScheduleRowLines::next(LineRef& ref) {
   if (row_ >= rows_.size()) return false;
   const std::size_t k = static_cast<std::size_t>(row_);

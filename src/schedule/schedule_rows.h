@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,11 @@ class ScheduleRowLines {
   // The next row as a line; false after the last. The line stays valid
   // until the next call.
   bool next(LineRef& ref);
+
+  // The rows once more, from the one that is line `number` on: rows can
+  // always be read again.
+  bool can_read_again() const { return true; }
+  std::unique_ptr<ScheduleRowLines> again_from(std::int64_t number) const;
 
  private:
   const ScheduleRows& rows_;
