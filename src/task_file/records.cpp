@@ -78,7 +78,7 @@ RecordDetails read_details(const char* p, const char* const end) {
 // line's first number, already read (and in range). Returns the number of a
 // field whose value is out of range, or 0. `details`, when given, gets the
 // line's details (none unless its first five fields are numbers).
-int convert(std::string_view line, Decimal first, TaskRecord& record,
+[[gnu::always_inline]] inline int convert(std::string_view line, Decimal first, TaskRecord& record,
             RecordDetails* details = nullptr) {
   if (details != nullptr) *details = RecordDetails{};
   if (first.status != DecimalStatus::kOk) return 0;
@@ -112,7 +112,9 @@ int convert(std::string_view line, Decimal first, TaskRecord& record,
 // ahead, since it decides whether reading ends; then the record is accepted
 // or skipped. The record with which reading ends is accepted whatever it
 // holds. A method that finds a number out of range tells the refusal and
-// returns false.
+// returns false. `kKeepLines` keeps each record's line number too: a reader
+// of its own, so that the others carry no trace of it.
+template <bool kKeepLines>
 class RecordReader {
  public:
   RecordReader(LineReader& task_file, std::int32_t header_n, TaskFileSink& sink,
@@ -123,7 +125,6 @@ class RecordReader {
         // Counted from the records, every line stands before the task count.
         header_n_(counted_ ? std::numeric_limits<std::int32_t>::max() : header_n),
         keep_details_(fields == RecordFields::kWithDetails),
-        keep_lines_(fields == RecordFields::kWithLines),
         record_(fresh(0)) {
     records_.n = header_n_;
   }
@@ -200,7 +201,7 @@ class RecordReader {
 
   bool convert_line() {
     const int field = convert(line_, first_, record_, keep_details_ ? &details_ : nullptr);
-    if (keep_lines_) record_line_ = task_file_.line_number();
+    if constexpr (kKeepLines) record_line_ = task_file_.line_number();
     if (field != 0) refuse(field);
     return field == 0;
   }
@@ -223,7 +224,11 @@ class RecordReader {
       sink_.record_skipped(record_, counts.skipped);
       return;
     }
-    records_.table.accept(record_, keep_details_ ? &details_ : nullptr, record_line_);
+    if constexpr (kKeepLines) {
+      records_.table.accept(record_, record_line_);
+    } else {
+      records_.table.accept(record_, keep_details_ ? &details_ : nullptr);
+    }
     largest_id_ = std::max(largest_id_, record_.id);
     ++counts.accepted;
     if (record_.duration == 0) ++counts.zero_time;
@@ -235,7 +240,6 @@ class RecordReader {
   const bool counted_;  // TaskCount::kRecords
   const std::int32_t header_n_;
   const bool keep_details_;
-  const bool keep_lines_;
   RecordDetails details_;     // of the line converted last, when kept
   std::int64_t record_line_ = 0;  // its line number, when kept
   Records records_;
@@ -250,7 +254,8 @@ class RecordReader {
 
 std::optional<Records> read_records(LineReader& task_file, std::int32_t header_n,
                                     TaskFileSink& sink, RecordFields fields, TaskCount count) {
-  return RecordReader(task_file, header_n, sink, fields, count).read();
+  if (fields == RecordFields::kWithLines) return RecordReader<true>(task_file, header_n, sink, fields, count).read();
+  return RecordReader<false>(task_file, header_n, sink, fields, count).read();
 }
 
 }  // namespace tessivo

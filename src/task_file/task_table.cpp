@@ -4,11 +4,10 @@
 
 namespace tessivo {
 
-void TaskTable::accept(const TaskRecord& record, const RecordDetails* details, std::int64_t line) {
+void TaskTable::accept(const TaskRecord& record, const RecordDetails* details) {
   reserve_once_large(records_);
   records_.push_back(record);
   if (details != nullptr) details_.push_back(*details);
-  if (line != 0) lines_.push_back(line);
 }
 
 void TaskTable::build_index() {

@@ -40,9 +40,14 @@ class TaskTable {
   static constexpr std::int32_t kNoRecord = -1;
 
   // Appends an accepted record; it takes the next record index. Its
-  // details are kept when given for every record, and so is the number of
-  // the line it was read from (from 1) when given (not 0) for every record.
-  void accept(const TaskRecord& record, const RecordDetails* details = nullptr, std::int64_t line = 0);
+  // details are kept when given for every record.
+  void accept(const TaskRecord& record, const RecordDetails* details = nullptr);
+  // The same, keeping the number of the line it was read from (from 1),
+  // for every record (RecordFields::kWithLines).
+  void accept(const TaskRecord& record, std::int64_t line) {
+    accept(record);
+    lines_.push_back(line);
+  }
   // Builds the index by id. Called once, after the last record was accepted.
   void build_index();
 
