@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace tessivo {
 
@@ -57,7 +59,7 @@ class HeldProcessors {
   }
 
  private:
-  static constexpr int kBlockBits = 6;
+  static constexpr int kBlockBits = 4;
   static constexpr std::int64_t kBlock = std::int64_t{1} << kBlockBits;
 
   struct Held {
@@ -87,29 +89,67 @@ class HeldProcessors {
 
 }  // namespace
 
+namespace {
+
+// The first overlapping line of `entered` on processors `low` to `high`,
+// the intervals taken in `order`; kNoLine for none.
+constexpr std::int64_t kNoLine = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t first_overlapping_line_on(const EnteredIntervals& entered, const std::vector<std::uint64_t>& order,
+                                       std::int32_t low, std::int32_t high) {
+  const std::span<const EnteredIntervals::Interval> intervals = entered.intervals();
+  HeldProcessors held;
+  std::int64_t first = kNoLine;
+  const auto at = [&](std::size_t k) -> const EnteredIntervals::Interval& {
+    return intervals[order[k] & 0xFFFFFFFFu];
+  };
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    // In order of start the intervals lie anywhere: their records, then
+    // their ranges, are fetched ahead.
+    if (k + 16 < order.size()) __builtin_prefetch(&at(k + 16));
+    if (k + 8 < order.size()) __builtin_prefetch(entered.ranges_of(at(k + 8)).data());
+    const EnteredIntervals::Interval& interval = at(k);
+    // Any overlap of a line at or after the best one so far names no
+    // earlier line.
+    if (interval.line >= first) continue;
+    for (const EnteredIntervals::Range& range : entered.ranges_of(interval)) {
+      const std::int32_t from = std::max(range.first, low);
+      const std::int32_t to = std::min(range.last, high);
+      if (from <= to) held.take(from, to, interval.start, interval.finish, interval.line, first);
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
 std::optional<std::int64_t> first_overlapping_line(const EnteredIntervals& entered) {
   const std::span<const EnteredIntervals::Interval> intervals = entered.intervals();
   // Each interval's start (from INT32_MIN) over its place: sorted as plain
   // numbers, in order of start.
   std::vector<std::uint64_t> order(intervals.size());
+  std::int32_t highest = 0;
   for (std::size_t k = 0; k < intervals.size(); ++k) {
     const auto start = static_cast<std::uint64_t>(std::int64_t{intervals[k].start} -
                                                   std::numeric_limits<std::int32_t>::min());
-    order[k] = start << 32 | k;
+    order[k] = start << 32 | k;  // k is below EnteredIntervals::kMost
+    for (const EnteredIntervals::Range& range : entered.ranges_of(intervals[k])) highest = std::max(highest, range.last);
   }
   std::sort(order.begin(), order.end());
-  HeldProcessors held;
-  std::int64_t first = std::numeric_limits<std::int64_t>::max();
-  for (const std::uint64_t key : order) {
-    const EnteredIntervals::Interval& interval = intervals[key & 0xFFFFFFFFu];
-    // Any overlap of a line at or after the best one so far names no
-    // earlier line.
-    if (interval.line >= first) continue;
-    for (const EnteredIntervals::Range& range : entered.ranges_of(interval)) {
-      held.take(range.first, range.last, interval.start, interval.finish, interval.line, first);
-    }
+  // The processors in two halves, each on a thread of its own when one
+  // starts: their overlaps are their own.
+  const std::int32_t middle = highest / 2;
+  std::int64_t upper = kNoLine;
+  std::thread helper;
+  try {
+    helper = std::thread([&] { upper = first_overlapping_line_on(entered, order, middle + 1, highest); });
+  } catch (const std::system_error&) {
+    upper = first_overlapping_line_on(entered, order, middle + 1, highest);
   }
-  if (first == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+  const std::int64_t lower = first_overlapping_line_on(entered, order, 0, middle);
+  if (helper.joinable()) helper.join();
+  const std::int64_t first = std::min(lower, upper);
+  if (first == kNoLine) return std::nullopt;
   return first;
 }
 

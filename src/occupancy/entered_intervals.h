@@ -21,7 +21,11 @@ namespace tessivo {
 // before any other, none of which overlaps another.
 class EnteredIntervals {
  public:
-  static constexpr std::size_t kMostIntervals = std::size_t{1} << 32;
+  // Intervals and ranges are numbered in 32 bits.
+  static constexpr std::size_t kMost = std::size_t{1} << 32;
+
+  // Room for `intervals` intervals, of which only those entered take memory.
+  void reserve(std::size_t intervals) { intervals_.reserve(intervals); }
 
   struct Range {
     std::int32_t first;
@@ -32,30 +36,26 @@ class EnteredIntervals {
     std::int32_t start;
     std::int32_t finish;
     std::int32_t task;
-    std::size_t ranges_begin;  // its ranges, in ranges()
-    std::size_t ranges_end;
+    std::uint32_t ranges_begin;  // its first range; they end where the next interval's begin
   };
 
   // Starts the interval of line `line`; its ranges follow. An interval
   // started before and not ended is dropped.
   void open(std::int64_t line, std::int32_t task, std::int32_t start, std::int32_t finish) {
     drop_open();
-    if (intervals_.size() == kMostIntervals) throw std::bad_alloc();  // their places are 32 bits
-    reserve_once_large(ranges_);
-    intervals_.push_back({line, start, finish, task, ranges_.size(), ranges_.size()});
+    push(line, task, start, finish);
     open_ = true;
   }
   // Adds processors first to last (first <= last) to the open interval, or
   // to the last one ended when none is open (the ranges of lines numbered 0
   // come one at a time).
   void add(std::int32_t first, std::int32_t last) {
-    Interval& interval = intervals_.back();
-    if (interval.ranges_end > interval.ranges_begin && std::int64_t{ranges_.back().last} + 1 == first) {
+    if (ranges_.size() > intervals_.back().ranges_begin && std::int64_t{ranges_.back().last} + 1 == first) {
       ranges_.back().last = last;
     } else {
+      if (ranges_.size() == kMost) throw std::bad_alloc();
       ranges_.push_back({first, last});
     }
-    interval.ranges_end = ranges_.size();
   }
   // The open interval is kept (its line passed), or dropped (it failed).
   void close() { open_ = false; }
@@ -68,17 +68,23 @@ class EnteredIntervals {
   // A line numbered 0's interval: `add` its ranges next.
   void add_before(std::int32_t task, std::int32_t start, std::int32_t finish) {
     drop_open();
-    if (intervals_.size() == kMostIntervals) throw std::bad_alloc();
-    reserve_once_large(ranges_);
-    intervals_.push_back({0, start, finish, task, ranges_.size(), ranges_.size()});
+    push(0, task, start, finish);
   }
 
   std::span<const Interval> intervals() const { return {intervals_.data(), intervals_.size()}; }
   std::span<const Range> ranges_of(const Interval& interval) const {
-    return {ranges_.data() + interval.ranges_begin, interval.ranges_end - interval.ranges_begin};
+    const std::size_t k = static_cast<std::size_t>(&interval - intervals_.data());
+    const std::size_t end = k + 1 < intervals_.size() ? intervals_[k + 1].ranges_begin : ranges_.size();
+    return {ranges_.data() + interval.ranges_begin, end - interval.ranges_begin};
   }
 
  private:
+  void push(std::int64_t line, std::int32_t task, std::int32_t start, std::int32_t finish) {
+    if (intervals_.size() == kMost) throw std::bad_alloc();
+    reserve_once_large(ranges_);
+    intervals_.push_back({line, start, finish, task, static_cast<std::uint32_t>(ranges_.size())});
+  }
+
   std::vector<Interval> intervals_;
   LargeVector<Range> ranges_;
   bool open_ = false;

@@ -205,6 +205,11 @@ class LineChecker {
     LineChecker<RecordingOccupancy, SurveySink> survey(tasks_, found, nullptr);
     survey.continue_from(*this);
     std::swap(survey.occupancy().entered(), entered_);
+    // Room for as many lines as may come (memory is taken only as they do),
+    // up to a bound that a header's n cannot push into the gigabytes.
+    survey.occupancy().entered().reserve(
+        std::min<std::size_t>(static_cast<std::size_t>(tasks_.n - read), std::size_t{1} << 22) +
+        survey.occupancy().entered().intervals().size());
     const std::optional<std::int64_t> own = survey.survey(ref, lines, tasks_.n - read);
     std::swap(survey.occupancy().entered(), entered_);
     const std::optional<std::int64_t> overlap = first_overlapping_line(entered_);
@@ -263,10 +268,13 @@ class LineChecker {
     std::int32_t index = TaskTable::kNoRecord;
     const Violation::Kind head = check_head(line, index);
     const TaskRecord* task = head == Violation::Kind::kNone ? &tasks_.table[index] : nullptr;
+    // A line before the first failure, read again, meets nothing.
+    const bool trusted = ref.number < trusted_before_;
     if constexpr (kMayLeave) {
       // In time order while its start is not below any so far; else its
       // processors tell.
-      if (task != nullptr && task->duration != 0 && line.start < latest_start_ && leaves_time_order(line)) {
+      if (task != nullptr && task->duration != 0 && !trusted && line.start < latest_start_ &&
+          leaves_time_order(line)) {
         return Outcome::kLeavesTimeOrder;
       }
     }
@@ -275,8 +283,6 @@ class LineChecker {
     if constexpr (requires { sink_.head_passed(line); }) sink_.head_passed(line);
     if constexpr (requires { occupancy_.begin_line(ref.number, line); }) occupancy_.begin_line(ref.number, line);
     if (task->duration != 0) latest_start_ = std::max(latest_start_, line.start);
-    // A line before the first failure, read again, meets nothing.
-    const bool trusted = ref.number < trusted_before_;
     ProcessorFailure failure = check_processors(line, ref.number, *task, trusted);
     if (failure.kind == Violation::Kind::kNone) {
       if (task->width != line.processor_count) {
