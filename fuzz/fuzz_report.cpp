@@ -5,7 +5,8 @@
 // without it, and the page and the SVG of the chart are drawn. The two
 // audits compared, over their common tasks too, give every form of the
 // table whole, under a label cut from the input; a schedule that passes
-// runs the same tasks both ways.
+// runs the same tasks both ways. Lines out of time order read again give the
+// audit the trees alone give (TESSIVO_ORDER=as-read), with --all too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,34 @@ void compare_both(std::string_view trace, std::string_view schedule) {
   }
 }
 
+// The audit, with lines out of time order read again or as they come, the
+// same in every part a document shows.
+void compare_orders(std::string_view trace, std::string_view schedule, bool all) {
+  tessivo::Audit audits[2];
+  for (int k = 0; k < 2; ++k) {
+    tessivo::LineReader task_file;
+    tessivo::LineReader schedule_file;
+    task_file.open_text(trace);
+    schedule_file.open_text(schedule);
+    tessivo::AuditOptions options;
+    options.all = all;
+    options.threading.read_again = k == 0;
+    audits[k] = tessivo::audit_readers(task_file, schedule_file, "trace", options);
+  }
+  const tessivo::Audit& again = audits[0];
+  const tessivo::Audit& as_read = audits[1];
+  if (again.verdict != as_read.verdict || again.message != as_read.message ||
+      again.missing_tasks != as_read.missing_tasks || again.violations.size() != as_read.violations.size() ||
+      again.scheduled.size() != as_read.scheduled.size()) {
+    __builtin_trap();
+  }
+  for (std::size_t k = 0; k < again.violations.size(); ++k) {
+    const tessivo::LineViolation& a = again.violations[k];
+    const tessivo::LineViolation& b = as_read.violations[k];
+    if (a.message != b.message || a.line() != b.line() || a.conflict_ranges != b.conflict_ranges) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -115,5 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   compare_both(files.trace, files.schedule);
+  compare_orders(files.trace, files.schedule, false);
+  compare_orders(files.trace, files.schedule, true);
   return 0;
 }
