@@ -174,35 +174,77 @@ class ByteSource::GzipDecoder final : public ByteSource::Decoder {
 // gzip through Intel's ISA-L, which inflates two to three times as fast as
 // zlib: the same members one after another, the same content, and the same
 // end for bytes after the last member that are not another member.
+//
+// ISA-L holds back some of what it inflated when it has little room for
+// output, so what comes out before broken data would depend on the sizes of
+// the reads. The content is therefore inflated in windows of kWindow bytes
+// at fixed offsets, each whole but the last, and a window that meets broken
+// data is handed out as far as it got: what is read before the error is the
+// same whoever reads it, and however.
 class ByteSource::IsalGzipDecoder final : public ByteSource::Decoder {
  public:
+  static constexpr std::size_t kWindow = std::size_t{1} << 17;
+
   IsalGzipDecoder(ByteSource& source, const char* head, std::size_t count)
       : Decoder(source, head, count), state_(std::make_unique<inflate_state>()) {
     start_member();
   }
 
   std::size_t decode(char* out, std::size_t capacity) override {
+    if (held_begin_ < held_end_) {
+      // The rest of a window inflated for a smaller read.
+      const std::size_t take = std::min(capacity, held_end_ - held_begin_);
+      std::memcpy(out, window_.get() + held_begin_, take);
+      held_begin_ += take;
+      return take;
+    }
     throw_if_broken();
+    if (state_kind_ == State::kEnded) return 0;
+    // Windows straight into `out` while whole ones fit; else one into
+    // window_, handed out from there.
+    std::size_t done = 0;
+    while (capacity - done >= kWindow && state_kind_ == State::kGoing) done += decode_window(out + done);
+    if (done == 0 && state_kind_ == State::kGoing) {
+      if (!window_) window_ = std::make_unique_for_overwrite<char[]>(kWindow);
+      held_begin_ = 0;
+      held_end_ = decode_window(window_.get());
+      done = std::min(capacity, held_end_);
+      std::memcpy(out, window_.get(), done);
+      held_begin_ = done;
+    }
+    if (state_kind_ == State::kBroken && held_begin_ == held_end_) broken(done);
+    return done;
+  }
+
+ private:
+  enum class State : std::uint8_t { kGoing, kEnded, kBroken };
+
+  // Inflates the next window into `out` (room for kWindow bytes). Returns
+  // its size: kWindow, or fewer once the content ends or breaks off (then
+  // state_kind_ says which).
+  std::size_t decode_window(char* out) {
     state_->next_out = reinterpret_cast<std::uint8_t*>(out);
-    state_->avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, UINT32_MAX));
-    const std::uint32_t room = state_->avail_out;
+    state_->avail_out = static_cast<std::uint32_t>(kWindow);
     while (state_->avail_out > 0) {
       const bool more = consumed_ < available_ || refill();
-      if (!more && member_ended_) break;  // the end of the last member
+      if (!more && member_ended_) {  // the end of the last member
+        state_kind_ = State::kEnded;
+        break;
+      }
       if (member_ended_) start_member();  // more bytes after a member: another member
       state_->next_in = reinterpret_cast<std::uint8_t*>(input_.get() + consumed_);
       state_->avail_in = static_cast<std::uint32_t>(available_ - consumed_);
       const std::uint32_t free_before = state_->avail_out;
       const std::size_t consumed_before = consumed_;
       if (reserved_flags_ahead()) {
-        broken(room - state_->avail_out);
+        state_kind_ = State::kBroken;
         break;
       }
       const int result = isal_inflate(state_.get());
       consumed_ = available_ - state_->avail_in;
       header_seen_ = std::min<std::size_t>(kFlagsAt + 1, header_seen_ + (consumed_ - consumed_before));
       if (result < 0) {  // a broken stream
-        broken(room - state_->avail_out);
+        state_kind_ = State::kBroken;
         break;
       }
       if (state_->block_state == ISAL_BLOCK_FINISH) {
@@ -210,14 +252,13 @@ class ByteSource::IsalGzipDecoder final : public ByteSource::Decoder {
       } else if (state_->avail_out == free_before && (!more || consumed_ == consumed_before)) {
         // The input ended inside a member (it was cut short), or inflate
         // took nothing and gave nothing.
-        broken(room - state_->avail_out);
+        state_kind_ = State::kBroken;
         break;
       }
     }
-    return room - state_->avail_out;
+    return kWindow - state_->avail_out;
   }
 
- private:
   // zlib refuses a member whose header sets a reserved flag (bits 5 to 7
   // of its fourth byte); ISA-L reads on. Whether the flags' byte is among
   // the input bytes not taken yet, with a reserved flag set.
@@ -244,6 +285,10 @@ class ByteSource::IsalGzipDecoder final : public ByteSource::Decoder {
   std::unique_ptr<inflate_state> state_;  // some 50 KiB of tables and history
   bool member_ended_ = false;
   std::size_t header_seen_ = 0;  // bytes of the member taken, up to its flags
+  State state_kind_ = State::kGoing;
+  std::unique_ptr<char[]> window_;
+  std::size_t held_begin_ = 0;  // window_'s bytes not yet handed out
+  std::size_t held_end_ = 0;
 };
 #endif
 
