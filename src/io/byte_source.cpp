@@ -82,6 +82,17 @@ class ByteSource::Decoder {
       : source_(&source), input_(std::make_unique_for_overwrite<char[]>(kInputBlock)) {
     std::memcpy(input_.get(), head, count);
     available_ = count;
+    // The first block of input whole, however many bytes the first read
+    // wanted, so that the decoder meets its input in the same blocks
+    // whoever reads: what ISA-L hands out before broken data depends on
+    // them. (A pipe is not waited on for more than it gave.)
+    if (!source.may_block_) {
+      while (available_ < kInputBlock) {
+        const std::size_t got = source.read_raw(input_.get() + available_, kInputBlock - available_);
+        if (got == 0) break;
+        available_ += got;
+      }
+    }
   }
   virtual ~Decoder() = default;
   Decoder(const Decoder&) = delete;
