@@ -178,6 +178,20 @@ class LineOrder : public testing::Test {
     options.threading.read_again = read_again;
     const Audit audit = audit_schedule(tasks, reader, options);
     std::vector<std::string> outcome = testing_support::listed(audit);
+    // What the chart draws of an overlap: where the task met runs, and when.
+    for (const LineViolation& v : audit.violations) {
+      std::string met = "met ";
+      met += std::to_string(v.conflict_start);
+      met += '-';
+      met += std::to_string(v.conflict_finish);
+      for (const ProcessorRange& range : v.conflict_ranges) {
+        met += ' ';
+        met += std::to_string(range.first);
+        met += '-';
+        met += std::to_string(range.last);
+      }
+      outcome.push_back(met);
+    }
     outcome.push_back(verdict_name(audit.verdict) + std::string(" ") + std::to_string(audit.scheduled.size()));
     for (const std::int32_t id : audit.missing_tasks) outcome.push_back("missing " + std::to_string(id));
     return outcome;
@@ -232,6 +246,19 @@ TEST_F(LineOrder, TheTaskNamedIsTheListWalks) {
     EXPECT_EQ(report<TreeOccupancy>(schedule, tasks, true, {}), report<ListOccupancy>(schedule, tasks, false, {}))
         << schedule;
     EXPECT_EQ(audited(schedule, tasks, true, true), audited(schedule, tasks, true, false)) << schedule;
+  }
+}
+
+TEST_F(LineOrder, TheFailingLineIsCheckedOnceAgainstWhatDecidesIt) {
+  // Line 2 leaves time order; line 4 overlaps line 3 on processor 2, and
+  // begins before an interval that decides it, so that it would leave time
+  // order again were it probed.
+  const TaskFile tasks = testing_support::read_trace(
+      "; MaxJobs: 4\n; MaxRecords: 4\n; MaxProcs: 2\n1 6 -1 5 1\n2 8 -1 3 2\n3 9 -1 4 2\n4 9 -1 9 3\n");
+  const std::string schedule = "1 6 11 2\n4 16 25 0 1 2\n3 12 16 1 2\n2 11 14 2 1\n";
+  EXPECT_EQ(report<TreeOccupancy>(schedule, tasks, true, {}), report<ListOccupancy>(schedule, tasks, false, {}));
+  for (const bool all : {false, true}) {
+    EXPECT_EQ(audited(schedule, tasks, all, true), audited(schedule, tasks, all, false));
   }
 }
 

@@ -284,7 +284,7 @@ Audit audit_rows(const TaskFile& tasks, const ScheduleRows& rows, const AuditOpt
   Audit audit;
   audit.m = tasks.m;
   audit.n = tasks.n;
-  ScheduleRowLines lines(rows);
+  ScheduleRowLines lines(rows, options.threading.read_again);
   // For as many processors as a large file's lines hold, the tree's memory
   // is touched ahead by a thread of its own, as for that file.
   const ThreadOptions& threading = options.threading;

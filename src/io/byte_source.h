@@ -22,6 +22,7 @@ struct ReadError {
     kUnreadable,  // the system refused to read it
     kCorrupt,     // its compressed data is corrupt or ends too early
     kNoSupport,   // it is compressed in a format this build cannot read
+    kChanged,     // it was to be read again, and changed since it was first read
   };
   std::string path;
   Kind kind = Kind::kUnreadable;

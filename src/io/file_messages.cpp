@@ -20,6 +20,9 @@ void write_read_error_text(Out& out, const ReadError& error) {
         out << "standard input is compressed with " << error.format
             << ", which this build of tessivo cannot read";
         break;
+      case ReadError::Kind::kChanged:  // standard input is never read again
+        out << "standard input changed while it was read";
+        break;
     }
     return;
   }
@@ -33,6 +36,9 @@ void write_read_error_text(Out& out, const ReadError& error) {
     case ReadError::Kind::kNoSupport:
       out << "file " << error.path << " is compressed with " << error.format
           << ", which this build of tessivo cannot read";
+      break;
+    case ReadError::Kind::kChanged:
+      out << "file " << error.path << " changed while it was read";
       break;
   }
 }

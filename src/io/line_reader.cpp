@@ -12,12 +12,14 @@ LineReader::~LineReader() { close(); }
 
 namespace {
 
-// The size and time of change of the regular file at `fd`, or nothing.
-std::optional<std::pair<std::uint64_t, std::int64_t>> file_state(int fd) {
+// The size, time of modification, device and inode of the regular file at
+// `fd`, or nothing.
+std::optional<std::tuple<std::uint64_t, std::int64_t, std::uint64_t, std::uint64_t>> file_state(int fd) {
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return std::pair{static_cast<std::uint64_t>(info.st_size),
-                   std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+  return std::tuple{static_cast<std::uint64_t>(info.st_size),
+                    std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec,
+                    static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ bool LineReader::open(const std::string& path) {
     if (const auto state = file_state(source_.descriptor())) {
       again_ = Again::kFile;
       path_ = path;
-      std::tie(file_size_, file_changed_) = *state;
+      std::tie(file_size_, file_modified_, file_device_, file_inode_) = *state;
     }
   }
   start_buffered();
@@ -44,7 +46,7 @@ bool LineReader::open_again(LineReader& into) const {
   }
   if (again_ != Again::kFile || !into.open(path_)) return false;
   const auto state = file_state(into.source_.descriptor());
-  if (!state || *state != std::pair{file_size_, file_changed_}) {
+  if (!state || *state != std::tuple{file_size_, file_modified_, file_device_, file_inode_}) {
     into.close();
     return false;
   }

@@ -45,8 +45,8 @@ class LineReader {
   // cannot be read again), or text in memory.
   bool can_open_again() const { return again_ != Again::kNo; }
   // Opens `into` on that, from its start. False when the file cannot be
-  // opened again, or is no longer the file it was (its size or its time of
-  // change moved): it is then not read again.
+  // opened again, or is no longer the file it was (another file at its path,
+  // or another size or time of modification): it is then not read again.
   bool open_again(LineReader& into) const;
   // The path of the file that open_again() opens; empty for text.
   const std::string& path() const { return path_; }
@@ -112,7 +112,9 @@ class LineReader {
   std::string path_;
   std::string_view text_;
   std::uint64_t file_size_ = 0;
-  std::int64_t file_changed_ = 0;  // its time of change, in nanoseconds
+  std::int64_t file_modified_ = 0;  // its time of modification, in nanoseconds
+  std::uint64_t file_device_ = 0;
+  std::uint64_t file_inode_ = 0;
 
   ByteSource source_;
   std::unique_ptr<char[]> buffer_;

@@ -123,7 +123,8 @@ std::int64_t first_overlapping_line_on(const EnteredIntervals& entered, const st
 
 }  // namespace
 
-std::optional<std::int64_t> first_overlapping_line(const EnteredIntervals& entered) {
+std::optional<std::int64_t> first_overlapping_line(const EnteredIntervals& entered, bool threads,
+                                                   bool threads_unavailable) {
   const std::span<const EnteredIntervals::Interval> intervals = entered.intervals();
   // Each interval's start (from INT32_MIN) over its place: sorted as plain
   // numbers, in order of start.
@@ -142,6 +143,9 @@ std::optional<std::int64_t> first_overlapping_line(const EnteredIntervals& enter
   std::int64_t upper = kNoLine;
   std::thread helper;
   try {
+    if (!threads || threads_unavailable) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     helper = std::thread([&] { upper = first_overlapping_line_on(entered, order, middle + 1, highest); });
   } catch (const std::system_error&) {
     upper = first_overlapping_line_on(entered, order, middle + 1, highest);

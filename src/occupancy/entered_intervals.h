@@ -96,7 +96,10 @@ class EnteredIntervals {
 // line before it passed. Nothing when no two intervals overlap. The
 // intervals are taken in order of start, each processor holding one of
 // those it met: the one of the earliest line among those still running.
-std::optional<std::int64_t> first_overlapping_line(const EnteredIntervals& entered);
+// With `threads`, the two halves of the machine are taken on two threads
+// when one starts (`threads_unavailable`: as if none could, a test switch).
+std::optional<std::int64_t> first_overlapping_line(const EnteredIntervals& entered, bool threads = true,
+                                                   bool threads_unavailable = false);
 
 // Enters, into `into`, what decides an occupancy's answers for the interval
 // [start, finish) on the processors `ranges`, of the intervals of lines

@@ -127,82 +127,98 @@ class LineChecker {
   std::int32_t last_scheduled() const { return last_scheduled_; }
 
   // Surveys the line `first`, then those of `lines`, `count` in all, each
-  // alone; the line of the first that fails, if one does. What reading
-  // meets ends the survey there: the second reading meets it at the same
-  // line.
+  // alone. What reading meets ends the survey there: the second reading
+  // meets it at the same line.
   template <class Lines>
-  std::optional<std::int64_t> survey(const LineRef& first, Lines& lines, std::int64_t count) {
-    if (!check(first)) return first.number;
+  Surveyed survey(const LineRef& first, Lines& lines, std::int64_t count) {
+    Surveyed surveyed{std::nullopt, 1};
+    if (!check(first)) {
+      surveyed.failure = first.number;
+      return surveyed;
+    }
     LineRef ref;
     try {
-      for (std::int64_t k = 1; k < count && lines.next(ref); ++k) {
-        if (!check(ref)) return ref.number;
+      for (; surveyed.lines < count && lines.next(ref); ++surveyed.lines) {
+        if (!check(ref)) {
+          surveyed.failure = ref.number;
+          ++surveyed.lines;
+          return surveyed;
+        }
       }
     } catch (const ReadError&) {
     }
-    return std::nullopt;
+    return surveyed;
   }
 
  private:
   enum class Outcome : std::uint8_t { kPassed, kFailed, kLeavesTimeOrder };
 
-  // Whether this checker takes another way for lines that leave time order:
-  // its occupancy can tell (TreeOccupancy), and `lines` can be read again.
-  // With `keep_going`, a line that fails must enter nothing.
-  template <class Lines>
-  bool may_read_again(const Lines& lines, bool keep_going) const {
-    if constexpr (requires(Occupancy& o) { o.would_leave_time_order(0, 0, 0); } &&
-                  requires { lines.again_from(std::int64_t{1}); }) {
-      return lines.can_read_again() && (!keep_going || kEntry == Entry::kAfterWholeLine);
-    } else {
-      return false;
-    }
-  }
 
-  // The check of lines from the (read + 1)-th on.
+  // The check of lines from the (read + 1)-th on. Where a line leaves time
+  // order, the lines are read again from it (read_out_of_order), and the
+  // check goes on with those: the lines read before are let go.
   template <class Lines>
-  LinesEnd check_from(Lines& lines, std::int64_t read, bool keep_going, Progress* progress) {
-    const bool read_again = reads_again_left_ > 0 && may_read_again(lines, keep_going);
+  LinesEnd check_from(Lines& first_lines, std::int64_t read, bool keep_going, Progress* progress) {
+    Lines* lines = &first_lines;
+    std::unique_ptr<Lines> again;  // the lines read again, once they are
     LineRef ref;
     for (; read < tasks_.n; ++read) {
       if (progress != nullptr) progress->lines_read(read);
-      if (!lines.next(ref)) {
+      if (!lines->next(ref)) {
         // Fewer lines than n can still name every task that needs one.
         if (every_task_named()) return LinesEnd::kEarlyEnd;
         sink_.ended_early(read, last_scheduled_, named_span());
         return LinesEnd::kIncomplete;
       }
-      if (ref.number == trusted_before_) meet_first_failure(ref, keep_going);
+      if (ref.number == trusted_before_) meet_first_failure(ref);
       Outcome outcome;
       if constexpr (requires(Occupancy& o) { o.would_leave_time_order(0, 0, 0); }) {
-        outcome = read_again ? check_line<true>(ref) : check_line<false>(ref);
+        outcome = may_read_again(*lines, keep_going) ? check_line<true>(ref) : check_line<false>(ref);
       } else {
         outcome = check_line<false>(ref);
       }
-      if (outcome == Outcome::kLeavesTimeOrder) {
-        if constexpr (requires { lines.again_from(std::int64_t{1}); }) {
-          return read_out_of_order(lines, ref, read, keep_going, progress);
+      if constexpr (requires { lines->again_from(std::int64_t{1}); }) {
+        if (outcome == Outcome::kLeavesTimeOrder) {
+          again = read_out_of_order(*lines, ref, read);
+          lines = again.get();
+          --read;  // the line is read again, and checked then
+          continue;
         }
       }
-      if (deciding_only_) go_on_after_first_failure(*ref.fields, outcome == Outcome::kPassed);
+      if (deciding_only_) go_on_after_first_failure(*ref.fields, outcome == Outcome::kPassed, keep_going);
       if (outcome == Outcome::kFailed && !keep_going) return LinesEnd::kStopped;
     }
     return LinesEnd::kAllRead;
   }
 
+  // Whether this checker takes another way for lines that leave time order:
+  // its occupancy can tell (TreeOccupancy), `lines` can be read again, and
+  // the lines surveyed so far stay within four times those of the first
+  // survey (a check that goes on after many failures ends in the trees).
+  // With `keep_going`, a line that fails must enter nothing.
+  template <class Lines>
+  bool may_read_again(const Lines& lines, bool keep_going) const {
+    if constexpr (requires(Occupancy& o) { o.would_leave_time_order(0, 0, 0); } &&
+                  requires { lines.again_from(std::int64_t{1}); }) {
+      return lines.can_read_again() && (!keep_going || kEntry == Entry::kAfterWholeLine) &&
+             (survey_budget_ < 0 || surveyed_ < survey_budget_);
+    } else {
+      return false;
+    }
+  }
+
   // From the line `ref`, the first to leave time order (the (read + 1)-th
   // line, of which nothing was told yet), the other way: the survey, the
-  // first overlap in order of start, then the lines read again from `ref`.
+  // first overlap in order of start; then the lines read again from `ref`,
+  // which the check goes on with.
   template <class Lines>
-  LinesEnd read_out_of_order(Lines& lines, const LineRef& ref, std::int64_t read, bool keep_going,
-                             Progress* progress) {
-    --reads_again_left_;
+  std::unique_ptr<Lines> read_out_of_order(Lines& lines, const LineRef& ref, std::int64_t read) {
     entered_ = EnteredIntervals();
     if constexpr (requires(Occupancy& o, EnteredIntervals& e) { o.hand_over(e); }) {
       occupancy_.hand_over(entered_);
     }
-    SurveySink found;
-    LineChecker<RecordingOccupancy, SurveySink> survey(tasks_, found, nullptr);
+    SurveySink quiet;
+    LineChecker<RecordingOccupancy, SurveySink> survey(tasks_, quiet, nullptr);
     survey.continue_from(*this);
     std::swap(survey.occupancy().entered(), entered_);
     // Room for as many lines as may come (memory is taken only as they do),
@@ -210,44 +226,51 @@ class LineChecker {
     survey.occupancy().entered().reserve(
         std::min<std::size_t>(static_cast<std::size_t>(tasks_.n - read), std::size_t{1} << 22) +
         survey.occupancy().entered().intervals().size());
-    const std::optional<std::int64_t> own = survey.survey(ref, lines, tasks_.n - read);
+    const Surveyed surveyed = survey.survey(ref, lines, tasks_.n - read);
     std::swap(survey.occupancy().entered(), entered_);
-    const std::optional<std::int64_t> overlap = first_overlapping_line(entered_);
-    trusted_before_ = std::min(own.value_or(kNoLine), overlap.value_or(kNoLine));
-    const std::unique_ptr<Lines> again = lines.again_from(ref.number);
-    return check_from(*again, read, keep_going, progress);
+    if (survey_budget_ < 0) survey_budget_ = 4 * surveyed.lines;
+    surveyed_ += surveyed.lines;
+    bool threads = true;
+    bool threads_unavailable = false;
+    if constexpr (requires { lines.thread_options(); }) {
+      threads = lines.thread_options().threads;
+      threads_unavailable = lines.thread_options().threads_unavailable;
+    }
+    const std::optional<std::int64_t> overlap = first_overlapping_line(entered_, threads, threads_unavailable);
+    trusted_before_ = std::min(surveyed.failure.value_or(kNoLine), overlap.value_or(kNoLine));
+    return lines.again_from(ref.number);
   }
 
   // The line of the first failure comes: the occupancy takes what decides
-  // its answers, or, to go on after it, every interval before it.
-  // A line whose fields cannot be read fails before its processors.
-  void meet_first_failure(const LineRef& ref, bool keep_going) {
+  // its answers (a line whose fields cannot be read fails before its
+  // processors: nothing).
+  void meet_first_failure(const LineRef& ref) {
     failure_line_ = trusted_before_;
     trusted_before_ = 0;
+    deciding_only_ = true;
     if constexpr (requires(Occupancy& o) { o.clear(); }) {
       occupancy_.clear();
-      if (keep_going) {
-        enter_in_start_order(entered_, failure_line_, occupancy_);
-        entered_ = EnteredIntervals();
-      } else if (ref.check.problem == FieldProblem::kNone) {
+      if (ref.check.problem == FieldProblem::kNone) {
         const ScheduleLine& line = *ref.fields;
         enter_deciding(entered_, failure_line_, line.start, line.finish, line.processor_ranges, occupancy_);
-        deciding_only_ = true;
       }
     }
   }
 
-  // After the first failure's line, checked against what decided it: had it
-  // passed, the lines after it would need every interval.
-  void go_on_after_first_failure(const ScheduleLine& line, bool passed) {
+  // After the first failure's line, checked against what decided it: to go
+  // on after it, the occupancy takes every interval before it in order of
+  // start, and the line's own had it passed.
+  void go_on_after_first_failure(const ScheduleLine& line, bool passed, bool keep_going) {
     deciding_only_ = false;
-    if (!passed) return;
+    if (!passed && !keep_going) return;
     if constexpr (requires(Occupancy& o) { o.clear(); }) {
       occupancy_.clear();
       enter_in_start_order(entered_, failure_line_, occupancy_);
-      Conflict conflict = kNoConflict;
-      for (const ProcessorRange& range : line.processor_ranges) {
-        insert_range(line.id, range.first, range.last, line.start, line.finish, conflict);
+      if (passed) {
+        Conflict conflict = kNoConflict;
+        for (const ProcessorRange& range : line.processor_ranges) {
+          insert_range(line.id, range.first, range.last, line.start, line.finish, conflict);
+        }
       }
       entered_ = EnteredIntervals();
     }
@@ -273,7 +296,7 @@ class LineChecker {
     if constexpr (kMayLeave) {
       // In time order while its start is not below any so far; else its
       // processors tell.
-      if (task != nullptr && task->duration != 0 && !trusted && line.start < latest_start_ &&
+      if (task != nullptr && task->duration != 0 && !trusted && !deciding_only_ && line.start < latest_start_ &&
           leaves_time_order(line)) {
         return Outcome::kLeavesTimeOrder;
       }
@@ -480,10 +503,10 @@ class LineChecker {
   std::int64_t failure_line_ = 0;
   bool deciding_only_ = false;
   EnteredIntervals entered_;
-  // How many more times lines out of time order take the other way: each
-  // time reads the rest of the file twice, so a check that goes on after
-  // many failures ends in the trees.
-  int reads_again_left_ = 16;
+  // The lines surveyed so far, and how many may be (set by the first
+  // survey; -1 before it).
+  std::int64_t surveyed_ = 0;
+  std::int64_t survey_budget_ = -1;
   // Entering after the whole line, for lines that may name a processor
   // twice: the line that last named it.
   ProcessorTable<std::int64_t> last_line_on_;

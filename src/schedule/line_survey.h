@@ -57,16 +57,19 @@ class RecordingOccupancy {
   EnteredIntervals entered_;
 };
 
-// Keeps the line of the first violation, and nothing else.
+// What a survey found: the line of the first that fails its own rules, if
+// one does, and how many lines it read.
+struct Surveyed {
+  std::optional<std::int64_t> failure;
+  std::int64_t lines = 0;
+};
+
+// Told nothing: the survey stops at the first line that fails.
 class SurveySink {
  public:
   void passed(const ScheduleLine&, const TaskRecord&) {}
-  void violated(const Violation& violation, const ScheduleLine&) {
-    if (!first_failure) first_failure = violation.line;
-  }
+  void violated(const Violation&, const ScheduleLine&) {}
   void ended_early(std::int64_t, std::int32_t, std::span<const std::uint8_t>) {}
-
-  std::optional<std::int64_t> first_failure;
 };
 
 }  // namespace tessivo

@@ -36,7 +36,7 @@ ScheduleLines::ScheduleLines(std::unique_ptr<LineReader> file, std::int32_t n, c
 
 std::unique_ptr<ScheduleLines> ScheduleLines::again_from(std::int64_t number) const {
   auto file = std::make_unique<LineReader>();
-  if (!file_.open_again(*file)) throw ReadError{file_.path()};
+  if (!file_.open_again(*file)) throw ReadError{file_.path(), ReadError::Kind::kChanged};
   std::string_view line;
   while (file->line_number() + 1 < number && file->next(line)) {
   }

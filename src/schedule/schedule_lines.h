@@ -75,6 +75,8 @@ class ScheduleLines {
   // file again: what a check of lines out of time order reads a second
   // time. Throws ReadError when the file cannot be opened again or changed.
   std::unique_ptr<ScheduleLines> again_from(std::int64_t number) const;
+  // The threads these lines may use.
+  const ThreadOptions& thread_options() const { return options_; }
 
   // Memory for a TreeOccupancy's node pools, touched ahead by a thread of
   // its own; ask for it only for an occupancy that takes its blocks from it.

@@ -14,7 +14,7 @@ void ScheduleRows::settle() {
 }
 
 std::unique_ptr<ScheduleRowLines> ScheduleRowLines::again_from(std::int64_t number) const {
-  auto again = std::make_unique<ScheduleRowLines>(rows_);
+  auto again = std::make_unique<ScheduleRowLines>(rows_, read_again_);
   again->row_ = std::max<std::int64_t>(number - 1, 0);
   const auto first = std::lower_bound(rows_.out_of_range.begin(), rows_.out_of_range.end(), again->row_,
                                       [](const ScheduleRows::OutOfRange& problem, std::int64_t row) {

@@ -52,20 +52,22 @@ struct ScheduleRows {
 // k + 1, and the schedule ends after the last row as a file ends.
 class ScheduleRowLines {
  public:
-  // `rows` must be settled and outlive the source.
-  explicit ScheduleRowLines(const ScheduleRows& rows) : rows_(rows) {}
+  // `rows` must be settled and outlive the source. Lines out of time order
+  // read them again unless `read_again` is off (TESSIVO_ORDER=as-read).
+  explicit ScheduleRowLines(const ScheduleRows& rows, bool read_again = true)
+      : rows_(rows), read_again_(read_again) {}
 
   // The next row as a line; false after the last. The line stays valid
   // until the next call.
   bool next(LineRef& ref);
 
-  // The rows once more, from the one that is line `number` on: rows can
-  // always be read again.
-  bool can_read_again() const { return true; }
+  // The rows once more, from the one that is line `number` on.
+  bool can_read_again() const { return read_again_; }
   std::unique_ptr<ScheduleRowLines> again_from(std::int64_t number) const;
 
  private:
   const ScheduleRows& rows_;
+  bool read_again_;
   std::int64_t row_ = 0;
   std::size_t problem_ = 0;  // the next entry of rows_.out_of_range
   ScheduleLine line_;        // reused, so that rows cost no allocation
