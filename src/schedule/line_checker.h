@@ -161,6 +161,7 @@ class LineChecker {
   LinesEnd check_from(Lines& first_lines, std::int64_t read, bool keep_going, Progress* progress) {
     Lines* lines = &first_lines;
     std::unique_ptr<Lines> again;  // the lines read again, once they are
+    bool read_again = may_read_again(*lines, keep_going);
     LineRef ref;
     for (; read < tasks_.n; ++read) {
       if (progress != nullptr) progress->lines_read(read);
@@ -173,7 +174,7 @@ class LineChecker {
       if (ref.number == trusted_before_) meet_first_failure(ref);
       Outcome outcome;
       if constexpr (requires(Occupancy& o) { o.would_leave_time_order(0, 0, 0); }) {
-        outcome = may_read_again(*lines, keep_going) ? check_line<true>(ref) : check_line<false>(ref);
+        outcome = read_again ? check_line<true>(ref) : check_line<false>(ref);
       } else {
         outcome = check_line<false>(ref);
       }
@@ -181,6 +182,7 @@ class LineChecker {
         if (outcome == Outcome::kLeavesTimeOrder) {
           again = read_out_of_order(*lines, ref, read);
           lines = again.get();
+          read_again = may_read_again(*lines, keep_going);
           --read;  // the line is read again, and checked then
           continue;
         }
