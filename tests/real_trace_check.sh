@@ -18,6 +18,15 @@
 #                schedule that passed (a baseline names every task that
 #                needs a line, or tessivo reports it incomplete); its report,
 #                a gigabyte for the largest trace, is not kept;
+#   orders       EASY's schedule in job id order, reversed and shuffled:
+#                tessivo passes each, every line checked; then, for a
+#                schedule of at most the shuffled limit, each with an overlap
+#                planted near its end (its last line moved onto a processor
+#                that another line holds then): tessivo's report and
+#                tessivo-report --all --json are the same to the byte as with
+#                TESSIVO_ORDER=as-read, the trees alone. (A larger schedule
+#                is checked in id order only: the trees alone would take
+#                minutes on it.)
 #   recorded     the recorded schedule (--policy recorded), piped into
 #                tessivo-report, which must pass it, or find it incomplete by
 #                exactly the jobs that tessivo-schedule says it left out; the
@@ -141,6 +150,56 @@ check_start_orders() {
   done
 }
 
+# plant_overlap SCHEDULE OUT: SCHEDULE with the line three quarters of the
+# way down moved onto the first processor of another line that runs when it
+# starts; fails when none does.
+plant_overlap() {
+  awk 'FNR == 1 { pass++ }
+       pass == 1 { lines = FNR; next }
+       pass == 2 { if (FNR == int(lines * 3 / 4) + 1) { split($0, f, " "); start = f[2] + 0; target = FNR }; next }
+       pass == 3 { if (!found && FNR != target && $2 + 0 <= start && start < $3 + 0) { processor = $4; found = 1 }; next }
+       { if (FNR != target) { print; next }
+         if (!found) exit 1
+         n = split($0, f, " "); f[4] = processor; out = f[1]
+         for (k = 2; k <= n; ++k) out = out " " f[k]
+         print out }' "$1" "$1" "$1" "$1" >"$2"
+}
+
+# The orders part: EASY's schedule in id order, reversed and shuffled.
+check_line_orders() {
+  local order label schedule start_schedule=$work/$name.easy.start.schedule size
+  "$schedule_baseline" --policy easy -o "$start_schedule" "$trace" 2>/dev/null
+  size=$(stat -c %s "$start_schedule")
+  for order in id reversed random; do
+    if [ "$size" -gt "$random_order_limit" ] && [ "$order" != id ]; then continue; fi
+    label="$name (easy, $order order)"
+    schedule=$work/$name.easy.$order.schedule
+    case $order in
+      reversed) tac "$start_schedule" >"$schedule" ;;
+      *) "$schedule_baseline" --policy easy --line-order "$order" --seed 7 -o "$schedule" "$trace" 2>/dev/null ;;
+    esac
+    status=0
+    expect_all_lines_pass "$tessivo" "$trace" "$schedule" "$label" || status=1
+    count "$status"
+    if [ "$size" -le "$random_order_limit" ] && plant_overlap "$schedule" "$schedule.planted"; then
+      status=0
+      cmp -s <("$tessivo" "$trace" "$schedule.planted") \
+             <(TESSIVO_ORDER=as-read "$tessivo" "$trace" "$schedule.planted") || status=1
+      "$report" --all --json "$work/again.json" "$trace" "$schedule.planted" >/dev/null || true
+      TESSIVO_ORDER=as-read "$report" --all --json "$work/as-read.json" "$trace" "$schedule.planted" >/dev/null || true
+      cmp -s "$work/again.json" "$work/as-read.json" || status=1
+      if [ "$status" -eq 0 ]; then
+        echo "ok   $label, an overlap planted: $("$tessivo" "$trace" "$schedule.planted" | tail -n 1 | cut -c1-120)"
+      else
+        echo "FAIL $label, an overlap planted: the report differs from the trees alone's"
+      fi
+      count "$status"
+    fi
+    rm -f "$schedule" "$schedule.planted"
+  done
+  rm -f "$start_schedule"
+}
+
 # A policy part: POLICY under every queue order but those of the start
 # parts, each schedule piped into tessivo.
 check_orders() {
@@ -197,6 +256,15 @@ case $part in
     if [ ${#count_option[@]} -gt 0 ]; then check_refused "${part%-start}"; else check_start_orders "${part%-start}"; fi ;;
   fcfs | easy | conservative)
     if [ ${#count_option[@]} -gt 0 ]; then check_refused "$part"; else check_orders "$part"; fi ;;
+  orders)
+    # A trace whose header tessivo refuses has its schedules checked by
+    # tessivo-report alone, in the other parts.
+    if [ ${#count_option[@]} -gt 0 ]; then
+      echo "$name: its header is refused; its orders go through tessivo-report in the other parts"
+      checked=1
+    else
+      check_line_orders
+    fi ;;
   recorded)
     # The jobs left out, of each kind, are those tessivo-report finds missing.
     status=0
@@ -222,7 +290,7 @@ case $part in
       failed=$((failed + 1))
     fi ;;
   *)
-    echo "unknown part $part: fcfs-start, easy-start, fcfs, easy, conservative or recorded" >&2
+    echo "unknown part $part: fcfs-start, easy-start, fcfs, easy, conservative, orders or recorded" >&2
     exit 2 ;;
 esac
 
